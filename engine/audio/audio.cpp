@@ -1,0 +1,125 @@
+#include "engine/audio/audio.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// Length from the RIFF chunks: byte rate from "fmt ", size of "data".
+float wavLength(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  unsigned char hdr[12];
+  if (!in.read(reinterpret_cast<char*>(hdr), 12) || std::memcmp(hdr, "RIFF", 4) || std::memcmp(hdr + 8, "WAVE", 4))
+    return -1;
+  uint32_t byteRate = 0;
+  unsigned char ch[8];
+  while (in.read(reinterpret_cast<char*>(ch), 8)) {
+    uint32_t size = le32(ch + 4);
+    if (!std::memcmp(ch, "fmt ", 4)) {
+      unsigned char fmt[16];
+      if (size < 16 || !in.read(reinterpret_cast<char*>(fmt), 16)) return -1;
+      byteRate = le32(fmt + 8);
+      (void)le16(fmt);
+      in.seekg(size - 16 + (size & 1), std::ios::cur);
+    } else if (!std::memcmp(ch, "data", 4)) {
+      return byteRate ? static_cast<float>(size) / static_cast<float>(byteRate) : -1;
+    } else {
+      in.seekg(size + (size & 1), std::ios::cur);
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+void SoundSource::play() {
+  if (system) system->start(*this);
+}
+void SoundSource::stop() {
+  if (system) system->halt(*this);
+}
+void SoundSource::playDelayed(double seconds) {
+  pendingAt_ = (system ? system->now() : 0) + std::max(0.0, seconds);
+}
+bool SoundSource::isPlaying() const {
+  if (!playing_) return false;
+  return loop || (system && system->now() - startedAt_ < length());
+}
+void SoundSource::setVolume(float v) {
+  volume_ = std::clamp(v, 0.0f, 1.0f);
+  if (system && system->backend() && voice_ >= 0) system->backend()->setVolume(voice_, volume_);
+}
+float SoundSource::length() const { return system ? system->clipLength(clip) : 0; }
+double SoundSource::playPosition() const {
+  if (!isPlaying() || !system) return 0;
+  double t = system->now() - startedAt_;
+  float len = length();
+  return loop && len > 0 ? std::fmod(t, static_cast<double>(len)) : t;
+}
+
+AudioSystem::AudioSystem(Log& log) : log_(log) {}
+
+float AudioSystem::clipLength(const std::string& clipPath) {
+  if (clipPath.empty()) return 0;
+  auto it = lengths_.find(clipPath);
+  if (it != lengths_.end()) return it->second;
+  float len = wavLength(root_ + "/" + clipPath);
+  if (len < 0) {
+    log_.warning("sound clip " + clipPath + " could not be read; it plays silent with length 0");
+    len = 0;
+  }
+  lengths_.emplace(clipPath, len);
+  return len;
+}
+
+void AudioSystem::start(SoundSource& s) {
+  if (backend_ && s.voice_ >= 0) backend_->stop(s.voice_);
+  s.voice_ = -1;
+  s.pendingAt_ = -1;
+  s.playing_ = true;
+  s.startedAt_ = now_;
+  if (backend_ && !s.clip.empty()) s.voice_ = backend_->play(s.clip, s.volume_, s.loop);
+}
+
+void AudioSystem::halt(SoundSource& s) {
+  if (backend_ && s.voice_ >= 0) backend_->stop(s.voice_);
+  s.voice_ = -1;
+  s.playing_ = false;
+  s.pendingAt_ = -1;
+}
+
+void AudioSystem::detach(SoundSource& s) {
+  halt(s);
+  s.system = nullptr;
+}
+
+void AudioSystem::update(std::vector<SoundSource*>& sources) {
+  for (SoundSource* s : sources) {
+    if (s->pendingAt_ >= 0 && now_ + 1e-6 >= s->pendingAt_) start(*s);
+    if (s->playing_ && !s->isPlaying()) {
+      s->playing_ = false;
+      s->voice_ = -1;  // the mixer frees a finished voice by itself
+    }
+  }
+}
+
+void AudioSystem::playOneShot(const std::string& clipPath, Vec3, float volume) {
+  ++oneShots_;
+  if (backend_) backend_->play(clipPath, std::clamp(volume, 0.0f, 1.0f), false);
+}
+
+void AudioSystem::setMasterVolume(float v) {
+  master_ = std::clamp(v, 0.0f, 1.0f);
+  if (backend_) backend_->setMasterVolume(master_);
+}
+
+}  // namespace eng

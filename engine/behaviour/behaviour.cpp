@@ -1,0 +1,60 @@
+#include "engine/behaviour/behaviour.h"
+
+#include "engine/scene/world.h"
+
+namespace eng {
+
+std::string_view fieldTypeName(FieldType t) {
+  switch (t) {
+    case FieldType::Float: return "a number";
+    case FieldType::Int: return "a whole number";
+    case FieldType::Bool: return "true or false";
+    case FieldType::String: return "a string";
+    case FieldType::Vector3: return "an array of 3 numbers";
+    case FieldType::Object: return "an object name";
+  }
+  return "?";
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+  for (auto& f : fields)
+    if (f.name == n) return &f;
+  return nullptr;
+}
+
+const HandlerInfo* TypeInfo::handler(std::string_view n) const {
+  for (auto& h : handlers)
+    if (h.name.size() == n.size() && h.name == n) return &h;
+  return nullptr;
+}
+
+Behaviour* resolveBehaviour(SlotId id) {
+  World* w = World::currentOrNull();
+  return w ? w->behaviour(id) : nullptr;
+}
+
+World& Behaviour::world() const { return World::current(); }
+GameObject Behaviour::find(std::string_view name) const { return world().find(name); }
+void Behaviour::log(std::string_view text) const { world().log().info(text); }
+void Behaviour::logWarning(std::string_view text) const { world().log().warning(text); }
+void Behaviour::startSequence(std::string_view name, Task task) { world().startSequence(*this, name, std::move(task)); }
+void Behaviour::stopSequence(std::string_view name) { world().stopSequence(*this, name); }
+void Behaviour::loadScene(int buildIndex) const { world().loadScene(buildIndex); }
+void Behaviour::destroy(GameObject obj) const { world().destroy(obj); }
+void Behaviour::markSurvivor() const { world().markSurvivor(gameObject()); }
+float Behaviour::randomValue() const { return world().random().value(); }
+double Behaviour::time() const { return world().time(); }
+float Behaviour::deltaTime() const { return world().deltaTime(); }
+
+void Behaviour::invokeRepeating(std::string_view name, double delay, double period, std::function<void()> call) {
+  auto loop = [](std::function<void()> fn, double d, double p) -> Task {
+    co_await seconds(d);
+    for (;;) {
+      fn();
+      co_await seconds(p);
+    }
+  };
+  startSequence(name, loop(std::move(call), delay, period));
+}
+
+}  // namespace eng

@@ -1,0 +1,73 @@
+#pragma once
+// Particle emitters: settings from the scene, live particles simulated each frame.
+// Play and stop act on the emitter and the emitters of its children; stopping ends emission
+// and lets live particles finish their life.
+#include <string>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace eng {
+
+class Random;
+class World;
+
+struct Particle {
+  Vec3 position;
+  Vec3 velocity;
+  float age = 0;
+  float life = 1;
+  float rotation = 0;
+  float spin = 0;
+  float sizeScale = 1;
+};
+
+struct ParticleEmitter {
+  // Settings.
+  std::string image = "images/puff.svg";
+  float duration = 1;      // seconds of emission per cycle
+  bool looping = true;
+  bool playOnLoad = false;
+  float emissionRate = 10;  // particles per second
+  int burst = 0;            // particles at the start of each cycle
+  float lifetime = 1;
+  float lifetimeJitter = 0.2f;  // fraction
+  float speed = 1;
+  float speedJitter = 0.3f;
+  float direction = 90;  // degrees, 90 is up
+  float spread = 30;     // degrees either side
+  Vec3 gravity{0, -1, 0};
+  Vec2 spawnArea{0, 0};  // box around the emitter
+  float startSize = 0.3f;
+  float endSize = 0.1f;
+  float spinSpeed = 0;  // degrees per second, random sign
+  Color startColor;
+  Color endColor{1, 1, 1, 0};
+  int maxParticles = 400;
+  int sortingOrder = 0;
+  bool additive = false;
+
+  void play();
+  void stop();
+  bool isPlaying() const { return emitting_; }
+  bool emitting() const { return emitting_; }
+  const std::vector<Particle>& live() const { return particles_; }
+
+  // One step at the emitter's world position.
+  void simulate(float dt, Vec3 origin, Random& random);
+
+  World* world = nullptr;  // set when attached
+  SlotId owner;
+
+ private:
+  friend class World;
+  void setEmitting(bool on);
+  bool emitting_ = false;
+  float cycleTime_ = 0;
+  float emitCarry_ = 0;
+  bool burstDone_ = false;
+  std::vector<Particle> particles_;
+};
+
+}  // namespace eng

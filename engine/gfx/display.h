@@ -1,0 +1,51 @@
+#pragma once
+// Drawing: a real window (touch and mouse as one pointer) or an offscreen renderer for
+// screenshots and storyboards. Sprites by layer and sorting order, tint clamped only here.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+class World;
+class Log;
+class Pointer;
+class Camera;
+class AudioBackend;
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgba;  // width * height * 4
+};
+
+struct DisplayOptions {
+  bool window = true;  // false: offscreen, for headless pictures
+  int width = 1280, height = 720;
+  bool softwareRenderer = false;  // pixel tests pin the software renderer
+  std::string title = "Wrenchy";
+};
+
+class Display {
+ public:
+  virtual ~Display() = default;
+  // Null with one error line on failure.
+  static std::unique_ptr<Display> open(const DisplayOptions& options, const std::string& assetRoot, Log& log);
+  // Window events into the pointer; the camera learns the drawable size. False once the user quits.
+  virtual bool pollEvents(Pointer& pointer, Camera& camera) = 0;
+  virtual void render(World& world) = 0;
+  virtual void present() = 0;
+  // Pixels of the frame last rendered.
+  virtual Image capture() = 0;
+  virtual void openUrl(const std::string& url) = 0;
+};
+
+bool savePng(const Image& image, const std::string& path, std::string& error);
+// One contact sheet: tiles in rows, each labelled with its game time.
+Image makeStoryboard(const std::vector<std::pair<double, Image>>& frames, const std::string& assetRoot, int columns = 4,
+                     int tileWidth = 480);
+
+// SDL_mixer voices for sound sources; null with one warning when no audio device can be opened.
+std::unique_ptr<AudioBackend> openMixer(const std::string& assetRoot, Log& log);
+
+}  // namespace eng

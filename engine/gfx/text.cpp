@@ -1,0 +1,161 @@
+#include "engine/gfx/text.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace eng {
+
+namespace {
+
+constexpr const char* kFontName = "DejaVuSans-Bold.ttf";
+constexpr int kPointBuckets[] = {8,  10, 12, 14, 16, 18,  20,  24,  28,  32,  36,  40,  48,
+                                 56, 64, 72, 80, 96, 112, 128, 144, 160, 192, 224, 256};
+constexpr float kOutlinePerEm = 0.07f;
+constexpr size_t kKeptEntries = 48;
+constexpr uint64_t kIdleFrames = 120;
+
+bool fileExists(const std::string& path) {
+  SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+  if (!rw) return false;
+  SDL_RWclose(rw);
+  return true;
+}
+
+int outlinePixels(int pointSize) { return std::max(1, static_cast<int>(std::lround(pointSize * kOutlinePerEm))); }
+
+}  // namespace
+
+std::string findFontFile(const std::string& assetRoot) {
+  const std::string dirs[] = {
+      assetRoot + "/fonts",
+      "/usr/share/fonts/truetype/dejavu",
+      "/usr/share/fonts/TTF",
+      "/usr/share/fonts/dejavu",
+      "/usr/share/fonts/truetype",
+      "/usr/local/share/fonts",
+  };
+  for (const auto& d : dirs) {
+    std::string f = d + "/" + kFontName;
+    if (fileExists(f)) return f;
+  }
+  return {};
+}
+
+int TextRenderer::pointBucket(float points) {
+  for (int b : kPointBuckets)
+    if (points <= static_cast<float>(b)) return b;
+  return kPointBuckets[std::size(kPointBuckets) - 1];
+}
+
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string assetRoot)
+    : renderer_(renderer), root_(std::move(assetRoot)) {
+  ttfReady_ = TTF_Init() == 0;
+  fontFile_ = findFontFile(root_);
+  key_.reserve(128);
+}
+
+TextRenderer::~TextRenderer() {
+  for (auto& [k, e] : entries_) {
+    SDL_DestroyTexture(e.tex.fill);
+    SDL_DestroyTexture(e.tex.outline);
+  }
+  for (auto& [size, f] : fonts_) {
+    if (f.fill) TTF_CloseFont(f.fill);
+    if (f.outline) TTF_CloseFont(f.outline);
+  }
+  if (ttfReady_) TTF_Quit();
+}
+
+TextRenderer::Fonts* TextRenderer::fonts(int pointSize, Log& log) {
+  if (auto it = fonts_.find(pointSize); it != fonts_.end()) return it->second.fill ? &it->second : nullptr;
+  auto fail = [&](const std::string& why) {
+    if (!reported_) log.error(why + "; text is not drawn");
+    reported_ = true;
+  };
+  Fonts& f = fonts_[pointSize];
+  if (!ttfReady_) {
+    fail(std::string("SDL_ttf could not start: ") + TTF_GetError());
+    return nullptr;
+  }
+  if (fontFile_.empty()) {
+    fail(std::string("font ") + kFontName + " not found (install fonts-dejavu-core)");
+    return nullptr;
+  }
+  f.fill = TTF_OpenFont(fontFile_.c_str(), pointSize);
+  f.outline = f.fill ? TTF_OpenFont(fontFile_.c_str(), pointSize) : nullptr;
+  if (!f.fill || !f.outline) {
+    fail("font " + fontFile_ + " could not be opened: " + TTF_GetError());
+    if (f.fill) TTF_CloseFont(f.fill);
+    f = {};
+    return nullptr;
+  }
+  TTF_SetFontOutline(f.outline, outlinePixels(pointSize));
+  TTF_SetFontWrappedAlign(f.fill, TTF_WRAPPED_ALIGN_CENTER);
+  TTF_SetFontWrappedAlign(f.outline, TTF_WRAPPED_ALIGN_CENTER);
+  return &f;
+}
+
+const TextTextures* TextRenderer::get(const std::string& text, float capPixels, Log& log) {
+  if (text.empty() || !(capPixels > 0.5f)) return nullptr;
+  int size = pointBucket(capPixels / kCapHeightPerEm);
+  key_ = text;
+  key_ += '\x1f';
+  key_ += std::to_string(size);
+  if (auto it = entries_.find(key_); it != entries_.end()) {
+    it->second.lastUsed = frame_;
+    return it->second.tex.fill ? &it->second.tex : nullptr;
+  }
+  Fonts* f = fonts(size, log);
+  if (!f) return nullptr;
+
+  // White, so that the colour mod gives any tint; wrapping at 0 breaks lines only at '\n'.
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* fill = TTF_RenderUTF8_Blended_Wrapped(f->fill, text.c_str(), white, 0);
+  SDL_Surface* outline = TTF_RenderUTF8_Blended_Wrapped(f->outline, text.c_str(), white, 0);
+  Entry& e = entries_[key_];
+  e.lastUsed = frame_;
+  if (fill && outline) {
+    e.tex.fill = SDL_CreateTextureFromSurface(renderer_, fill);
+    e.tex.outline = SDL_CreateTextureFromSurface(renderer_, outline);
+    e.tex.fillW = fill->w;
+    e.tex.fillH = fill->h;
+    e.tex.outlineW = outline->w;
+    e.tex.outlineH = outline->h;
+    e.tex.pointSize = size;
+  }
+  if (fill) SDL_FreeSurface(fill);
+  if (outline) SDL_FreeSurface(outline);
+  if (!e.tex.fill || !e.tex.outline) {
+    // An unrenderable string stays a cached miss, so it is not retried every frame.
+    SDL_DestroyTexture(e.tex.fill);
+    SDL_DestroyTexture(e.tex.outline);
+    e.tex = {};
+    return nullptr;
+  }
+  for (SDL_Texture* t : {e.tex.fill, e.tex.outline}) {
+    SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  }
+  return &e.tex;
+}
+
+void TextRenderer::endFrame() {
+  ++frame_;
+  if (entries_.size() <= kKeptEntries) return;
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.lastUsed + kIdleFrames < frame_) {
+      SDL_DestroyTexture(it->second.tex.fill);
+      SDL_DestroyTexture(it->second.tex.outline);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,95 @@
+#include "engine/input/script.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "engine/scene/world.h"
+
+namespace eng {
+
+std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file) {
+  std::vector<ScriptEvent> out;
+  std::istringstream in(text);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    ++n;
+    if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
+    std::istringstream ls(line);
+    std::string verb;
+    ScriptEvent e;
+    e.line = n;
+    auto fail = [&](const std::string& why) { throw ScriptError(file + ":" + std::to_string(n) + ": " + why); };
+    if (!(ls >> e.time)) {
+      ls.clear();
+      std::string rest;
+      if (ls >> rest) fail("expected '<game seconds> <verb> ...'");
+      continue;  // blank or comment
+    }
+    if (e.time < 0) fail("time must not be negative");
+    if (!(ls >> verb)) fail("missing verb after the time");
+    if (verb == "tap") {
+      e.verb = ScriptEvent::Verb::Tap;
+      std::getline(ls >> std::ws, e.object);
+      while (!e.object.empty() && std::isspace(static_cast<unsigned char>(e.object.back()))) e.object.pop_back();
+      if (e.object.empty()) fail("tap needs an object name");
+    } else if (verb == "press" || verb == "move") {
+      e.verb = verb == "press" ? ScriptEvent::Verb::Press : ScriptEvent::Verb::Move;
+      if (!(ls >> e.point.x >> e.point.y)) fail(verb + " needs <x> <y> in world units");
+      if (e.verb == ScriptEvent::Verb::Move && !(ls >> e.duration)) {
+        ls.clear();
+        e.duration = 0;
+      }
+      if (e.duration < 0) fail("move time must not be negative");
+    } else if (verb == "release") {
+      e.verb = ScriptEvent::Verb::Release;
+    } else {
+      fail("unknown verb \"" + verb + "\" (tap, press, move, release)");
+    }
+    std::string extra;
+    if (ls >> extra) fail("unexpected \"" + extra + "\"");
+    out.push_back(std::move(e));
+  }
+  std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.time < b.time; });
+  return out;
+}
+
+void ScriptPlayer::apply(World& world, double frameTime) {
+  Pointer& p = world.pointer();
+  if (releaseNext_) {
+    p.release();
+    releaseNext_ = false;
+  }
+  if (moving_) {
+    double t = moveTime_ > 0 ? std::min(1.0, (frameTime - moveStart_) / moveTime_) : 1.0;
+    p.moveTo(moveFrom_ + (moveTo_ - moveFrom_) * static_cast<float>(t));
+    if (t >= 1) moving_ = false;
+  }
+  while (next_ < events_.size() && events_[next_].time <= frameTime + 1e-9) {
+    const ScriptEvent& e = events_[next_++];
+    Vec2 px = world.camera().worldToScreen({e.point.x, e.point.y, 0});
+    switch (e.verb) {
+      case ScriptEvent::Verb::Tap:
+        world.guarded("script line " + std::to_string(e.line), [&] {
+          p.press(world.camera().worldToScreen(world.pressPoint(world.find(e.object))));
+          releaseNext_ = true;
+        });
+        break;
+      case ScriptEvent::Verb::Press: p.press(px); break;
+      case ScriptEvent::Verb::Release: p.release(); break;
+      case ScriptEvent::Verb::Move:
+        moving_ = true;
+        moveFrom_ = p.screen();
+        moveTo_ = px;
+        moveStart_ = frameTime;
+        moveTime_ = e.duration;
+        if (e.duration <= 0) {
+          p.moveTo(px);
+          moving_ = false;
+        }
+        break;
+    }
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,52 @@
+#pragma once
+// Input scripts for headless runs, one event a line: "<game seconds> <verb> <args>", # comments.
+//   1.5 tap Play_Button        press on the centre of the object's collider, release a frame later
+//   2   press 0.5 -1           press at a world point
+//   2   move 3 -1 0.5          move there in a straight line over 0.5 s (held or not)
+//   3   release
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+class World;
+
+class ScriptError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct ScriptEvent {
+  enum class Verb { Tap, Press, Move, Release };
+  double time = 0;
+  Verb verb = Verb::Tap;
+  std::string object;
+  Vec2 point{};
+  double duration = 0;
+  int line = 0;
+};
+
+// Throws ScriptError naming the file and the line.
+std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file);
+
+// Feeds the pointer frame by frame.
+class ScriptPlayer {
+ public:
+  explicit ScriptPlayer(std::vector<ScriptEvent> events) : events_(std::move(events)) {}
+  // Call before the world steps into a frame at game time `frameTime`.
+  void apply(World& world, double frameTime);
+  bool finished() const { return next_ >= events_.size() && !moving_ && !releaseNext_; }
+
+ private:
+  std::vector<ScriptEvent> events_;
+  size_t next_ = 0;
+  bool releaseNext_ = false;
+  bool moving_ = false;
+  Vec2 moveFrom_{}, moveTo_{};
+  double moveStart_ = 0, moveTime_ = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,209 @@
+#include "engine/platform/runner.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+
+#include "engine/behaviour/registry.h"
+#include "engine/gfx/display.h"
+#include "engine/input/script.h"
+#include "engine/platform/dump.h"
+#include "engine/platform/url.h"
+#include "engine/scene/world.h"
+
+namespace eng {
+
+namespace {
+
+bool readFile(const std::string& path, std::string& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::stringstream ss;
+  ss << in.rdbuf();
+  out = ss.str();
+  return true;
+}
+
+bool isIndex(const std::string& s) { return !s.empty() && std::all_of(s.begin(), s.end(), ::isdigit); }
+
+struct Timed {
+  double time;
+  std::string file;
+  bool done = false;
+};
+
+class Session {
+ public:
+  Session(const RunOptions& o, const Registry& registry)
+      : opt_(o), world_(registry, WorldConfig{o.assetRoot, o.seed}) {}
+
+  // Log sink, build list, first scene. False after printing why.
+  bool setUp() {
+    if (!opt_.logPath.empty()) {
+      if (opt_.logPath == "-") {
+        world_.log().addSink([](const LogLine& l) { std::cout << Log::format(l) << '\n' << std::flush; });
+      } else {
+        logFile_.open(opt_.logPath);
+        if (!logFile_) return fail("cannot write the log to " + opt_.logPath);
+        world_.log().addSink([this](const LogLine& l) { logFile_ << Log::format(l) << '\n' << std::flush; });
+      }
+    }
+    try {
+      world_.setBuildList(BuildList::load(opt_.assetRoot));
+    } catch (const SceneError& e) {
+      return fail(e.what());
+    }
+    if (isIndex(opt_.scene)) world_.loadScene(std::stoi(opt_.scene));
+    else world_.loadScene(opt_.scene);
+    if (!world_.loadPending() || world_.scenesLoaded() == 0) return fail("the first scene could not be loaded (see the log)");
+    return true;
+  }
+
+  int headless() {
+    std::vector<ScriptEvent> events;
+    if (!opt_.script.empty()) {
+      std::string text;
+      if (!readFile(opt_.script, text)) return failCode("cannot read the script " + opt_.script);
+      try {
+        events = parseScript(text, opt_.script);
+      } catch (const ScriptError& e) {
+        return failCode(e.what());
+      }
+    }
+    ScriptPlayer script(std::move(events));
+    for (auto& [t, f] : opt_.dumps) dumps_.push_back({t, f});
+    for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
+    bool pictures = !shots_.empty() || !opt_.storyboard.empty();
+    if (pictures) {
+      setenv("SDL_VIDEODRIVER", "dummy", 0);
+      DisplayOptions d;
+      d.window = false;
+      d.softwareRenderer = true;
+      d.width = opt_.width;
+      d.height = opt_.height;
+      display_ = Display::open(d, opt_.assetRoot, world_.log());
+      if (!display_) return failCode("the offscreen renderer could not be opened (see the log)");
+      world_.camera().setScreen(opt_.width, opt_.height);
+    }
+    setUrlOpener(nullptr);  // headless only logs
+    double seconds = opt_.seconds >= 0 ? opt_.seconds : 10;
+    double dt = 1.0 / (opt_.fps > 0 ? opt_.fps : 60);
+    double nextBoard = 0;
+    std::vector<std::pair<double, Image>> board;
+    for (uint64_t frame = 0;; ++frame) {
+      double upcoming = frame == 0 ? 0 : world_.time() + dt;
+      script.apply(world_, upcoming);
+      world_.step(dt);
+      world_.presentationUpdate();
+      double now = world_.time();
+      bool wantBoard = !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
+      bool wantShot = std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && now + 1e-9 >= s.time; });
+      if (display_ && (wantBoard || wantShot)) {
+        display_->render(world_);
+        Image img = display_->capture();
+        for (auto& s : shots_)
+          if (!s.done && now + 1e-9 >= s.time) {
+            s.done = true;
+            std::string err;
+            if (!savePng(img, s.file, err)) return failCode("cannot write " + s.file + ": " + err);
+          }
+        if (wantBoard) {
+          board.push_back({now, std::move(img)});
+          nextBoard += opt_.every > 0 ? opt_.every : 1;
+        }
+      }
+      for (auto& d : dumps_)
+        if (!d.done && now + 1e-9 >= d.time) {
+          d.done = true;
+          std::ofstream out(d.file);
+          if (!out) return failCode("cannot write the dump " + d.file);
+          out << dumpWorld(world_) << '\n';
+        }
+      world_.pointer().beginFrame();
+      if (now + 1e-9 >= seconds) break;
+    }
+    if (!opt_.storyboard.empty()) {
+      std::string err;
+      if (!savePng(makeStoryboard(board, opt_.assetRoot), opt_.storyboard, err))
+        return failCode("cannot write the storyboard " + opt_.storyboard + ": " + err);
+      std::cout << "storyboard written to " << opt_.storyboard << '\n';
+    }
+    return 0;
+  }
+
+  int window(Display& display) {
+    std::unique_ptr<AudioBackend> mixer = openMixer(opt_.assetRoot, world_.log());
+    world_.audio().setBackend(mixer.get());
+    setUrlOpener([&display](const std::string& url) { display.openUrl(url); });
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    auto begin = last;
+    for (;;) {
+      world_.pointer().beginFrame();
+      if (!display.pollEvents(world_.pointer(), world_.camera())) break;
+      auto now = Clock::now();
+      double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());  // a stall is not a jump
+      last = now;
+      world_.step(dt);
+      world_.presentationUpdate();
+      display.render(world_);
+      display.present();
+      if (opt_.seconds >= 0 && std::chrono::duration<double>(now - begin).count() >= opt_.seconds) break;
+    }
+    setUrlOpener(nullptr);
+    world_.audio().setBackend(nullptr);
+    return 0;
+  }
+
+  World& world() { return world_; }
+
+ private:
+  bool fail(const std::string& why) {
+    std::cerr << "wrenchy: " << why << '\n';
+    return false;
+  }
+  int failCode(const std::string& why) {
+    fail(why);
+    return 1;
+  }
+
+  const RunOptions& opt_;
+  World world_;
+  std::ofstream logFile_;
+  std::vector<Timed> dumps_, shots_;
+  std::unique_ptr<Display> display_;
+};
+
+}  // namespace
+
+int run(const RunOptions& options, const Registry& registry) {
+  std::unique_ptr<Display> display;
+  RunOptions opt = options;
+  if (!opt.headless) {
+    DisplayOptions d;
+    d.width = opt.width;
+    d.height = opt.height;
+    Log probe;
+    display = Display::open(d, opt.assetRoot, probe);
+    if (!display) {
+      for (auto& l : probe.lines()) std::cerr << "wrenchy: " << l.text << '\n';
+      std::cerr << "wrenchy: no display to open a window on; running headless instead\n";
+      opt.headless = true;
+      if (opt.storyboard.empty()) opt.storyboard = "wrenchy-storyboard.png";
+    }
+  }
+  Session session(opt, registry);
+  if (!session.setUp()) return 1;
+  if (opt.headless) {
+    display.reset();
+    return session.headless();
+  }
+  return session.window(*display);
+}
+
+}  // namespace eng

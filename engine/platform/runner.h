@@ -1,0 +1,32 @@
+#pragma once
+// The game's main loop: in a window at real frame times, or headless at a fixed step with input
+// from a script, the debug log to a file, JSON dumps and PNG pictures at given game times.
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace eng {
+
+class Registry;
+
+struct RunOptions {
+  bool headless = false;
+  std::string scene = "0";  // build index or a named scene
+  double fps = 60;
+  double seconds = -1;  // headless: how long to run (default 10 s); window: until closed
+  uint64_t seed = 1;
+  std::string script;
+  std::string logPath;  // "-" for standard output
+  std::vector<std::pair<double, std::string>> dumps;
+  std::vector<std::pair<double, std::string>> screenshots;
+  std::string storyboard;
+  double every = 1;
+  std::string assetRoot;
+  int width = 1280, height = 720;
+};
+
+// Returns the process exit status; prints a clear message for anything that stops the run.
+int run(const RunOptions& options, const Registry& registry);
+
+}  // namespace eng

@@ -1,0 +1,47 @@
+#include "engine/scene/build_list.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+
+#include "engine/scene/asset_path.h"
+
+namespace eng {
+
+BuildList BuildList::load(const std::string& root, const std::string& file) {
+  std::ifstream in(root + "/" + file);
+  if (!in) throw SceneError(file, "", "cannot open the build list");
+  nlohmann::json j;
+  try {
+    j = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::parse_error& e) {
+    throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
+  }
+  BuildList list;
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
+    throw SceneError(file, "/scenes", "expected an array of {index, file}");
+  std::string why;
+  for (size_t i = 0; i < j["scenes"].size(); ++i) {
+    auto& e = j["scenes"][i];
+    std::string at = "/scenes/" + std::to_string(i);
+    if (!e.is_object() || !e.contains("index") || !e["index"].is_number_integer())
+      throw SceneError(file, at + "/index", "expected a whole number");
+    if (!e.contains("file") || !e["file"].is_string()) throw SceneError(file, at + "/file", "expected a string");
+    int index = e["index"].get<int>();
+    std::string f = e["file"].get<std::string>();
+    if (!checkAssetPath(root, f, why)) throw SceneError(file, at + "/file", why);
+    if (!list.byIndex.emplace(index, f).second)
+      throw SceneError(file, at + "/index", "duplicate build index " + std::to_string(index));
+  }
+  if (j.contains("named")) {
+    if (!j["named"].is_object()) throw SceneError(file, "/named", "expected an object of name: file");
+    for (auto& [name, f] : j["named"].items()) {
+      if (!f.is_string()) throw SceneError(file, "/named/" + name, "expected a string");
+      if (!checkAssetPath(root, f.get<std::string>(), why)) throw SceneError(file, "/named/" + name, why);
+      list.named[name] = f.get<std::string>();
+    }
+  }
+  return list;
+}
+
+}  // namespace eng

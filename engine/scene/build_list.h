@@ -1,0 +1,25 @@
+#pragma once
+// The build list: build index -> scene file, plus demo and test scenes by name.
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace eng {
+
+// A scene or build file that cannot be used: names the file and the JSON pointer.
+class SceneError : public std::runtime_error {
+ public:
+  SceneError(const std::string& file, const std::string& pointer, const std::string& message)
+      : std::runtime_error(file + ": " + (pointer.empty() ? "" : pointer + ": ") + message) {}
+};
+
+struct BuildList {
+  std::map<int, std::string> byIndex;       // scene file, relative to the asset root
+  std::map<std::string, std::string> named;
+
+  // Reads assets/scenes/build.json: {"scenes": [{"index": 0, "file": "scenes/menu.json"}, ...],
+  // "named": {"demo": "scenes/demo.json"}}. Throws SceneError.
+  static BuildList load(const std::string& assetRoot, const std::string& file = "scenes/build.json");
+};
+
+}  // namespace eng

@@ -1,0 +1,106 @@
+#pragma once
+// Component state. Drawing, mixing and particle simulation read it; game code changes it.
+#include <string>
+#include <vector>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+struct Sprite {
+  std::string image;  // asset path under assets/
+  Vec2 size{1, 1};    // world units at scale 1
+  Vec2 pivot{0.5f, 0.5f};
+  Color color;        // stored as set; clamped to 0..1 only when drawn
+  bool flipX = false;
+  int sortingOrder = 0;
+  int layer = 0;
+  bool visible = true;
+
+  Vec2 boundsMin() const { return {-pivot.x * size.x, -pivot.y * size.y}; }
+  Vec2 boundsMax() const { return {(1 - pivot.x) * size.x, (1 - pivot.y) * size.y}; }
+};
+
+struct AnimationClip {
+  std::string name;
+  std::vector<std::string> frames;  // image asset paths
+  float fps = 8;
+  bool loop = true;
+};
+
+struct SpriteAnimator {
+  std::vector<AnimationClip> clips;
+  std::string defaultClip;
+  std::string current;
+  bool playOnLoad = false;
+
+  // Plays the current clip, or the default one when none is current.
+  void play() {
+    if (current.empty()) current = defaultClip;
+    playing_ = findClip(current) != nullptr;
+  }
+  void play(const std::string& clip) {
+    current = clip;
+    time_ = 0;
+    playing_ = findClip(current) != nullptr;
+  }
+  // Halts on the frame it is showing.
+  void stop() { playing_ = false; }
+  bool isPlaying() const { return playing_; }
+  int frameIndex() const { return frame_; }
+  const AnimationClip* findClip(const std::string& name) const {
+    for (auto& c : clips)
+      if (c.name == name) return &c;
+    return nullptr;
+  }
+  // Advances time; writes the frame to show into the sprite.
+  void advance(float dt, Sprite* sprite);
+
+ private:
+  bool playing_ = false;
+  float time_ = 0;
+  int frame_ = 0;
+};
+
+struct TapButton {
+  bool enabled = true;
+  std::string handler;  // named message a tap sends
+  std::string target;   // object that receives it; the button's own object when empty
+};
+
+struct Light {
+  Color color{1, 0.9f, 0.6f, 1};
+  float intensity = 1;
+  float range = 1;
+};
+
+struct UiImage {
+  std::string texture;
+  Vec2 size{1, 1};
+  Color color;
+  int sortingOrder = 100;
+};
+
+struct UiText {
+  std::string text;
+  float fontSize = 0.4f;  // world units
+  Color color;
+  Color outline{0.17f, 0.13f, 0.09f, 1};
+  int sortingOrder = 100;
+};
+
+struct Collider2D {
+  enum class Shape { Box, Circle };
+  Shape shape = Shape::Box;
+  Vec2 size{1, 1};
+  float radius = 0.5f;
+  Vec2 offset{};
+  bool trigger = false;
+};
+
+struct Collider3D {
+  Vec3 size{1, 1, 1};
+  Vec3 center{};
+};
+
+}  // namespace eng

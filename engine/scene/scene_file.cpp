@@ -1,0 +1,386 @@
+#include "engine/scene/scene_file.h"
+
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+
+#include "engine/behaviour/registry.h"
+#include "engine/scene/asset_path.h"
+#include "engine/scene/world.h"
+
+namespace eng {
+
+namespace {
+
+using json = nlohmann::json;
+
+// Reads one JSON object, checking types and that every key is known.
+class Reader {
+ public:
+  Reader(const std::string& file, const std::string& root, const json& j, std::string ptr)
+      : file_(file), root_(root), j_(j), ptr_(std::move(ptr)) {
+    if (!j_.is_object()) fail("", "expected an object");
+  }
+
+  [[noreturn]] void fail(const std::string& key, const std::string& msg) const {
+    throw SceneError(file_, key.empty() ? ptr_ : ptr_ + "/" + key, msg);
+  }
+  void allow(std::initializer_list<const char*> keys) const {
+    for (auto& [k, v] : j_.items()) {
+      bool known = false;
+      for (const char* a : keys) known |= k == a;
+      if (!known) fail(k, "unknown field");
+    }
+  }
+  bool has(const char* key) const { return j_.contains(key); }
+  const json& at(const char* key) const { return j_.at(key); }
+  std::string child(const std::string& key) const { return ptr_ + "/" + key; }
+
+  float num(const char* key, float def) const {
+    if (!has(key)) return def;
+    if (!at(key).is_number()) fail(key, "expected a number");
+    return at(key).get<float>();
+  }
+  int integer(const char* key, int def) const {
+    if (!has(key)) return def;
+    if (!at(key).is_number_integer()) fail(key, "expected a whole number");
+    return at(key).get<int>();
+  }
+  bool boolean(const char* key, bool def) const {
+    if (!has(key)) return def;
+    if (!at(key).is_boolean()) fail(key, "expected true or false");
+    return at(key).get<bool>();
+  }
+  std::string str(const char* key, const std::string& def) const {
+    if (!has(key)) return def;
+    if (!at(key).is_string()) fail(key, "expected a string");
+    return at(key).get<std::string>();
+  }
+  std::string asset(const char* key, const std::string& def, bool required) const {
+    if (!has(key)) {
+      if (required) fail(key, "missing");
+      return def;
+    }
+    std::string p = str(key, def), why;
+    if (!checkAssetPath(root_, p, why)) fail(key, why);
+    return p;
+  }
+  std::vector<float> floats(const char* key, size_t minN, size_t maxN) const {
+    const json& a = at(key);
+    if (!a.is_array() || a.size() < minN || a.size() > maxN) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
+    std::vector<float> out;
+    for (auto& v : a) {
+      if (!v.is_number()) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
+      out.push_back(v.get<float>());
+    }
+    return out;
+  }
+  Vec2 vec2(const char* key, Vec2 def) const {
+    if (!has(key)) return def;
+    auto f = floats(key, 2, 2);
+    return {f[0], f[1]};
+  }
+  Vec3 vec3(const char* key, Vec3 def) const {
+    if (!has(key)) return def;
+    auto f = floats(key, 2, 3);
+    return {f[0], f[1], f.size() > 2 ? f[2] : def.z};
+  }
+  Color color(const char* key, Color def) const {
+    if (!has(key)) return def;
+    auto f = floats(key, 3, 4);
+    return {f[0], f[1], f[2], f.size() > 3 ? f[3] : 1.0f};
+  }
+
+ private:
+  static std::string count(size_t a, size_t b) { return a == b ? std::to_string(a) : std::to_string(a) + " or " + std::to_string(b); }
+  const std::string& file_;
+  const std::string& root_;
+  const json& j_;
+  std::string ptr_;
+};
+
+struct Ctx {
+  const std::string& file;
+  const Registry& registry;
+  const std::string& root;
+  Reader reader(const json& j, const std::string& ptr) const { return Reader(file, root, j, ptr); }
+};
+
+Sprite readSprite(const Reader& r) {
+  r.allow({"image", "size", "pivot", "color", "flipX", "sortingOrder", "layer", "visible"});
+  Sprite s;
+  s.image = r.asset("image", "", true);
+  s.size = r.vec2("size", s.size);
+  s.pivot = r.vec2("pivot", s.pivot);
+  s.color = r.color("color", s.color);
+  s.flipX = r.boolean("flipX", false);
+  s.sortingOrder = r.integer("sortingOrder", 0);
+  s.layer = r.integer("layer", 0);
+  s.visible = r.boolean("visible", true);
+  return s;
+}
+
+SpriteAnimator readAnimator(const Ctx& c, const Reader& r, const std::string& ptr) {
+  r.allow({"clips", "default", "playOnLoad"});
+  SpriteAnimator a;
+  if (!r.has("clips") || !r.at("clips").is_array()) r.fail("clips", "expected an array of clips");
+  for (size_t i = 0; i < r.at("clips").size(); ++i) {
+    Reader cr = c.reader(r.at("clips")[i], ptr + "/clips/" + std::to_string(i));
+    cr.allow({"name", "frames", "fps", "loop"});
+    AnimationClip clip;
+    clip.name = cr.str("name", "");
+    if (clip.name.empty()) cr.fail("name", "a clip needs a name");
+    clip.fps = cr.num("fps", clip.fps);
+    clip.loop = cr.boolean("loop", true);
+    if (!cr.has("frames") || !cr.at("frames").is_array() || cr.at("frames").empty())
+      cr.fail("frames", "expected an array of image paths");
+    for (size_t f = 0; f < cr.at("frames").size(); ++f) {
+      const json& fr = cr.at("frames")[f];
+      std::string why, at = ptr + "/clips/" + std::to_string(i) + "/frames/" + std::to_string(f);
+      if (!fr.is_string()) throw SceneError(c.file, at, "expected a string");
+      if (!checkAssetPath(c.root, fr.get<std::string>(), why)) throw SceneError(c.file, at, why);
+      clip.frames.push_back(fr.get<std::string>());
+    }
+    a.clips.push_back(std::move(clip));
+  }
+  a.defaultClip = r.str("default", a.clips.empty() ? "" : a.clips.front().name);
+  if (!a.findClip(a.defaultClip)) r.fail("default", "no clip named \"" + a.defaultClip + "\"");
+  a.playOnLoad = r.boolean("playOnLoad", false);
+  return a;
+}
+
+ParticleEmitter readParticles(const Reader& r) {
+  ParticleEmitter p;
+  struct F {
+    const char* name;
+    float ParticleEmitter::*member;
+  };
+  static const F floats[] = {{"duration", &ParticleEmitter::duration},   {"emissionRate", &ParticleEmitter::emissionRate},
+                             {"lifetime", &ParticleEmitter::lifetime},   {"lifetimeJitter", &ParticleEmitter::lifetimeJitter},
+                             {"speed", &ParticleEmitter::speed},         {"speedJitter", &ParticleEmitter::speedJitter},
+                             {"direction", &ParticleEmitter::direction}, {"spread", &ParticleEmitter::spread},
+                             {"startSize", &ParticleEmitter::startSize}, {"endSize", &ParticleEmitter::endSize},
+                             {"spinSpeed", &ParticleEmitter::spinSpeed}};
+  r.allow({"image", "duration", "looping", "playOnLoad", "emissionRate", "burst", "lifetime", "lifetimeJitter", "speed",
+           "speedJitter", "direction", "spread", "gravity", "spawnArea", "startSize", "endSize", "spinSpeed", "startColor",
+           "endColor", "maxParticles", "sortingOrder", "additive"});
+  for (auto& f : floats) p.*(f.member) = r.num(f.name, p.*(f.member));
+  p.image = r.asset("image", p.image, false);
+  p.looping = r.boolean("looping", p.looping);
+  p.playOnLoad = r.boolean("playOnLoad", p.playOnLoad);
+  p.burst = r.integer("burst", p.burst);
+  p.gravity = r.vec3("gravity", p.gravity);
+  p.spawnArea = r.vec2("spawnArea", p.spawnArea);
+  p.startColor = r.color("startColor", p.startColor);
+  p.endColor = r.color("endColor", p.endColor);
+  p.maxParticles = r.integer("maxParticles", p.maxParticles);
+  p.sortingOrder = r.integer("sortingOrder", p.sortingOrder);
+  p.additive = r.boolean("additive", p.additive);
+  return p;
+}
+
+BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr) {
+  Reader r = c.reader(j, ptr);
+  r.allow({"type", "fields"});
+  BehaviourDesc b;
+  std::string type = r.str("type", "");
+  b.type = c.registry.find(type);
+  if (!b.type) r.fail("type", "unknown behaviour \"" + type + "\"");
+  if (!r.has("fields")) return b;
+  const json& fields = r.at("fields");
+  if (!fields.is_object()) r.fail("fields", "expected an object");
+  for (auto& [name, v] : fields.items()) {
+    std::string at = ptr + "/fields/" + name;
+    const FieldInfo* f = b.type->field(name);
+    if (!f) throw SceneError(c.file, at, "unknown field of " + type);
+    auto bad = [&] { throw SceneError(c.file, at, "expected " + std::string(fieldTypeName(f->type))); };
+    FieldValue val;
+    switch (f->type) {
+      case FieldType::Float: if (!v.is_number()) bad(); val = v.get<float>(); break;
+      case FieldType::Int: if (!v.is_number_integer()) bad(); val = v.get<int>(); break;
+      case FieldType::Bool: if (!v.is_boolean()) bad(); val = v.get<bool>(); break;
+      case FieldType::String:
+      case FieldType::Object: if (!v.is_string()) bad(); val = v.get<std::string>(); break;
+      case FieldType::Vector3: {
+        if (!v.is_array() || v.size() != 3) bad();
+        for (auto& e : v)
+          if (!e.is_number()) bad();
+        val = Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+        break;
+      }
+    }
+    b.fields.emplace_back(f, std::move(val));
+  }
+  return b;
+}
+
+ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr) {
+  Reader r = c.reader(j, ptr);
+  r.allow({"name", "tag", "active", "position", "rotation", "scale", "components", "behaviours", "children"});
+  ObjectDesc o;
+  if (!r.has("name")) r.fail("name", "missing");
+  o.name = r.str("name", "");
+  o.tag = r.str("tag", o.tag);
+  o.active = r.boolean("active", true);
+  o.position = r.vec3("position", {});
+  if (r.has("rotation") && r.at("rotation").is_number()) o.rotation = {0, 0, r.num("rotation", 0)};
+  else o.rotation = r.vec3("rotation", {});
+  o.scale = r.vec3("scale", {1, 1, 1});
+  if (r.has("components")) {
+    std::string cp = ptr + "/components";
+    Reader cr = c.reader(r.at("components"), cp);
+    cr.allow({"sprite", "animator", "button", "sound", "particles", "light", "uiImage", "text", "collider2D", "collider3D"});
+    auto sub = [&](const char* k) { return c.reader(cr.at(k), cp + "/" + k); };
+    if (cr.has("sprite")) o.sprite = readSprite(sub("sprite"));
+    if (cr.has("animator")) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
+    if (cr.has("button")) {
+      Reader br = sub("button");
+      br.allow({"handler", "target", "enabled"});
+      o.button = TapButton{br.boolean("enabled", true), br.str("handler", ""), br.str("target", "")};
+      if (o.button->handler.empty()) br.fail("handler", "a button needs a handler");
+    }
+    if (cr.has("sound")) {
+      Reader sr = sub("sound");
+      sr.allow({"clip", "volume", "loop", "playOnLoad"});
+      SoundSource s;
+      s.clip = sr.asset("clip", "", true);
+      s.loop = sr.boolean("loop", false);
+      s.playOnLoad = sr.boolean("playOnLoad", false);
+      o.soundVolume = sr.num("volume", 1);
+      o.sound = std::move(s);
+    }
+    if (cr.has("particles")) o.particles = readParticles(sub("particles"));
+    if (cr.has("light")) {
+      Reader lr = sub("light");
+      lr.allow({"color", "intensity", "range"});
+      Light l;
+      l.color = lr.color("color", l.color);
+      l.intensity = lr.num("intensity", l.intensity);
+      l.range = lr.num("range", l.range);
+      o.light = l;
+    }
+    if (cr.has("uiImage")) {
+      Reader ur = sub("uiImage");
+      ur.allow({"texture", "size", "color", "sortingOrder"});
+      UiImage u;
+      u.texture = ur.asset("texture", "", true);
+      u.size = ur.vec2("size", u.size);
+      u.color = ur.color("color", u.color);
+      u.sortingOrder = ur.integer("sortingOrder", u.sortingOrder);
+      o.uiImage = u;
+    }
+    if (cr.has("text")) {
+      Reader tr = sub("text");
+      tr.allow({"text", "fontSize", "color", "outline", "sortingOrder"});
+      UiText t;
+      t.text = tr.str("text", "");
+      t.fontSize = tr.num("fontSize", t.fontSize);
+      t.color = tr.color("color", t.color);
+      t.outline = tr.color("outline", t.outline);
+      t.sortingOrder = tr.integer("sortingOrder", t.sortingOrder);
+      o.uiText = t;
+    }
+    if (cr.has("collider2D")) {
+      Reader kr = sub("collider2D");
+      kr.allow({"box", "circle", "offset", "trigger"});
+      Collider2D k;
+      if (kr.has("circle")) {
+        k.shape = Collider2D::Shape::Circle;
+        k.radius = kr.num("circle", 0.5f);
+      } else {
+        k.size = kr.vec2("box", o.sprite ? o.sprite->size : k.size);
+      }
+      k.offset = kr.vec2("offset", {});
+      k.trigger = kr.boolean("trigger", false);
+      o.collider2D = k;
+    }
+    if (cr.has("collider3D")) {
+      Reader kr = sub("collider3D");
+      kr.allow({"size", "center"});
+      o.collider3D = Collider3D{kr.vec3("size", {1, 1, 1}), kr.vec3("center", {})};
+    }
+  }
+  if (r.has("behaviours")) {
+    if (!r.at("behaviours").is_array()) r.fail("behaviours", "expected an array");
+    for (size_t i = 0; i < r.at("behaviours").size(); ++i)
+      o.behaviours.push_back(readBehaviour(c, r.at("behaviours")[i], ptr + "/behaviours/" + std::to_string(i)));
+  }
+  if (r.has("children")) {
+    if (!r.at("children").is_array()) r.fail("children", "expected an array");
+    for (size_t i = 0; i < r.at("children").size(); ++i)
+      o.children.push_back(readObject(c, r.at("children")[i], ptr + "/children/" + std::to_string(i)));
+  }
+  return o;
+}
+
+void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::pair<Behaviour*, const BehaviourDesc*>>& made) {
+  GameObject obj = w.createObject(o.name, parent);
+  ObjectData& d = *w.data(obj.id());
+  d.tag = o.tag;
+  d.active = o.active;
+  Transform& t = w.transformAt(obj.id().index);
+  t.position = o.position;
+  t.euler = {wrapDegrees(o.rotation.x), wrapDegrees(o.rotation.y), wrapDegrees(o.rotation.z)};
+  t.scale = o.scale;
+  auto copy = [](auto& dst, const auto& src) {
+    if (src) dst = std::make_unique<std::decay_t<decltype(*src)>>(*src);
+  };
+  copy(d.sprite, o.sprite);
+  copy(d.animator, o.animator);
+  copy(d.button, o.button);
+  copy(d.sound, o.sound);
+  copy(d.particles, o.particles);
+  copy(d.light, o.light);
+  copy(d.uiImage, o.uiImage);
+  copy(d.uiText, o.uiText);
+  copy(d.collider2D, o.collider2D);
+  copy(d.collider3D, o.collider3D);
+  w.attachComponents(obj.id());
+  if (d.sound) d.sound->setVolume(o.soundVolume);
+  if ((d.sound && d.sound->playOnLoad) || (d.particles && d.particles->playOnLoad) || (d.animator && d.animator->playOnLoad))
+    w.queuePlayOnLoad(obj.id());
+  for (auto& b : o.behaviours) made.push_back({&w.attachBehaviour(obj, b.type->create()), &b});
+  for (auto& c : o.children) create(w, c, obj, made);
+}
+
+}  // namespace
+
+SceneDesc parseScene(const std::string& file, const std::string& text, const Registry& registry, const std::string& root) {
+  json j;
+  try {
+    j = json::parse(text);
+  } catch (const json::parse_error& e) {
+    throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
+  }
+  Ctx c{file, registry, root};
+  Reader r = c.reader(j, "");
+  r.allow({"objects", "camera"});
+  SceneDesc desc;
+  desc.file = file;
+  if (!r.has("objects") || !r.at("objects").is_array()) r.fail("objects", "expected an array of objects");
+  for (size_t i = 0; i < r.at("objects").size(); ++i)
+    desc.objects.push_back(readObject(c, r.at("objects")[i], "/objects/" + std::to_string(i)));
+  return desc;
+}
+
+void instantiateScene(World& w, const SceneDesc& desc) {
+  std::vector<std::pair<Behaviour*, const BehaviourDesc*>> made;
+  for (auto& o : desc.objects) create(w, o, {}, made);
+  // Fields once every object exists, so references can point anywhere in the scene.
+  for (auto& [b, bd] : made)
+    for (auto& [field, value] : bd->fields) {
+      if (field->type == FieldType::Object) {
+        GameObject ref = w.find(std::get<std::string>(value));
+        if (!ref.alive()) w.log().error(desc.file + ": field " + field->name + " of " + bd->type->name +
+                                        " names no object \"" + std::get<std::string>(value) + "\"");
+        field->set(*b, FieldValue(ref));
+      } else {
+        field->set(*b, value);
+      }
+    }
+  for (auto& [b, bd] : made) {
+    if (w.behaviour(b->handle()) == b)
+      w.guarded(bd->type->name + ".created", [&] { b->created(); });
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,55 @@
+#pragma once
+// Scene files: JSON, checked whole against the registry before anything is created, so that a
+// bad file is one clear error (file and JSON pointer) and the running scene stays.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/behaviour/behaviour.h"
+#include "engine/fx/particles.h"
+#include "engine/scene/build_list.h"
+#include "engine/scene/components.h"
+
+namespace eng {
+
+class Registry;
+class World;
+
+struct BehaviourDesc {
+  const TypeInfo* type = nullptr;
+  // Object fields hold the referenced object's name as a string until the scene exists.
+  std::vector<std::pair<const FieldInfo*, FieldValue>> fields;
+};
+
+struct ObjectDesc {
+  std::string name, tag = "Untagged";
+  bool active = true;
+  Vec3 position{}, rotation{}, scale{1, 1, 1};
+  std::optional<Sprite> sprite;
+  std::optional<SpriteAnimator> animator;
+  std::optional<TapButton> button;
+  std::optional<SoundSource> sound;
+  float soundVolume = 1;
+  std::optional<ParticleEmitter> particles;
+  std::optional<Light> light;
+  std::optional<UiImage> uiImage;
+  std::optional<UiText> uiText;
+  std::optional<Collider2D> collider2D;
+  std::optional<Collider3D> collider3D;
+  std::vector<BehaviourDesc> behaviours;
+  std::vector<ObjectDesc> children;
+};
+
+struct SceneDesc {
+  std::string file;
+  std::vector<ObjectDesc> objects;
+};
+
+// Throws SceneError naming the file and the JSON pointer of the first problem.
+SceneDesc parseScene(const std::string& file, const std::string& text, const Registry& registry,
+                     const std::string& assetRoot);
+// Creates the objects, then runs `created` on every behaviour in scene order.
+void instantiateScene(World& world, const SceneDesc& desc);
+
+}  // namespace eng

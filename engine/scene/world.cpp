@@ -1,0 +1,664 @@
+#include "engine/scene/world.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "engine/behaviour/registry.h"
+#include "engine/scene/scene_file.h"
+#include "engine/tween/tween.h"
+
+namespace eng {
+
+namespace {
+
+World* g_current = nullptr;
+uint32_t g_nextSerial = 1;
+
+uint64_t ownerKey(SlotId id) { return (static_cast<uint64_t>(id.index) << 32) | id.gen; }
+
+template <class F>
+void guardHook(World& w, Behaviour& b, const char* hook, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    w.reportFailure(b.typeInfo().name + "." + hook, e);
+  }
+}
+
+}  // namespace
+
+World& World::current() {
+  if (!g_current) throw NullReference("no world is running");
+  return *g_current;
+}
+World* World::currentOrNull() { return g_current; }
+
+World::World(const Registry& registry, WorldConfig config)
+    : registry_(registry),
+      config_(std::move(config)),
+      serial_(g_nextSerial++),
+      random_(config_.seed),
+      audio_(log_),
+      tweens_(std::make_unique<tween::TweenSystem>(*this)) {
+  if (g_current) throw std::logic_error("only one world may run at a time");
+  g_current = this;
+  log_.setClock(&time_);
+  audio_.setAssetRoot(config_.assetRoot);
+  scheduler_.setErrorHandler([this](uint64_t owner, std::string_view name, std::exception_ptr err) {
+    Behaviour* b = behaviour(SlotId{static_cast<uint32_t>(owner >> 32), static_cast<uint32_t>(owner), serial_});
+    std::string where = (b ? b->typeInfo().name : std::string("sequence")) + "." + std::string(name);
+    try {
+      std::rethrow_exception(err);
+    } catch (const std::exception& e) {
+      reportFailure(where, e);
+    }
+  });
+}
+
+World::~World() {
+  for (uint32_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].data && slots_[i].data->parent.empty()) destroyNow(SlotId{i, slots_[i].gen, serial_});
+  g_current = nullptr;
+}
+
+// --- Objects -------------------------------------------------------------------------------
+
+ObjectData* World::data(SlotId id) {
+  if (id.world != serial_ || id.index >= slots_.size()) return nullptr;
+  Slot& s = slots_[id.index];
+  return s.gen == id.gen ? s.data.get() : nullptr;
+}
+
+const ObjectData* World::data(SlotId id) const { return const_cast<World*>(this)->data(id); }
+
+Transform& World::transform(SlotId id) {
+  if (!data(id)) throw NullReference(describe(id));
+  return transforms_[id.index];
+}
+
+std::string World::describe(SlotId id) const {
+  if (id.world == serial_ && id.index == kNoIndex && id.gen > 0 && id.gen <= missingNames_.size())
+    return "no scene object named \"" + missingNames_[id.gen - 1] + "\"";
+  if (id.empty()) return "no scene object (an unset reference)";
+  if (id.world != serial_) return "a scene object of a world that has ended";
+  return "a scene object that was destroyed";
+}
+
+SlotId World::missing(std::string_view name) {
+  auto it = missingIndex_.find(name);
+  uint32_t idx;
+  if (it != missingIndex_.end()) {
+    idx = it->second;
+  } else {
+    missingNames_.emplace_back(name);
+    idx = static_cast<uint32_t>(missingNames_.size());
+    missingIndex_.emplace(std::string(name), idx);
+  }
+  return SlotId{kNoIndex, idx, serial_};
+}
+
+GameObject World::createObject(std::string name, GameObject parent) {
+  uint32_t index;
+  if (!freeSlots_.empty()) {
+    index = freeSlots_.back();
+    freeSlots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+    transforms_.emplace_back();
+  }
+  Slot& slot = slots_[index];
+  slot.data = std::make_unique<ObjectData>();
+  transforms_[index] = Transform{};
+  SlotId id{index, slot.gen, serial_};
+  ObjectData& d = *slot.data;
+  d.name = std::move(name);
+  d.order = nextOrder_++;
+  if (ObjectData* p = data(parent.id())) {
+    d.parent = parent.id();
+    p->children.push_back(id);
+    transforms_[index].parent = parent.id().index;
+  }
+  byName_[d.name].push_back(id);
+  ++liveObjects_;
+  return GameObject(id);
+}
+
+void World::attachComponents(SlotId id) {
+  ObjectData& d = *data(id);
+  if (d.sound) d.sound->system = &audio_;
+  if (d.particles) {
+    d.particles->world = this;
+    d.particles->owner = id;
+  }
+}
+
+bool World::activeInHierarchy(SlotId id) const {
+  for (const ObjectData* d = data(id); d; d = data(d->parent))
+    if (!d->active) return false;
+  return data(id) != nullptr;
+}
+
+GameObject World::find(std::string_view name) {
+  auto it = byName_.find(name);
+  if (it != byName_.end())
+    for (SlotId id : it->second)
+      if (activeInHierarchy(id)) return GameObject(id);
+  return GameObject(missing(name));
+}
+
+GameObject World::findWithTag(std::string_view tag) {
+  for (auto& o : objectsInOrder())
+    if (o.tag() == tag && o.activeInHierarchy()) return o;
+  return GameObject(missing("tag " + std::string(tag)));
+}
+
+std::vector<GameObject> World::findAllWithTag(std::string_view tag) {
+  std::vector<GameObject> out;
+  for (auto& o : objectsInOrder())
+    if (o.tag() == tag && o.activeInHierarchy()) out.push_back(o);
+  return out;
+}
+
+std::vector<GameObject> World::objectsInOrder() const {
+  std::vector<std::pair<uint64_t, SlotId>> roots;
+  for (uint32_t i = 0; i < slots_.size(); ++i)
+    if (slots_[i].data && slots_[i].data->parent.empty()) roots.push_back({slots_[i].data->order, {i, slots_[i].gen, serial_}});
+  std::sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
+  std::vector<GameObject> out;
+  out.reserve(liveObjects_);
+  auto visit = [&](auto& self, SlotId id) -> void {
+    out.emplace_back(id);
+    for (SlotId c : data(id)->children) self(self, c);
+  };
+  for (auto& r : roots) visit(visit, r.second);
+  return out;
+}
+
+void World::markSurvivor(GameObject obj) {
+  ObjectData& d = obj.data();
+  // Only a root object survives on its own, as its children go with it.
+  if (!d.parent.empty()) {
+    log_.warning("\"" + d.name + "\" is not a root object; it survives scene loads only with its parent");
+  }
+  d.survives = true;
+}
+
+void World::destroy(GameObject obj) {
+  ObjectData* d = data(obj.id());
+  if (!d || d->pendingDestroy) return;
+  std::vector<SlotId> all;
+  collectDestroy(obj.id(), all);
+  for (SlotId id : all) data(id)->pendingDestroy = true;
+  pendingDestroy_.push_back(obj.id());
+}
+
+void World::collectDestroy(SlotId id, std::vector<SlotId>& out) {
+  out.push_back(id);
+  for (SlotId c : data(id)->children) collectDestroy(c, out);
+}
+
+void World::flushDestroyed() {
+  while (!pendingDestroy_.empty()) {
+    std::vector<SlotId> batch;
+    batch.swap(pendingDestroy_);
+    for (SlotId id : batch)
+      if (data(id)) destroyNow(id);
+  }
+}
+
+void World::destroyNow(SlotId id) {
+  ObjectData* d = data(id);
+  if (!d) return;
+  d->pendingDestroy = true;
+  for (SlotId c : std::vector<SlotId>(d->children)) destroyNow(c);
+  for (auto& b : d->behaviours) {
+    scheduler_.stopAll(ownerKey(b->self_));
+    if (!b->removed_) guardHook(*this, *b, "destroyed", [&] { b->destroyed(); });
+  }
+  d = data(id);  // hooks may have added objects, so the slot table may have moved
+  tweens_->removeObject(id);
+  if (d->sound) audio_.detach(*d->sound);
+  if (ObjectData* p = data(d->parent)) std::erase(p->children, id);
+  auto it = byName_.find(d->name);
+  if (it != byName_.end()) {
+    std::erase(it->second, id);
+    if (it->second.empty()) byName_.erase(it);
+  }
+  for (auto& b : d->behaviours) {
+    scheduler_.stopAll(ownerKey(b->self_));
+    BehaviourSlot& bs = bslots_[b->self_.index];
+    bs.ptr = nullptr;
+    ++bs.gen;
+    freeBslots_.push_back(b->self_.index);
+  }
+  if (pressTarget_.id() == id) pressTarget_ = {};
+  Slot& s = slots_[id.index];
+  s.data.reset();
+  ++s.gen;
+  freeSlots_.push_back(id.index);
+  --liveObjects_;
+}
+
+Mat4 World::worldMatrix(SlotId id) const {
+  const ObjectData* d = data(id);
+  if (!d) return {};
+  const Transform& t = transforms_[id.index];
+  Mat4 local = Mat4::trs(t.position, Quat::fromEuler(t.euler), t.scale);
+  return d->parent.empty() ? local : worldMatrix(d->parent) * local;
+}
+
+Vec3 World::worldEuler(SlotId id) const {
+  const ObjectData* d = data(id);
+  if (!d) return {};
+  Vec3 e = transforms_[id.index].euler;
+  if (d->parent.empty()) return e;
+  Vec3 pe = worldEuler(d->parent);
+  if (pe.x == 0 && pe.y == 0 && e.x == 0 && e.y == 0) return {0, 0, wrapDegrees(double(pe.z) + e.z)};
+  return (Quat::fromEuler(pe) * Quat::fromEuler(e)).toEuler();
+}
+
+void World::setWorldPosition(SlotId id, Vec3 p) {
+  ObjectData* d = data(id);
+  if (!d) throw NullReference(describe(id));
+  transforms_[id.index].position = d->parent.empty() ? p : worldMatrix(d->parent).inverseAffine().point(p);
+}
+
+void World::setWorldEuler(SlotId id, Vec3 deg) {
+  ObjectData* d = data(id);
+  if (!d) throw NullReference(describe(id));
+  Vec3 local = deg;
+  if (!d->parent.empty()) {
+    Vec3 pe = worldEuler(d->parent);
+    if (pe.x == 0 && pe.y == 0 && deg.x == 0 && deg.y == 0) {
+      local = {0, 0, static_cast<float>(double(deg.z) - pe.z)};
+    } else {
+      Quat pq = Quat::fromEuler(pe);
+      Quat inv{-pq.x, -pq.y, -pq.z, pq.w};
+      local = (inv * Quat::fromEuler(deg)).toEuler();
+    }
+  }
+  transforms_[id.index].euler = {wrapDegrees(local.x), wrapDegrees(local.y), wrapDegrees(local.z)};
+}
+
+// --- Behaviours ----------------------------------------------------------------------------
+
+Behaviour* World::behaviour(SlotId id) const {
+  if (id.world != serial_ || id.index >= bslots_.size()) return nullptr;
+  const BehaviourSlot& s = bslots_[id.index];
+  return s.gen == id.gen ? s.ptr : nullptr;
+}
+
+Behaviour& World::addBehaviour(GameObject obj, std::unique_ptr<Behaviour> b) {
+  Behaviour& ref = attachBehaviour(obj, std::move(b));
+  guardHook(*this, ref, "created", [&] { ref.created(); });
+  return ref;
+}
+
+Behaviour* World::addBehaviour(GameObject obj, std::string_view typeName) {
+  const TypeInfo* t = registry_.find(typeName);
+  if (!t) {
+    log_.error("no behaviour type named \"" + std::string(typeName) + "\"");
+    return nullptr;
+  }
+  return &addBehaviour(obj, t->create());
+}
+
+Behaviour& World::attachBehaviour(GameObject obj, std::unique_ptr<Behaviour> b) {
+  ObjectData& d = obj.data();
+  uint32_t index;
+  if (!freeBslots_.empty()) {
+    index = freeBslots_.back();
+    freeBslots_.pop_back();
+  } else {
+    index = static_cast<uint32_t>(bslots_.size());
+    bslots_.emplace_back();
+  }
+  BehaviourSlot& s = bslots_[index];
+  s.ptr = b.get();
+  b->owner_ = obj.id();
+  b->self_ = SlotId{index, s.gen, serial_};
+  pendingStart_.push_back(b->self_);
+  behaviourOrder_.push_back(b->self_);
+  d.behaviours.push_back(std::move(b));
+  return *d.behaviours.back();
+}
+
+void World::removeBehaviour(Behaviour& b) {
+  b.removed_ = true;
+  removalsPending_ = true;
+}
+
+void World::flushRemovedBehaviours() {
+  if (!removalsPending_) return;
+  removalsPending_ = false;
+  for (SlotId bid : std::vector<SlotId>(behaviourOrder_)) {
+    Behaviour* b = behaviour(bid);
+    if (!b || !b->removed_) continue;
+    scheduler_.stopAll(ownerKey(bid));
+    guardHook(*this, *b, "destroyed", [&] { b->destroyed(); });
+    ObjectData* d = data(b->owner_);
+    BehaviourSlot& bs = bslots_[bid.index];
+    bs.ptr = nullptr;
+    ++bs.gen;
+    freeBslots_.push_back(bid.index);
+    if (d) std::erase_if(d->behaviours, [&](auto& p) { return p.get() == b; });
+  }
+}
+
+template <class F>
+void World::forEachBehaviour(SlotId id, F&& f) {
+  ObjectData* d = data(id);
+  if (!d) return;
+  std::vector<SlotId> ids;
+  for (auto& b : d->behaviours) ids.push_back(b->self_);
+  for (SlotId bid : ids)
+    if (Behaviour* b = behaviour(bid); b && !b->removed_) f(*b);
+}
+
+// --- Messages and failures -----------------------------------------------------------------
+
+void World::reportFailure(std::string_view where, const std::exception& e) {
+  log_.error(std::string(where) + ": " + e.what());
+}
+
+void World::sendMessage(GameObject target, std::string_view handler) { dispatch(target, handler, nullptr); }
+void World::sendMessage(GameObject target, std::string_view handler, GameObject arg) { dispatch(target, handler, &arg); }
+
+void World::dispatch(GameObject target, std::string_view handler, const GameObject* arg) {
+  ObjectData* d = data(target.id());
+  if (!d) throw NullReference(describe(target.id()));
+  bool received = false;
+  for (size_t i = 0; i < d->behaviours.size(); ++i) {
+    Behaviour* b = d->behaviours[i].get();
+    if (b->removed_) continue;
+    if (const HandlerInfo* h = b->typeInfo().handler(handler)) {
+      received = true;
+      h->call(*b, arg ? *arg : GameObject());
+      d = data(target.id());
+      if (!d) return;
+    }
+  }
+  if (!received)
+    log_.error("message " + std::string(handler) + " has no receiver on \"" + d->name + "\"");
+}
+
+// --- Sequences -----------------------------------------------------------------------------
+
+void World::startSequence(Behaviour& owner, std::string_view name, Task task) {
+  scheduler_.start(ownerKey(owner.self_), name, std::move(task));
+}
+void World::stopSequence(Behaviour& owner, std::string_view name) { scheduler_.stop(ownerKey(owner.self_), name); }
+bool World::sequenceRunning(const Behaviour& owner, std::string_view name) const {
+  return scheduler_.running(ownerKey(owner.self_), name);
+}
+
+// --- Scenes --------------------------------------------------------------------------------
+
+void World::loadScene(int buildIndex) {
+  auto it = build_.byIndex.find(buildIndex);
+  if (it == build_.byIndex.end()) {
+    log_.error("scene " + std::to_string(buildIndex) + " is not in the build list; staying in the current scene");
+    return;
+  }
+  pendingLoad_ = PendingLoad{buildIndex, "", it->second, "", false};
+}
+
+void World::loadScene(std::string_view name) {
+  auto it = build_.named.find(std::string(name));
+  if (it == build_.named.end()) {
+    for (auto& [index, file] : build_.byIndex)
+      if (file == name) return loadScene(index);
+    log_.error("no scene named \"" + std::string(name) + "\" in the build list; staying in the current scene");
+    return;
+  }
+  pendingLoad_ = PendingLoad{-1, std::string(name), it->second, "", false};
+}
+
+void World::loadSceneJson(std::string json, std::string label) {
+  pendingLoad_ = PendingLoad{-1, label, label, std::move(json), true};
+}
+
+bool World::loadPending() {
+  if (!pendingLoad_) return false;
+  performSceneLoad();
+  return true;
+}
+
+void World::performSceneLoad() {
+  PendingLoad pl = std::move(*pendingLoad_);
+  pendingLoad_.reset();
+  std::string text = pl.json;
+  if (!pl.inlineJson) {
+    std::ifstream in(config_.assetRoot + "/" + pl.label, std::ios::binary);
+    if (!in) {
+      log_.error(pl.label + ": cannot open the scene file; staying in the current scene");
+      return;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    text = ss.str();
+  }
+  SceneDesc desc;
+  try {
+    desc = parseScene(pl.label, text, registry_, config_.assetRoot);
+  } catch (const SceneError& e) {
+    log_.error(std::string(e.what()) + "; staying in the current scene");
+    return;
+  }
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    ObjectData* d = slots_[i].data.get();
+    if (d && d->parent.empty() && !d->survives) destroyNow(SlotId{i, slots_[i].gen, serial_});
+  }
+  std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
+  sceneIndex_ = pl.index;
+  sceneName_ = pl.name.empty() ? pl.label : pl.name;
+  ++scenesLoaded_;
+  instantiateScene(*this, desc);
+  flushDestroyed();
+}
+
+void World::queuePlayOnLoad(SlotId id) { playOnLoad_.push_back(id); }
+
+// --- The frame -----------------------------------------------------------------------------
+
+void World::runPendingStarts() {
+  for (SlotId id : playOnLoad_) {
+    ObjectData* d = data(id);
+    if (!d || d->pendingDestroy) continue;
+    if (d->sound && d->sound->playOnLoad) d->sound->play();
+    if (d->particles && d->particles->playOnLoad) d->particles->setEmitting(true);
+    if (d->animator && d->animator->playOnLoad) d->animator->play();
+  }
+  playOnLoad_.clear();
+  std::vector<SlotId> waiting;
+  for (size_t i = 0; i < pendingStart_.size(); ++i) {
+    SlotId bid = pendingStart_[i];
+    Behaviour* b = behaviour(bid);
+    if (!b || b->started_ || b->removed_) continue;
+    ObjectData* d = data(b->owner_);
+    if (!d || d->pendingDestroy) continue;
+    if (!activeInHierarchy(b->owner_)) {
+      waiting.push_back(bid);
+      continue;
+    }
+    b->started_ = true;
+    guardHook(*this, *b, "started", [&] { b->started(); });
+  }
+  pendingStart_.swap(waiting);
+}
+
+bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoint, float& depth) {
+  Mat4 m = w.worldMatrix(id);
+  float det2 = m.m[0] * m.m[5] - m.m[1] * m.m[4];
+  if (std::abs(det2) < 1e-9f) return false;  // hidden by a zero scale
+  Mat4 inv = m.inverseAffine();
+  Vec3 objPos = m.translation();
+  if (d.collider2D) {
+    Vec3 lp = inv.point({worldPoint.x, worldPoint.y, objPos.z});
+    const Collider2D& c = *d.collider2D;
+    float dx = lp.x - c.offset.x, dy = lp.y - c.offset.y;
+    bool in = c.shape == Collider2D::Shape::Circle ? dx * dx + dy * dy <= c.radius * c.radius
+                                                   : std::abs(dx) <= c.size.x / 2 && std::abs(dy) <= c.size.y / 2;
+    if (in) {
+      depth = objPos.z;
+      return true;
+    }
+  }
+  if (d.collider3D) {
+    const Collider3D& c = *d.collider3D;
+    Vec3 o = inv.point({worldPoint.x, worldPoint.y, w.cameraZ()});
+    Vec3 dir = inv.vector({0, 0, 1});
+    float tmin = -1e30f, tmax = 1e30f;
+    for (int a = 0; a < 3; ++a) {
+      float lo = c.center[a] - c.size[a] / 2, hi = c.center[a] + c.size[a] / 2;
+      if (std::abs(dir[a]) < 1e-9f) {
+        if (o[a] < lo || o[a] > hi) return false;
+        continue;
+      }
+      float t1 = (lo - o[a]) / dir[a], t2 = (hi - o[a]) / dir[a];
+      if (t1 > t2) std::swap(t1, t2);
+      tmin = std::max(tmin, t1);
+      tmax = std::min(tmax, t2);
+      if (tmin > tmax) return false;
+    }
+    depth = m.point(o + dir * tmin).z;
+    return true;
+  }
+  return false;
+}
+
+GameObject World::pick(Vec2 screenPx) {
+  Vec3 p = camera_.screenToWorld(screenPx);
+  GameObject best;
+  float bestDepth = 1e30f;
+  int bestOrder = 0;
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    ObjectData* d = slots_[i].data.get();
+    if (!d || (!d->collider2D && !d->collider3D) || d->pendingDestroy) continue;
+    SlotId id{i, slots_[i].gen, serial_};
+    if (!activeInHierarchy(id)) continue;
+    float depth;
+    if (!hitsCollider(*this, id, *d, p, depth)) continue;
+    int order = d->sprite ? d->sprite->sortingOrder : 0;
+    if (!best.alive() || depth < bestDepth - 1e-6f || (std::abs(depth - bestDepth) <= 1e-6f && order > bestOrder)) {
+      best = GameObject(id);
+      bestDepth = depth;
+      bestOrder = order;
+    }
+  }
+  return best;
+}
+
+Vec3 World::pressPoint(GameObject obj) const {
+  const ObjectData* d = data(obj.id());
+  if (!d) throw NullReference(describe(obj.id()));
+  Mat4 m = worldMatrix(obj.id());
+  if (d->collider2D) return m.point({d->collider2D->offset.x, d->collider2D->offset.y, 0});
+  if (d->collider3D) return m.point(d->collider3D->center);
+  return m.translation();
+}
+
+void World::routePresses() {
+  auto hooks = [&](GameObject target, auto member, const char* name) {
+    forEachBehaviour(target.id(), [&](Behaviour& b) { guardHook(*this, b, name, [&] { (b.*member)(); }); });
+  };
+  if (pointer_.pressedThisFrame()) {
+    pressTarget_ = pick(pointer_.screen());
+    if (pressTarget_.alive()) hooks(pressTarget_, &Behaviour::pressBegan, "pressBegan");
+  } else if (pointer_.held() && pressTarget_.alive()) {
+    hooks(pressTarget_, &Behaviour::pressDragged, "pressDragged");
+  }
+  if (pointer_.releasedThisFrame()) {
+    GameObject target = pressTarget_;
+    pressTarget_ = {};
+    if (!target.alive()) return;
+    hooks(target, &Behaviour::pressEnded, "pressEnded");
+    ObjectData* d = data(target.id());
+    if (!d || !d->button || !d->button->enabled || d->button->handler.empty()) return;
+    if (pick(pointer_.screen()) != target) return;  // a tap ends where it began
+    std::string handler = d->button->handler, targetName = d->button->target, buttonName = d->name;
+    guarded("button \"" + buttonName + "\"", [&] {
+      GameObject receiver = targetName.empty() ? target : find(targetName);
+      sendMessage(receiver, handler);
+    });
+  }
+}
+
+void World::runFrameHooks() {
+  size_t n = behaviourOrder_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviour(behaviourOrder_[i]);
+    if (!b || !b->started_ || b->removed_) continue;
+    ObjectData* d = data(b->owner_);
+    if (!d || d->pendingDestroy || !activeInHierarchy(b->owner_)) continue;
+    guardHook(*this, *b, "frame", [&] { b->frame(); });
+  }
+}
+
+void World::simulateParticles() {
+  for (uint32_t i = 0; i < slots_.size(); ++i) {
+    ObjectData* d = slots_[i].data.get();
+    if (!d || !d->particles) continue;
+    Vec3 origin = worldMatrix({i, slots_[i].gen, serial_}).translation();
+    d->particles->simulate(static_cast<float>(dt_), origin, random_);
+  }
+}
+
+void World::setParticlesTree(SlotId root, bool on) {
+  ObjectData* d = data(root);
+  if (!d) throw NullReference(describe(root));
+  if (d->particles) d->particles->setEmitting(on);
+  for (SlotId c : d->children) setParticlesTree(c, on);
+}
+
+void World::step(double dt) {
+  // 1. Time advances; the caller has fed this frame's input.
+  if (firstFrame_) {
+    firstFrame_ = false;
+    dt_ = 0;
+  } else {
+    ++frame_;
+    // With a steady step, time is base + n * step, so headless runs land on exact frame times.
+    if (dt != dt_) {
+      timeBase_ = time_;
+      baseFrame_ = frame_ - 1;
+    }
+    dt_ = dt;
+    time_ = timeBase_ + static_cast<double>(frame_ - baseFrame_) * dt;
+  }
+  scheduler_.setClock(time_, frame_);
+  audio_.setClock(time_);
+  mainThread_.drain([this](std::function<void()>& work) { guarded("posted work", work); });
+  // 2. Pending starts.
+  runPendingStarts();
+  // 3. Physics and particles.
+  simulateParticles();
+  // 4. Presses and taps.
+  routePresses();
+  // 5. Frame hooks.
+  runFrameHooks();
+  // 6. Sequences and repeating calls.
+  scheduler_.resumeDue();
+  // 7. Tweens.
+  tweens_->update(time_);
+  // 8. End of frame.
+  flushRemovedBehaviours();
+  flushDestroyed();
+  std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
+  if (pendingLoad_) performSceneLoad();
+}
+
+void World::presentationUpdate() {
+  soundScratch_.clear();
+  for (auto& s : slots_) {
+    ObjectData* d = s.data.get();
+    if (!d) continue;
+    if (d->animator) d->animator->advance(static_cast<float>(dt_), d->sprite.get());
+    if (d->sound) soundScratch_.push_back(d->sound.get());
+  }
+  audio_.update(soundScratch_);
+}
+
+}  // namespace eng

@@ -1,0 +1,283 @@
+#pragma once
+// The world: every scene object, behaviour, sequence and tween of the running game, and the
+// frame that drives them (engine/platform/frame.h gives the order). One world exists at a time.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/audio.h"
+#include "engine/behaviour/behaviour.h"
+#include "engine/core/errors.h"
+#include "engine/core/log.h"
+#include "engine/core/main_thread.h"
+#include "engine/core/random.h"
+#include "engine/fx/particles.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/build_list.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/components.h"
+#include "engine/task/task.h"
+
+namespace eng {
+
+class Registry;
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+namespace tween {
+class TweenSystem;
+}
+
+// Transforms live in one dense table, so that tweens step through them without chasing pointers.
+struct Transform {
+  Vec3 position{};  // local
+  Vec3 euler{};     // local, degrees, each in [0, 360)
+  Vec3 scale{1, 1, 1};
+  uint32_t parent = kNoIndex;  // slot index
+};
+
+struct ObjectData {
+  std::string name;
+  std::string tag = "Untagged";
+  bool active = true;
+  bool survives = false;
+  bool pendingDestroy = false;
+  SlotId parent;
+  std::vector<SlotId> children;
+  uint64_t order = 0;  // creation sequence: scene order
+
+  std::unique_ptr<Sprite> sprite;
+  std::unique_ptr<SpriteAnimator> animator;
+  std::unique_ptr<TapButton> button;
+  std::unique_ptr<SoundSource> sound;
+  std::unique_ptr<ParticleEmitter> particles;
+  std::unique_ptr<Light> light;
+  std::unique_ptr<UiImage> uiImage;
+  std::unique_ptr<UiText> uiText;
+  std::unique_ptr<Collider2D> collider2D;
+  std::unique_ptr<Collider3D> collider3D;
+
+  std::vector<std::unique_ptr<Behaviour>> behaviours;
+};
+
+struct WorldConfig {
+  std::string assetRoot;  // folder that holds images/, sounds/, scenes/
+  uint64_t seed = 1;
+};
+
+class World {
+ public:
+  World(const Registry& registry, WorldConfig config);
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  static World& current();  // throws when no world exists
+  static World* currentOrNull();
+  uint32_t serial() const { return serial_; }
+
+  // --- Objects -----------------------------------------------------------------------------
+  GameObject createObject(std::string name, GameObject parent = {});
+  // Goes at the end of the frame with its children; its `destroyed` hooks run then.
+  void destroy(GameObject obj);
+  // Active objects only, first in scene order. A miss returns a handle that names what was asked.
+  GameObject find(std::string_view name);
+  GameObject findWithTag(std::string_view tag);
+  std::vector<GameObject> findAllWithTag(std::string_view tag);
+  void markSurvivor(GameObject obj);
+  ObjectData* data(SlotId id);
+  const ObjectData* data(SlotId id) const;
+  std::string describe(SlotId id) const;  // for error lines
+  size_t objectCount() const { return liveObjects_; }
+  // Objects in scene order, parents before children.
+  std::vector<GameObject> objectsInOrder() const;
+
+  Mat4 worldMatrix(SlotId id) const;
+  Vec3 worldEuler(SlotId id) const;
+  void setWorldPosition(SlotId id, Vec3 p);
+  void setWorldEuler(SlotId id, Vec3 deg);
+  bool activeInHierarchy(SlotId id) const;
+
+  // --- Behaviours --------------------------------------------------------------------------
+  // Runs `created` at once; `started` runs before the behaviour's first frame.
+  Behaviour& addBehaviour(GameObject obj, std::unique_ptr<Behaviour> b);
+  Behaviour* addBehaviour(GameObject obj, std::string_view typeName);
+  template <class T> T& addBehaviour(GameObject obj) {
+    return static_cast<T&>(addBehaviour(obj, std::unique_ptr<Behaviour>(new T())));
+  }
+  // Goes at the end of the frame.
+  void removeBehaviour(Behaviour& b);
+  Behaviour* behaviour(SlotId id) const;
+  const Registry& registry() const { return registry_; }
+
+  // --- Messages and the failure rule -------------------------------------------------------
+  // Calls the handler on every behaviour of the target; an error line when none has it.
+  void sendMessage(GameObject target, std::string_view handler);
+  void sendMessage(GameObject target, std::string_view handler, GameObject arg);
+  // Runs one hook, handler, step or completion; a NullReference becomes one error line.
+  template <class F> void guarded(std::string_view where, F&& f);
+  void reportFailure(std::string_view where, const std::exception& e);
+
+  // --- Sequences ---------------------------------------------------------------------------
+  void startSequence(Behaviour& owner, std::string_view name, Task task);
+  void stopSequence(Behaviour& owner, std::string_view name);
+  bool sequenceRunning(const Behaviour& owner, std::string_view name) const;
+  Scheduler& scheduler() { return scheduler_; }
+
+  // --- Scenes ------------------------------------------------------------------------------
+  void setBuildList(BuildList list) { build_ = std::move(list); }
+  const BuildList& buildList() const { return build_; }
+  // Requests; the load happens at the end of the frame. A bad index logs an error and is ignored.
+  void loadScene(int buildIndex);
+  void loadScene(std::string_view name);
+  // Loads a scene from inline JSON at the end of the frame (tests).
+  void loadSceneJson(std::string json, std::string label = "inline");
+  // Performs a requested load now (start-up, before the first frame). False when none was asked.
+  bool loadPending();
+  int sceneIndex() const { return sceneIndex_; }
+  const std::string& sceneName() const { return sceneName_; }
+  uint64_t scenesLoaded() const { return scenesLoaded_; }
+  const std::string& assetRoot() const { return config_.assetRoot; }
+
+  // --- The frame ---------------------------------------------------------------------------
+  // Phases 1 to 8 of one frame; the caller draws and mixes (phase 9) afterwards.
+  void step(double dt);
+  // Phase 9 bookkeeping that needs no screen: animator frames, delayed and finished sounds.
+  void presentationUpdate();
+  double time() const { return time_; }
+  float deltaTime() const { return static_cast<float>(dt_); }
+  uint64_t frameCount() const { return frame_; }
+
+  Log& log() { return log_; }
+  Random& random() { return random_; }
+  Pointer& pointer() { return pointer_; }
+  Camera& camera() { return camera_; }
+  AudioSystem& audio() { return audio_; }
+  tween::TweenSystem& tweens() { return *tweens_; }
+  Transform& transformAt(uint32_t index) { return transforms_[index]; }
+  const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
+  Transform& transform(SlotId id);  // throws NullReference
+  MainThreadQueue& mainThread() { return mainThread_; }
+
+  // Object under a screen point: the nearest collider, then the highest sorting order.
+  GameObject pick(Vec2 screenPx);
+  // Centre of an object's collider (or its position), for scripted taps.
+  Vec3 pressPoint(GameObject obj) const;
+  GameObject pressTarget() const { return pressTarget_; }
+
+  void setParticlesTree(SlotId root, bool on);
+  float cameraZ() const { return camera_.position.z; }
+  // Scene loading: attach without running `created` (all of a scene's objects exist first).
+  Behaviour& attachBehaviour(GameObject obj, std::unique_ptr<Behaviour> b);
+  void attachComponents(SlotId id);
+  void queuePlayOnLoad(SlotId id);
+
+ private:
+  friend class GameObject;
+  struct Slot {
+    std::unique_ptr<ObjectData> data;
+    uint32_t gen = 0;
+  };
+  struct BehaviourSlot {
+    Behaviour* ptr = nullptr;
+    uint32_t gen = 0;
+  };
+
+  void collectDestroy(SlotId id, std::vector<SlotId>& out);
+  void flushDestroyed();
+  void destroyNow(SlotId id);
+  void releaseBehaviour(Behaviour& b);
+  void flushRemovedBehaviours();
+  void runPendingStarts();
+  void routePresses();
+  void simulateParticles();
+  void runFrameHooks();
+  void performSceneLoad();
+  void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
+  SlotId missing(std::string_view name);
+  void dispatch(GameObject target, std::string_view handler, const GameObject* arg);
+  template <class F> void forEachBehaviour(SlotId id, F&& f);
+
+  const Registry& registry_;
+  WorldConfig config_;
+  uint32_t serial_;
+  Log log_;
+  Random random_;
+  Pointer pointer_;
+  Camera camera_;
+  AudioSystem audio_;
+  Scheduler scheduler_;
+  std::unique_ptr<tween::TweenSystem> tweens_;
+  MainThreadQueue mainThread_;
+  BuildList build_;
+
+  std::vector<Slot> slots_;
+  std::vector<Transform> transforms_;
+  std::vector<uint32_t> freeSlots_;
+  size_t liveObjects_ = 0;
+  uint64_t nextOrder_ = 0;
+  std::unordered_map<std::string, std::vector<SlotId>, StringHash, std::equal_to<>> byName_;
+  std::vector<std::string> missingNames_;
+  std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> missingIndex_;
+
+  std::vector<BehaviourSlot> bslots_;
+  std::vector<uint32_t> freeBslots_;
+  std::vector<SlotId> pendingStart_;
+  std::vector<SlotId> behaviourOrder_;  // creation order, for frame hooks
+  bool removalsPending_ = false;
+  std::vector<SlotId> pendingDestroy_;
+  std::vector<SlotId> playOnLoad_;
+  std::vector<SoundSource*> soundScratch_;
+
+  struct PendingLoad {
+    int index = -1;
+    std::string name, label, json;
+    bool inlineJson = false;
+  };
+  std::optional<PendingLoad> pendingLoad_;
+  int sceneIndex_ = -1;
+  std::string sceneName_;
+  uint64_t scenesLoaded_ = 0;
+
+  double time_ = 0, dt_ = 0, timeBase_ = 0;
+  uint64_t baseFrame_ = 0;
+  uint64_t frame_ = 0;
+  bool firstFrame_ = true;
+  GameObject pressTarget_;
+};
+
+// ---------------------------------------------------------------------------------------------
+
+template <class F>
+void World::guarded(std::string_view where, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    reportFailure(where, e);
+  }
+}
+
+template <class T>
+T* GameObject::behaviour() const {
+  ObjectData* d = World::current().data(id_);
+  if (!d) return nullptr;
+  for (auto& b : d->behaviours)
+    if (!b->removed())
+      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+  return nullptr;
+}
+
+template <class T>
+T& GameObject::addBehaviour() const {
+  data();  // throws for a missing object
+  return World::current().addBehaviour<T>(*this);
+}
+
+}  // namespace eng

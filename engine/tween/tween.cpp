@@ -1,0 +1,302 @@
+#include "engine/tween/tween.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/scene/world.h"
+
+namespace eng::tween {
+
+namespace {
+
+constexpr double kTimeEpsilon = 1e-6;
+
+bool iequal(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+  return true;
+}
+
+float number(const Value& v, std::string_view name) {
+  if (auto* f = std::get_if<float>(&v)) return *f;
+  if (auto* d = std::get_if<double>(&v)) return static_cast<float>(*d);
+  if (auto* i = std::get_if<int>(&v)) return static_cast<float>(*i);
+  throw std::invalid_argument("tween argument \"" + std::string(name) + "\" expects a number");
+}
+
+std::string text(const Value& v, std::string_view name) {
+  if (auto* s = std::get_if<const char*>(&v)) return *s;
+  if (auto* s = std::get_if<std::string>(&v)) return *s;
+  throw std::invalid_argument("tween argument \"" + std::string(name) + "\" expects a text");
+}
+
+Vec3 lerp3(Vec3 a, Vec3 b, float t) { return {std::lerp(a.x, b.x, t), std::lerp(a.y, b.y, t), std::lerp(a.z, b.z, t)}; }
+
+}  // namespace
+
+std::string_view kindName(Kind k) {
+  switch (k) {
+    case Kind::MoveTo: return "moveTo";
+    case Kind::MoveBy: return "moveBy";
+    case Kind::ScaleTo: return "scaleTo";
+    case Kind::RotateTo: return "rotateTo";
+    case Kind::PunchScale: return "punchScale";
+  }
+  return "?";
+}
+
+Args fromHash(Hash hash) {
+  Args a;
+  for (auto& [name, v] : hash) {
+    if (iequal(name, "x")) a.x(number(v, name));
+    else if (iequal(name, "y")) a.y(number(v, name));
+    else if (iequal(name, "z")) a.z(number(v, name));
+    else if (iequal(name, "position") || iequal(name, "amount")) {
+      auto* p = std::get_if<Vec3>(&v);
+      if (!p) throw std::invalid_argument("tween argument \"" + std::string(name) + "\" expects a vector");
+      a.position(*p);
+    } else if (iequal(name, "time")) a.time(number(v, name));
+    else if (iequal(name, "speed")) a.speed(number(v, name));
+    else if (iequal(name, "delay")) a.delay(number(v, name));
+    else if (iequal(name, "easetype")) {
+      if (auto* e = std::get_if<Ease>(&v)) a.ease(*e);
+      else {
+        std::string n = text(v, name);
+        auto e2 = easeFromName(n);
+        if (!e2) throw std::invalid_argument("unknown ease \"" + n + "\"");
+        a.ease(*e2);
+      }
+    } else if (iequal(name, "looptype")) {
+      if (auto* l = std::get_if<LoopType>(&v)) a.loop(*l);
+      else {
+        std::string n = text(v, name);
+        if (iequal(n, "none")) a.loop(LoopType::none);
+        else if (iequal(n, "loop")) a.loop(LoopType::loop);
+        else if (iequal(n, "pingpong")) a.loop(LoopType::pingPong);
+        else throw std::invalid_argument("unknown loop type \"" + n + "\"");
+      }
+    } else if (iequal(name, "oncomplete")) a.onComplete(text(v, name));
+    else if (iequal(name, "oncompletetarget")) {
+      auto* o = std::get_if<GameObject>(&v);
+      if (!o) throw std::invalid_argument("tween argument \"oncompletetarget\" expects an object");
+      a.onCompleteTarget(*o);
+    } else if (iequal(name, "islocal")) {
+      auto* b = std::get_if<bool>(&v);
+      if (!b) throw std::invalid_argument("tween argument \"islocal\" expects true or false");
+      a.local(*b);
+    } else if (iequal(name, "space")) {
+      std::string n = text(v, name);
+      a.local(iequal(n, "self") || iequal(n, "local"));
+    } else {
+      throw std::invalid_argument("unknown tween argument \"" + std::string(name) + "\"");
+    }
+  }
+  return a;
+}
+
+void moveTo(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::MoveTo, a); }
+void moveBy(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::MoveBy, a); }
+void scaleTo(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::ScaleTo, a); }
+void rotateTo(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::RotateTo, a); }
+void punchScale(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::PunchScale, a); }
+void stop(GameObject obj) {
+  obj.data();  // a missing object fails the step
+  World::current().tweens().stopAll(obj.id());
+}
+
+TweenSystem::TweenSystem(World& world) : world_(world) {}
+
+void TweenSystem::reserve(size_t n) {
+  tweens_.reserve(n);
+  completions_.reserve(std::min<size_t>(n, 4096));
+  perObject_.reserve(n);
+}
+
+bool TweenSystem::conflicts(Kind a, Kind b) {
+  auto group = [](Kind k) { return k == Kind::MoveBy ? Kind::MoveTo : k; };
+  return group(a) == group(b);
+}
+
+uint16_t TweenSystem::intern(const std::string& name) {
+  if (name.empty()) return 0;
+  for (size_t i = 1; i < names_.size(); ++i)
+    if (names_[i] == name) return static_cast<uint16_t>(i);
+  names_.push_back(name);
+  return static_cast<uint16_t>(names_.size() - 1);
+}
+
+void TweenSystem::start(GameObject obj, Kind kind, const Args& a) {
+  obj.data();  // a missing object fails the step
+  Tween t;
+  t.object = obj.id();
+  t.kind = kind;
+  t.arg = a.value_;
+  t.mask = a.mask_;
+  t.time = a.time_;
+  t.speed = a.speed_;
+  t.delay = a.delay_;
+  t.ease = kind == Kind::PunchScale ? Ease::punch : a.ease_;
+  t.loop = a.loop_;
+  t.local = a.local_;
+  t.completeName = intern(a.onComplete_);
+  // An empty or destroyed target stays empty, so the completion fails as a step would.
+  t.hasTarget = a.hasTarget_;
+  if (a.hasTarget_ && a.target_.alive()) t.completeTarget = a.target_.id();
+  t.begin = world_.time() + t.delay;
+
+  uint32_t idx = t.object.index;
+  if (idx >= perObject_.size()) {
+    if (idx >= perObject_.capacity()) ++growths_;
+    perObject_.resize(idx + 1, 0);
+  }
+  if (perObject_[idx] > 0) {
+    for (auto it = tweens_.begin(); it != tweens_.end();) {
+      if (it->object == t.object && !it->done && conflicts(it->kind, kind)) {
+        bool same = it->kind == t.kind && it->mask == t.mask && it->arg == t.arg && it->time == t.time &&
+                    it->speed == t.speed && it->delay == t.delay && it->ease == t.ease && it->loop == t.loop &&
+                    it->local == t.local && it->completeName == t.completeName &&
+                    it->completeTarget == t.completeTarget && it->hasTarget == t.hasTarget;
+        if (same) return;
+        it = tweens_.erase(it);
+        --perObject_[idx];
+      } else {
+        ++it;
+      }
+    }
+  }
+  if (tweens_.size() == tweens_.capacity()) ++growths_;
+  tweens_.push_back(t);
+  ++perObject_[idx];
+}
+
+void TweenSystem::stopAll(SlotId obj) {
+  if (obj.index >= perObject_.size() || perObject_[obj.index] == 0) return;
+  std::erase_if(tweens_, [&](const Tween& t) { return t.object == obj; });
+  perObject_[obj.index] = 0;
+}
+
+Vec3 TweenSystem::read(const Tween& t) const {
+  const Transform& tr = world_.transformAt(t.object.index);
+  switch (t.kind) {
+    case Kind::MoveTo:
+    case Kind::MoveBy:
+      return (t.local || tr.parent == kNoIndex) ? tr.position : world_.worldMatrix(t.object).translation();
+    case Kind::ScaleTo:
+    case Kind::PunchScale: return tr.scale;
+    case Kind::RotateTo: return (t.local || tr.parent == kNoIndex) ? tr.euler : world_.worldEuler(t.object);
+  }
+  return {};
+}
+
+void TweenSystem::begin(Tween& t, double at) {
+  t.begun = true;
+  t.begin = at;
+  t.from = read(t);
+  Vec3 to = t.from;
+  switch (t.kind) {
+    case Kind::MoveTo:
+    case Kind::ScaleTo:
+    case Kind::RotateTo:
+      for (int i = 0; i < 3; ++i)
+        if (t.mask & (1u << i)) to[i] = t.arg[i];
+      break;
+    case Kind::MoveBy: {
+      // Along the object's own axes.
+      Vec3 euler = t.local ? world_.transformAt(t.object.index).euler : world_.worldEuler(t.object);
+      to = t.from + Quat::fromEuler(euler).rotate(t.arg);
+      break;
+    }
+    case Kind::PunchScale: to = t.arg; break;
+  }
+  if (t.kind == Kind::RotateTo) {
+    // Shortest turn, once per axis, from the start angle read in [0, 360).
+    for (int i = 0; i < 3; ++i) {
+      float s = t.from[i];
+      if (to[i] - s < -180) to[i] += 360;
+      else if (to[i] - s > 180) to[i] -= 360;
+    }
+  }
+  t.to = to;
+  float distance = t.kind == Kind::PunchScale ? t.arg.length() : (to - t.from).length();
+  t.duration = t.speed > 0 ? distance / t.speed : t.time;
+}
+
+void TweenSystem::apply(Tween& t, float progress) {
+  float q = t.reverse ? 1 - progress : progress;
+  Vec3 v;
+  if (t.kind == Kind::PunchScale) {
+    v = t.from + t.to * punchCurve(q);
+  } else {
+    float e = ease(t.ease, q);
+    v = lerp3(t.from, t.to, e);
+  }
+  Transform& tr = world_.transformAt(t.object.index);
+  switch (t.kind) {
+    case Kind::MoveTo:
+    case Kind::MoveBy:
+      if (t.local || tr.parent == kNoIndex) tr.position = v;
+      else world_.setWorldPosition(t.object, v);
+      break;
+    case Kind::ScaleTo:
+    case Kind::PunchScale: tr.scale = v; break;
+    case Kind::RotateTo:
+      if (t.local || tr.parent == kNoIndex) tr.euler = {wrapDegrees(v.x), wrapDegrees(v.y), wrapDegrees(v.z)};
+      else world_.setWorldEuler(t.object, v);
+      break;
+  }
+}
+
+void TweenSystem::update(double now) {
+  bool anyDone = false;
+  for (Tween& t : tweens_) {
+    if (!t.begun) {
+      if (now + kTimeEpsilon < t.begin) continue;
+      begin(t, t.begin);
+    }
+    double elapsed = now - t.begin;
+    if (elapsed < -kTimeEpsilon) continue;  // waiting its delay before a repetition
+    if (t.duration <= 0 || elapsed + kTimeEpsilon >= t.duration) {
+      apply(t, 1);
+      if (t.loop == LoopType::none) {
+        t.done = true;
+        anyDone = true;
+        if (t.completeName) completions_.push_back({t.hasTarget ? t.completeTarget : t.object, t.completeName});
+      } else {
+        if (t.loop == LoopType::pingPong) t.reverse = !t.reverse;
+        t.begin += std::max(t.duration, 0.0f) + t.delay;
+      }
+      continue;
+    }
+    apply(t, static_cast<float>(elapsed / t.duration));
+  }
+  if (anyDone) {
+    for (auto& t : tweens_)
+      if (t.done) --perObject_[t.object.index];
+    std::erase_if(tweens_, [](const Tween& t) { return t.done; });
+  }
+  if (completions_.empty()) return;
+  // Completions may start or stop tweens; they run once the list is settled.
+  for (size_t i = 0; i < completions_.size(); ++i) {
+    auto [target, name] = completions_[i];
+    const std::string& handler = names_[name];
+    world_.guarded(handler, [&] { world_.sendMessage(GameObject(target), handler); });
+  }
+  completions_.clear();
+}
+
+std::vector<RunningInfo> TweenSystem::running(SlotId obj) const {
+  std::vector<RunningInfo> out;
+  double now = world_.time();
+  for (auto& t : tweens_) {
+    if (t.object != obj) continue;
+    Vec3 target = t.begun ? t.to : t.arg;
+    double left = t.begun ? t.begin + t.duration - now : (t.begin - now) + (t.speed > 0 ? 0 : t.time);
+    out.push_back({t.kind, target, std::max(0.0, left)});
+  }
+  return out;
+}
+
+}  // namespace eng::tween

@@ -1,0 +1,144 @@
+#pragma once
+// Tweens: move to, move by, scale to, rotate to and punch scale on scene objects, with arguments
+// by name (matched without regard to case) or through the typed builder:
+//   tween::moveTo(obj, tween::Args().x(0.16f).y(1.42f).time(1).ease(Ease::easeOutBounce));
+//   tween::rotateTo(obj, {{"z", 30.0f}, {"speed", 20.0f}, {"oncomplete", "rotateDone"}});
+// A tween reads its start values when it begins (after its delay); a finished tween without loop
+// is removed and then calls its completion by named message. A new tween of the same kind on an
+// object replaces the running one, unless every argument is the same, then the new one is dropped.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/scene/game_object.h"
+#include "engine/tween/ease.h"
+
+namespace eng {
+class World;
+}
+
+namespace eng::tween {
+
+enum class Kind : uint8_t { MoveTo, MoveBy, ScaleTo, RotateTo, PunchScale };
+enum class LoopType : uint8_t { none, loop, pingPong };
+std::string_view kindName(Kind k);
+
+// Typed arguments. Axes left unset keep their value.
+class Args {
+ public:
+  Args& x(float v) { return axis(0, v); }
+  Args& y(float v) { return axis(1, v); }
+  Args& z(float v) { return axis(2, v); }
+  Args& position(Vec3 p) { return x(p.x).y(p.y).z(p.z); }
+  Args& amount(Vec3 a) { return position(a); }
+  Args& time(float s) { time_ = s; return *this; }
+  Args& speed(float s) { speed_ = s; return *this; }
+  Args& delay(float s) { delay_ = s; return *this; }
+  Args& ease(Ease e) { ease_ = e; return *this; }
+  Args& loop(LoopType l) { loop_ = l; return *this; }
+  Args& onComplete(std::string_view handler) { onComplete_.assign(handler); return *this; }
+  Args& onCompleteTarget(GameObject target) { target_ = target; hasTarget_ = true; return *this; }
+  Args& local(bool l) { local_ = l; return *this; }
+
+  Args& axis(int i, float v) {
+    value_[i] = v;
+    mask_ |= static_cast<uint8_t>(1u << i);
+    return *this;
+  }
+
+ private:
+  friend class TweenSystem;
+  Vec3 value_{};
+  uint8_t mask_ = 0;
+  float time_ = 1, speed_ = 0, delay_ = 0;
+  Ease ease_ = Ease::easeOutExpo;
+  LoopType loop_ = LoopType::none;
+  bool local_ = false;
+  bool hasTarget_ = false;
+  std::string onComplete_;
+  GameObject target_;
+};
+
+// Named arguments: x, y, z, position, amount, time, speed, delay, easetype, looptype, oncomplete,
+// oncompletetarget, islocal, space ("self"/"local" or "world"). Unknown names or values throw.
+using Value = std::variant<float, double, int, bool, const char*, std::string, Vec3, GameObject, Ease, LoopType>;
+using Hash = std::initializer_list<std::pair<std::string_view, Value>>;
+Args fromHash(Hash hash);
+
+void moveTo(GameObject obj, const Args& a);
+void moveBy(GameObject obj, const Args& a);
+void scaleTo(GameObject obj, const Args& a);
+void rotateTo(GameObject obj, const Args& a);
+void punchScale(GameObject obj, const Args& a);
+inline void moveTo(GameObject obj, Hash h) { moveTo(obj, fromHash(h)); }
+inline void moveBy(GameObject obj, Hash h) { moveBy(obj, fromHash(h)); }
+inline void scaleTo(GameObject obj, Hash h) { scaleTo(obj, fromHash(h)); }
+inline void rotateTo(GameObject obj, Hash h) { rotateTo(obj, fromHash(h)); }
+inline void punchScale(GameObject obj, Hash h) { punchScale(obj, fromHash(h)); }
+// Removes every tween on the object at once; no completion is called.
+void stop(GameObject obj);
+
+struct RunningInfo {
+  Kind kind;
+  Vec3 target;  // the end value (world, local or scale), or the punch amount
+  double timeLeft;
+};
+
+class TweenSystem {
+ public:
+  explicit TweenSystem(World& world);
+  void start(GameObject obj, Kind kind, const Args& args);
+  void stopAll(SlotId obj);
+  void removeObject(SlotId obj) { stopAll(obj); }
+  // Phase 7: advance all, remove the finished, then call their completions.
+  void update(double now);
+  size_t count() const { return tweens_.size(); }
+  std::vector<RunningInfo> running(SlotId obj) const;
+  void reserve(size_t n);
+  // Number of times storage grew (the benchmark checks it stays flat once warm).
+  size_t growths() const { return growths_; }
+
+ private:
+  struct Tween {
+    SlotId object;
+    SlotId completeTarget;
+    Vec3 arg{};             // as given, for the identical-arguments check
+    Vec3 from{}, to{};
+    double begin = 0;       // game time the current swing began (or begins, after its delay)
+    float time = 1, speed = 0, delay = 0, duration = 1;
+    uint16_t completeName = 0;  // interned; 0 is none
+    Kind kind{};
+    Ease ease{};
+    LoopType loop{};
+    uint8_t mask = 0;
+    bool local = false;
+    bool hasTarget = false;
+    bool begun = false;
+    bool reverse = false;
+    bool done = false;
+  };
+  static bool conflicts(Kind a, Kind b);
+  void begin(Tween& t, double at);
+  void apply(Tween& t, float progress);
+  Vec3 read(const Tween& t) const;
+  uint16_t intern(const std::string& name);
+
+  World& world_;
+  std::vector<Tween> tweens_;
+  std::vector<std::pair<SlotId, uint16_t>> completions_;
+  std::vector<uint16_t> perObject_;  // tweens per object slot index
+  std::vector<std::string> names_{""};
+  size_t growths_ = 0;
+};
+
+}  // namespace eng::tween
+
+namespace eng {
+using tween::TweenSystem;
+}

@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+
+#include "engine/behaviour/behaviour.h"
+
+// The title screen: the title drops in, the tractor drives in and its wheels stop.
+class Main_menu : public eng::Behaviour {
+ public:
+  void started() override;
+  void Stop();
+
+  // Where the More button sends the child's parent; the store's web host is a setting.
+  static std::string storeHost();
+  static std::string storeUrl();
+
+ private:
+  void Play_ButtonBtnAction();
+  void More_ButtonBtnAction();
+
+  ENG_REFLECT(Main_menu, ENG_HANDLER(Stop), ENG_HANDLER(Play_ButtonBtnAction), ENG_HANDLER(More_ButtonBtnAction))
+};

@@ -1,0 +1,276 @@
+// The engine core: hooks, messages, the failure rule, sequences, scenes and scene files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "engine/scene/scene_file.h"
+#include "tests/support/headless_world.h"
+#include "tests/support/probe.h"
+
+using test::HeadlessWorld;
+
+namespace {
+
+std::vector<std::string> texts(const eng::Log& log) {
+  std::vector<std::string> out;
+  for (auto& l : log.lines()) out.push_back(l.text);
+  return out;
+}
+
+std::vector<std::string> errors(const eng::Log& log) {
+  std::vector<std::string> out;
+  for (auto& l : log.lines())
+    if (l.level == eng::LogLevel::Error) out.push_back(l.text);
+  return out;
+}
+
+double timeOf(const eng::Log& log, const std::string& text) {
+  for (auto& l : log.lines())
+    if (l.text == text) return l.time;
+  return -1;
+}
+
+struct Fixture : ::testing::Test {
+  HeadlessWorld hw;
+  Fixture() { hw.registry().add<test::Probe>(); }
+  void load(const std::string& objectsJson) { hw.loadJson(R"({"objects": )" + objectsJson + "}"); }
+};
+
+const char* kTwoProbes = R"([
+  {"name": "A", "behaviours": [{"type": "Probe", "fields": {"label": "A"}}]},
+  {"name": "B", "behaviours": [{"type": "Probe", "fields": {"label": "B", "addOnFrame": "C"}}]}
+])";
+
+}  // namespace
+
+TEST_F(Fixture, HooksRunInFrameOrderForSceneObjectsAndRunTimeBehaviours) {
+  load(kTwoProbes);
+  EXPECT_EQ(texts(hw.log()), (std::vector<std::string>{"created A", "created B"}));
+  hw.step(3);
+  // C is added during B's second frame hook: created at once, started before its first frame.
+  EXPECT_EQ(texts(hw.log()), (std::vector<std::string>{"created A", "created B", "started A", "started B", "frame A",
+                                                        "frame B", "frame A", "frame B", "created probe", "added B",
+                                                        "started C", "frame C"}));
+}
+
+TEST_F(Fixture, NamedMessagesReachPrivateHandlersWithOrWithoutAnArgument) {
+  load(kTwoProbes);
+  auto a = hw.obj("A"), b = hw.obj("B");
+  hw.world().sendMessage(a, "Hit");
+  hw.world().sendMessage(a, "HitWith", b);
+  auto* probe = a.behaviour<test::Probe>();
+  EXPECT_EQ(probe->hits, 2);
+  EXPECT_TRUE(probe->lastArg == b);
+  EXPECT_TRUE(errors(hw.log()).empty());
+
+  hw.world().sendMessage(a, "Nobody");
+  EXPECT_EQ(errors(hw.log()), (std::vector<std::string>{"message Nobody has no receiver on \"A\""}));
+}
+
+TEST_F(Fixture, AFailingStepSkipsTheRestAndKeepsWhatWasDone) {
+  load(kTwoProbes);
+  auto a = hw.obj("A");
+  hw.world().guarded("A.Fail", [&] { hw.world().sendMessage(a, "Fail"); });
+  EXPECT_EQ(a.localScale(), (eng::Vec3{0, 0, 0}));
+  EXPECT_FALSE(hw.log().contains("after failure"));
+  EXPECT_EQ(errors(hw.log()), (std::vector<std::string>{"A.Fail: no scene object named \"Missing\""}));
+  hw.step(2);  // the game goes on
+  EXPECT_TRUE(hw.log().contains("frame A"));
+}
+
+TEST_F(Fixture, AButtonTapSendsItsHandlerOnlyWhenEnabledAndReleasedOverIt) {
+  load(R"([
+    {"name": "Screen", "behaviours": [{"type": "Probe", "fields": {"label": "screen"}}]},
+    {"name": "Go_Button", "position": [2, 1, 0],
+     "components": {"collider2D": {"box": [1, 1]}, "button": {"handler": "Hit", "target": "Screen"}},
+     "behaviours": [{"type": "Probe", "fields": {"label": "button"}}]}
+  ])");
+  hw.step();
+  auto* screen = hw.obj("Screen").behaviour<test::Probe>();
+  hw.tap("Go_Button");
+  EXPECT_EQ(screen->hits, 1);
+  EXPECT_TRUE(hw.log().contains("pressBegan button"));
+  EXPECT_TRUE(hw.log().contains("pressEnded button"));
+
+  hw.press({2, 1, 0});  // ends elsewhere: no tap
+  hw.step();
+  hw.moveTo({-3, -2, 0});
+  hw.release();
+  hw.step();
+  EXPECT_EQ(screen->hits, 1);
+
+  hw.obj("Go_Button").button().enabled = false;
+  hw.tap("Go_Button");
+  EXPECT_EQ(screen->hits, 1);
+
+  hw.obj("Go_Button").button().enabled = true;
+  hw.obj("Go_Button").setLocalScale({0, 0, 0});  // hidden buttons cannot be hit
+  hw.tap("Go_Button");
+  EXPECT_EQ(screen->hits, 1);
+}
+
+TEST_F(Fixture, SequencesWaitGameSecondsToTheFrameAndEndWithTheirObject) {
+  load(kTwoProbes);
+  hw.step();
+  double start = hw.time();
+  hw.world().sendMessage(hw.obj("A"), "StartWait");
+  hw.world().sendMessage(hw.obj("B"), "StartWait");
+  hw.runFor(1);
+  hw.world().destroy(hw.obj("B"));
+  hw.runFor(5);
+  EXPECT_DOUBLE_EQ(timeOf(hw.log(), "waited A"), start + 4);
+  EXPECT_FALSE(hw.log().contains("waited B"));
+  EXPECT_TRUE(hw.log().contains("destroyed B"));
+}
+
+TEST_F(Fixture, SequencesAndTweensEndWithASceneLoad) {
+  load(kTwoProbes);
+  hw.step();
+  hw.world().sendMessage(hw.obj("A"), "StartWait");
+  hw.world().loadSceneJson(R"({"objects": [{"name": "Fresh"}]})");
+  hw.runFor(5);
+  EXPECT_FALSE(hw.log().contains("waited A"));
+  EXPECT_FALSE(hw.obj("A").alive());
+  EXPECT_TRUE(hw.obj("Fresh").alive());
+  EXPECT_EQ(hw.world().scheduler().count(), 0u);
+}
+
+TEST_F(Fixture, RepeatingCallsFireAfterTheirDelayThenEveryPeriod) {
+  load(kTwoProbes);
+  hw.step();
+  double start = hw.time();
+  std::vector<double> at;
+  auto* probe = hw.obj("A").behaviour<test::Probe>();
+  hw.world().startSequence(*probe, "repeat", [](std::vector<double>& out) -> eng::Task {
+    co_await eng::seconds(0.5);
+    for (;;) {
+      out.push_back(eng::World::current().time());
+      co_await eng::seconds(2);
+    }
+  }(at));
+  hw.runFor(5);
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_NEAR(at[0] - start, 0.5, 1e-9);
+  EXPECT_NEAR(at[2] - start, 4.5, 1e-9);
+  hw.world().stopSequence(*probe, "repeat");
+  hw.runFor(3);
+  EXPECT_EQ(at.size(), 3u);
+}
+
+TEST_F(Fixture, HandlesToDestroyedObjectsCompareEqualToNone) {
+  load(kTwoProbes);
+  auto a = hw.obj("A");
+  eng::BehaviourRef<test::Probe> ref(a.behaviour<test::Probe>());
+  hw.world().destroy(a);
+  EXPECT_TRUE(a.alive());  // destruction waits for the end of the frame
+  hw.step();
+  EXPECT_TRUE(a == eng::GameObject());
+  EXPECT_FALSE(ref);
+  EXPECT_FALSE(hw.obj("A").alive());
+  auto fresh = hw.world().createObject("A");  // the slot is reused with a new generation
+  EXPECT_FALSE(a == fresh);
+  EXPECT_THROW(a.position(), eng::NullReference);
+}
+
+TEST_F(Fixture, FindSeesActiveObjectsFirstInSceneOrderAndIsCaseSensitive) {
+  load(R"([{"name": "arrow", "tag": "t1"}, {"name": "Arrow", "active": false}, {"name": "Arrow", "tag": "t1",
+          "children": [{"name": "Arrrow"}]}])");
+  auto objs = hw.world().objectsInOrder();
+  EXPECT_TRUE(hw.obj("Arrow") == objs[2]);
+  EXPECT_TRUE(hw.obj("arrow") == objs[0]);
+  EXPECT_TRUE(hw.obj("Arrrow").parent() == objs[2]);
+  EXPECT_EQ(hw.world().findAllWithTag("t1").size(), 2u);
+  EXPECT_FALSE(hw.obj("ARROW").alive());
+}
+
+TEST_F(Fixture, WorkPostedFromAnotherThreadRunsOnTheNextFrameInOrder) {
+  load(kTwoProbes);
+  std::vector<int> order;
+  std::thread t([&] {
+    for (int i = 0; i < 5; ++i) hw.world().mainThread().post([&order, i] { order.push_back(i); });
+  });
+  t.join();
+  EXPECT_TRUE(order.empty());
+  hw.step();
+  EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST_F(Fixture, AnIndexMissingFromTheBuildListIsAnErrorAndTheSceneStays) {
+  load(kTwoProbes);
+  hw.world().loadScene(42);
+  hw.step();
+  EXPECT_TRUE(hw.obj("A").alive());
+  EXPECT_EQ(errors(hw.log()).size(), 1u);
+  EXPECT_NE(errors(hw.log())[0].find("scene 42 is not in the build list"), std::string::npos);
+}
+
+TEST_F(Fixture, TransformsComposeThroughParentsAndAnglesReadBackIn0To360) {
+  load(R"([{"name": "P", "position": [1, 2, 0], "scale": [2, 2, 1], "rotation": 90,
+            "children": [{"name": "C", "position": [1, 0, 0]}]}])");
+  auto c = hw.obj("C");
+  EXPECT_NEAR(c.position().x, 1, 1e-5);
+  EXPECT_NEAR(c.position().y, 4, 1e-5);
+  c.setPosition({0, 0, 0});
+  EXPECT_NEAR(c.position().x, 0, 1e-5);
+  EXPECT_NEAR(c.position().y, 0, 1e-5);
+  auto p = hw.obj("P");
+  p.rotate({0, 0, -100});
+  EXPECT_FLOAT_EQ(p.eulerAngles().z, 350);
+  EXPECT_FLOAT_EQ(c.eulerAngles().z, 350);
+}
+
+// --- Scene files --------------------------------------------------------------------------
+
+struct BadScene {
+  const char* json;
+  const char* where;  // JSON pointer in the error line
+  const char* what;
+};
+
+class SceneFileErrors : public ::testing::TestWithParam<BadScene> {};
+
+TEST_P(SceneFileErrors, GiveOneClearErrorWithFileAndPointerAndKeepTheScene) {
+  HeadlessWorld hw;
+  hw.loadJson(R"({"objects": [{"name": "Keep"}]})");
+  hw.world().loadSceneJson(GetParam().json, "scenes/bad.json");
+  hw.step();
+  auto errs = errors(hw.log());
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_NE(errs[0].find(std::string("scenes/bad.json: ") + GetParam().where), std::string::npos) << errs[0];
+  EXPECT_NE(errs[0].find(GetParam().what), std::string::npos) << errs[0];
+  EXPECT_TRUE(hw.obj("Keep").alive());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SceneFileErrors,
+    ::testing::Values(
+        BadScene{R"({"objects": [)", "", "not valid JSON"},
+        BadScene{R"({"objects": [{"name": "A", "behaviours": [{"type": "Nope"}]}]})", "/objects/0/behaviours/0/type",
+                 "unknown behaviour \"Nope\""},
+        BadScene{R"({"objects": [{"name": "A", "behaviours": [{"type": "Demo", "fields": {"spinSpeed": "fast"}}]}]})",
+                 "/objects/0/behaviours/0/fields/spinSpeed", "expected a number"},
+        BadScene{R"({"objects": [{"name": "A", "behaviours": [{"type": "Demo", "fields": {"speed": 1}}]}]})",
+                 "/objects/0/behaviours/0/fields/speed", "unknown field of Demo"},
+        BadScene{R"({"objects": [{"name": "A", "components": {"rigidbody": {}}}]})", "/objects/0/components/rigidbody",
+                 "unknown field"},
+        BadScene{R"({"objects": [{"name": "A", "children": [{"name": "B", "components": {"sprite": {"image": "../secret.svg"}}}]}]})",
+                 "/objects/0/children/0/components/sprite/image", "leaves assets/"},
+        BadScene{R"({"objects": [{"name": "A", "components": {"sound": {"clip": "sounds/none.wav"}}}]})",
+                 "/objects/0/components/sound/clip", "does not exist"},
+        BadScene{R"({"objects": [{"name": "A", "position": [1, "x"]}]})", "/objects/0/position", "numbers"}));
+
+TEST(BuildList, RejectsADuplicateIndex) {
+  auto dir = std::filesystem::temp_directory_path() / "wrenchy_build_test";
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes/a.json") << R"({"objects": []})";
+  std::ofstream(dir / "scenes/build.json")
+      << R"({"scenes": [{"index": 0, "file": "scenes/a.json"}, {"index": 0, "file": "scenes/a.json"}]})";
+  try {
+    eng::BuildList::load(dir.string());
+    FAIL() << "a duplicate index was accepted";
+  } catch (const eng::SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("/scenes/1/index: duplicate build index 0"), std::string::npos) << e.what();
+  }
+}

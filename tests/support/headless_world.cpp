@@ -1,0 +1,59 @@
+#include "tests/support/headless_world.h"
+
+#include "game/registry.h"
+
+namespace test {
+
+std::string assetRoot() { return WRENCHY_ASSET_DIR; }
+
+HeadlessWorld::HeadlessWorld(uint64_t seed) {
+  game::registerBehaviours(registry_);
+  world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
+  world_->setBuildList(eng::BuildList::load(assetRoot()));
+}
+
+HeadlessWorld::~HeadlessWorld() = default;
+
+void HeadlessWorld::loadScene(int buildIndex) {
+  world_->loadScene(buildIndex);
+  world_->loadPending();
+}
+
+void HeadlessWorld::loadScene(const std::string& name) {
+  world_->loadScene(name);
+  world_->loadPending();
+}
+
+void HeadlessWorld::loadJson(const std::string& json) {
+  world_->loadSceneJson(json, "inline");
+  world_->loadPending();
+}
+
+void HeadlessWorld::frame() {
+  world_->step(kStep);
+  world_->presentationUpdate();
+  world_->pointer().beginFrame();
+}
+
+void HeadlessWorld::step(int frames) {
+  for (int i = 0; i < frames; ++i) frame();
+}
+
+void HeadlessWorld::runUntil(double t) {
+  while (world_->time() + 1e-9 < t) frame();
+}
+
+void HeadlessWorld::runFor(double seconds) { runUntil(world_->time() + seconds); }
+
+void HeadlessWorld::press(eng::Vec3 at) { world_->pointer().press(world_->camera().worldToScreen(at)); }
+void HeadlessWorld::moveTo(eng::Vec3 at) { world_->pointer().moveTo(world_->camera().worldToScreen(at)); }
+void HeadlessWorld::release() { world_->pointer().release(); }
+
+void HeadlessWorld::tap(const std::string& objectName) {
+  press(world_->pressPoint(world_->find(objectName)));
+  step();
+  release();
+  step();
+}
+
+}  // namespace test

@@ -1,0 +1,51 @@
+#pragma once
+// A headless game world for tests: the game's registry, the real assets, a fixed 1/60 s step.
+//   HeadlessWorld hw;  hw.loadScene(0);  hw.runFor(8);  hw.tap("Play_Button");
+#include <memory>
+#include <string>
+
+#include "engine/behaviour/registry.h"
+#include "engine/scene/world.h"
+
+namespace test {
+
+std::string assetRoot();
+
+class HeadlessWorld {
+ public:
+  static constexpr double kStep = 1.0 / 60.0;
+
+  explicit HeadlessWorld(uint64_t seed = 1);
+  ~HeadlessWorld();
+
+  eng::World& world() { return *world_; }
+  eng::Log& log() { return world_->log(); }
+  // Tests may add behaviour types of their own.
+  eng::Registry& registry() { return registry_; }
+
+  // Loads now, as at start-up: `created` runs at once, `started` on the next frame.
+  void loadScene(int buildIndex);
+  void loadScene(const std::string& name);
+  void loadJson(const std::string& json);
+
+  void step(int frames = 1);
+  // Steps until game time has advanced by at least this much (frame exact).
+  void runFor(double seconds);
+  void runUntil(double time);
+  double time() const { return world_->time(); }
+
+  eng::GameObject obj(const std::string& name) { return world_->find(name); }
+
+  // Pointer in world units. A tap presses this frame and releases the next.
+  void tap(const std::string& objectName);
+  void press(eng::Vec3 at);
+  void moveTo(eng::Vec3 at);
+  void release();
+
+ private:
+  void frame();
+  eng::Registry registry_;
+  std::unique_ptr<eng::World> world_;
+};
+
+}  // namespace test

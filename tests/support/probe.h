@@ -1,0 +1,53 @@
+#pragma once
+// Test behaviours that write what happens to them into the debug log.
+#include <string>
+
+#include "engine/behaviour/behaviour.h"
+#include "engine/scene/world.h"
+
+namespace test {
+
+class Probe : public eng::Behaviour {
+ public:
+  std::string label = "probe";
+  std::string addOnFrame;  // when set, adds a Probe with this label to its object on frame 2
+  int frames = 0;
+
+  void created() override { note("created"); }
+  void started() override { note("started"); }
+  void frame() override {
+    if (frames++ < 2) note("frame");
+    if (frames == 2 && !addOnFrame.empty()) {
+      auto& p = world().addBehaviour<Probe>(gameObject());
+      p.label = addOnFrame;
+      note("added");
+    }
+  }
+  void pressBegan() override { note("pressBegan"); }
+  void pressEnded() override { note("pressEnded"); }
+  void destroyed() override { note("destroyed"); }
+
+  int hits = 0;
+  eng::GameObject lastArg;
+
+ private:
+  void note(const std::string& what) { log(what + " " + label); }
+  void Hit() { ++hits; }
+  void HitWith(eng::GameObject o) { lastArg = o; ++hits; }
+  // Shrinks its object, then asks for an object that is not there.
+  void Fail() {
+    gameObject().setLocalScale({0, 0, 0});
+    find("Missing").setLocalScale({2, 2, 2});
+    log("after failure");
+  }
+  eng::Task waitThenLog(double s) {
+    co_await eng::seconds(s);
+    log("waited " + label);
+  }
+  void StartWait() { startSequence("wait", waitThenLog(4)); }
+
+  ENG_REFLECT(Probe, ENG_FIELD(label), ENG_FIELD(addOnFrame), ENG_HANDLER(Hit), ENG_HANDLER(HitWith), ENG_HANDLER(Fail),
+              ENG_HANDLER(StartWait))
+};
+
+}  // namespace test
