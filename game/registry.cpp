@@ -1,9 +1,24 @@
 #include "game/registry.h"
 
 #include "game/demo/Demo.h"
+#include "game/screens/Final_Scene.h"
 #include "game/screens/Main_menu.h"
+#include "game/screens/Story_scene.h"
 #include "game/state/BgSoundController.h"
 // --- attention effects (begin)
+#include "game/screens/ArrowEffect.h"
+#include "game/screens/BlinkEffect.h"
+#include "game/screens/ButtonEffect.h"
+#include "game/screens/ButtonPinPong.h"
+#include "game/screens/DownArrowEffect.h"
+#include "game/screens/Effect.h"
+#include "game/screens/IndicatorEffect.h"
+#include "game/screens/MoveSample.h"
+#include "game/screens/punchScale.h"
+#include "game/screens/Rotation.h"
+#include "game/screens/ScaleBtnEffect.h"
+#include "game/screens/SlideEffect.h"
+#include "game/screens/ToAndFro.h"
 // --- attention effects (end)
 
 namespace game {

@@ -60,7 +60,11 @@ class Session {
     }
     if (isIndex(opt_.scene)) world_.loadScene(std::stoi(opt_.scene));
     else world_.loadScene(opt_.scene);
-    if (!world_.loadPending() || world_.scenesLoaded() == 0) return fail("the first scene could not be loaded (see the log)");
+    if (!world_.loadPending() || world_.scenesLoaded() == 0) {
+      for (auto& l : world_.log().lines())
+        if (l.level == LogLevel::Error) fail(l.text);
+      return fail("the first scene could not be loaded");
+    }
     return true;
   }
 
@@ -140,6 +144,7 @@ class Session {
     std::unique_ptr<AudioBackend> mixer = openMixer(opt_.assetRoot, world_.log());
     world_.audio().setBackend(mixer.get());
     setUrlOpener([&display](const std::string& url) { display.openUrl(url); });
+    for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     auto begin = last;
@@ -152,6 +157,12 @@ class Session {
       world_.step(dt);
       world_.presentationUpdate();
       display.render(world_);
+      for (auto& shot : shots_)
+        if (!shot.done && world_.time() + 1e-9 >= shot.time) {
+          shot.done = true;
+          std::string err;
+          if (!savePng(display.capture(), shot.file, err)) fail("cannot write " + shot.file + ": " + err);
+        }
       display.present();
       if (opt_.seconds >= 0 && std::chrono::duration<double>(now - begin).count() >= opt_.seconds) break;
     }

@@ -362,6 +362,35 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
   return desc;
 }
 
+std::vector<std::string> lintScene(const SceneDesc& desc) {
+  std::vector<const ObjectDesc*> all;
+  auto collect = [&](auto& self, const ObjectDesc& o) -> void {
+    all.push_back(&o);
+    for (auto& c : o.children) self(self, c);
+  };
+  for (auto& o : desc.objects) collect(collect, o);
+  std::vector<std::string> problems;
+  for (const ObjectDesc* o : all) {
+    if (!o->button) continue;
+    const ObjectDesc* target = o;
+    if (!o->button->target.empty()) {
+      target = nullptr;
+      for (const ObjectDesc* t : all)
+        if (t->name == o->button->target && !target) target = t;
+    }
+    if (!target) {
+      problems.push_back(desc.file + ": button \"" + o->name + "\" targets no object \"" + o->button->target + "\"");
+      continue;
+    }
+    bool handled = false;
+    for (auto& b : target->behaviours) handled |= b.type->handler(o->button->handler) != nullptr;
+    if (!handled)
+      problems.push_back(desc.file + ": button \"" + o->name + "\" sends " + o->button->handler + ", which no behaviour of \"" +
+                         target->name + "\" handles");
+  }
+  return problems;
+}
+
 void instantiateScene(World& w, const SceneDesc& desc) {
   std::vector<std::pair<Behaviour*, const BehaviourDesc*>> made;
   for (auto& o : desc.objects) create(w, o, {}, made);

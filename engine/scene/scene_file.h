@@ -49,6 +49,8 @@ struct SceneDesc {
 // Throws SceneError naming the file and the JSON pointer of the first problem.
 SceneDesc parseScene(const std::string& file, const std::string& text, const Registry& registry,
                      const std::string& assetRoot);
+// What the loader cannot see by itself: buttons whose target or handler is missing.
+std::vector<std::string> lintScene(const SceneDesc& desc);
 // Creates the objects, then runs `created` on every behaviour in scene order.
 void instantiateScene(World& world, const SceneDesc& desc);
 

@@ -447,6 +447,7 @@ void World::performSceneLoad() {
     log_.error(std::string(e.what()) + "; staying in the current scene");
     return;
   }
+  for (auto& problem : lintScene(desc)) log_.warning(problem);
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     ObjectData* d = slots_[i].data.get();
     if (d && d->parent.empty() && !d->survives) destroyNow(SlotId{i, slots_[i].gen, serial_});

@@ -1,0 +1,17 @@
+#pragma once
+// One frame, in this order (World::step runs 1 to 8; the runner then does 9):
+//   1. time advances (a fixed step headless, the real frame time in a window, at most 0.1 s);
+//      input for the frame has been read (window events or the headless script); work posted
+//      from other threads runs, in posting order;
+//   2. pending starts: sources, emitters and animators set to play on load start, then the
+//      `started` hooks of behaviours created since the last frame (ones added by a `started`
+//      hook start in this same phase);
+//   3. particles step (collision and trigger hooks join here with the physics);
+//   4. press hooks (`pressBegan`, `pressDragged`, `pressEnded`) and button taps;
+//   5. `frame` hooks, in the order the behaviours were created;
+//   6. sequences whose wait is over resume; repeating calls fire;
+//   7. tweens advance; finished ones are removed, then call their completion by named message;
+//   8. end of frame: removed behaviours and destroyed objects go (their `destroyed` hooks run),
+//      then a requested scene load happens (old objects go except survivors, the new scene's
+//      objects are created and get `created`; copies that destroy themselves go at once);
+//   9. animators advance, sounds start or end, the frame is drawn and mixed.

@@ -1,0 +1,34 @@
+#include "game/screens/Final_Scene.h"
+
+#include "engine/scene/world.h"
+#include "game/screens/Rotation.h"
+
+namespace {
+constexpr eng::Vec3 kHidden{0, 0, 0};
+constexpr eng::Vec3 kShown{1, 1, 1};
+}  // namespace
+
+void Final_Scene::started() {
+  find("Home_button").setLocalScale(kHidden);
+  find("Text").setLocalScale(kHidden);
+  find("name").setLocalScale(kHidden);
+  find("Home_button").addBehaviour<Rotation>();
+  find("Replay_button").addBehaviour<Rotation>();
+  find("Replay_button").setLocalScale(kHidden);
+  kickOff();
+  find("Particcles1").particles().sortingOrder = 50;
+  find("Particcles").particles().sortingOrder = 50;
+  find("Particcles").particles().play();
+  find("ParticlesSound").sound().play();
+  find("Particcles1").particles().play();
+  startSequence("delay", delay());
+  // The network B interstitial request joins here once the ad controller exists.
+}
+
+eng::Task Final_Scene::delay() {
+  co_await eng::seconds(3);
+  for (const char* name : {"Home_button", "Replay_button", "Text", "name"}) find(name).setLocalScale(kShown);
+}
+
+void Final_Scene::Home_buttonBtnAction() { loadScene(0); }
+void Final_Scene::Replay_buttonBtnAction() { loadScene(1); }

@@ -1,0 +1,94 @@
+// The headless runner as tests, scripts and reviewers use it: flags, scripts, log and dump formats.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/input/script.h"
+
+namespace {
+
+struct Result {
+  int status;
+  std::string out;
+};
+
+Result runWrenchy(const std::string& args) {
+  std::string cmd = std::string(WRENCHY_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+std::filesystem::path temp(const std::string& name) { return std::filesystem::temp_directory_path() / ("wrenchy_" + name); }
+
+}  // namespace
+
+TEST(Runner, RunsTheDemoWithLogAndADumpThatAJsonParserReads) {
+  auto dump = temp("dump.json");
+  Result r = runWrenchy("--headless --scene demo --seconds 2 --log - --dump 1=" + dump.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("0.000\tinfo\tdemo started\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2.000\tinfo\ttick 2\n"), std::string::npos) << r.out;
+  std::ifstream in(dump);
+  auto j = nlohmann::json::parse(in);
+  EXPECT_DOUBLE_EQ(j["time"].get<double>(), 1.0);
+  EXPECT_EQ(j["frame"].get<int>(), 60);
+  const nlohmann::json* wheel = nullptr;
+  for (auto& o : j["objects"])
+    if (o["name"] == "Wheel") wheel = &o;
+  ASSERT_NE(wheel, nullptr);
+  for (const char* key : {"path", "tag", "active", "position", "localPosition", "localScale", "rotation", "survives",
+                          "behaviours", "sprite"})
+    EXPECT_TRUE(wheel->contains(key)) << key;
+  EXPECT_NEAR((*wheel)["rotation"][2].get<double>(), 360 - 120, 1e-3);  // 120 degrees a second, clockwise
+}
+
+TEST(Runner, AScriptTapReachesTheButton) {
+  auto script = temp("tap.txt");
+  std::ofstream(script) << "# reverse the wheel\n0.5 tap Spin_Button\n";
+  Result r = runWrenchy("--headless --scene demo --seconds 1 --log - --script " + script.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("info\tspin reversed"), std::string::npos) << r.out;
+}
+
+TEST(Runner, BadArgumentsAndScriptsStopBeforeTheRunWithAClearMessage) {
+  auto script = temp("bad.txt");
+  std::ofstream(script) << "0.5 tap Spin_Button\n1 jump 3\n";
+  struct Case {
+    std::string args, message;
+  } cases[] = {
+      {"--headless --scene demo --script " + script.string(), "bad.txt:2: unknown verb \"jump\""},
+      {"--headless --dump nonsense", "expected T=FILE"},
+      {"--headless --scene nowhere --seconds 1", "no scene named \"nowhere\""},
+      {"--headless --fps -3", "--fps"},
+  };
+  for (auto& c : cases) {
+    Result r = runWrenchy(c.args);
+    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+  }
+}
+
+TEST(Script, ParsesEveryVerbAndNamesTheLineOfAnError) {
+  auto events = eng::parseScript("# c\n\n1 tap Play_Button\n2 press 0.5 -1\n2.5 move 3 -1 0.5\n3 release\n", "s.txt");
+  ASSERT_EQ(events.size(), 4u);
+  EXPECT_EQ(events[0].object, "Play_Button");
+  EXPECT_EQ(events[1].point, (eng::Vec2{0.5f, -1}));
+  EXPECT_DOUBLE_EQ(events[2].duration, 0.5);
+  EXPECT_EQ(events[3].verb, eng::ScriptEvent::Verb::Release);
+  for (auto [text, line] : {std::pair{"1 tap\n", 1}, {"\n1 press 2\n", 2}, {"x tap A\n", 1}, {"1 release now\n", 1}}) {
+    try {
+      eng::parseScript(text, "s.txt");
+      ADD_FAILURE() << text;
+    } catch (const eng::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("s.txt:" + std::to_string(line) + ":", 0), 0u) << e.what();
+    }
+  }
+}
