@@ -201,14 +201,16 @@ TEST_F(Story, TheSceneryStopsAtTheCrashAndNoSwitchRunsAfterwards) {
 
 TEST_F(Story, TheNextButtonHopsAtSevenAndNineThenPulsesWhileMoving) {
   auto next = hw.obj("Next_Buttton");
-  hw.runUntil(t0 + 7 - kFrame);
-  Vec3 beforeHop = next.position();
-  EXPECT_GT(std::abs(beforeHop.y - -2.402302f) + std::abs(beforeHop.x - -1.679735f), 0.0f);  // entry still running
-  hw.step();
+  const Vec3 hop{-0.567266f, 2.464751f, 0};
+  hw.runUntil(t0 + 7);
+  Vec3 atSeven = next.position();
+  EXPECT_GT(std::abs(atSeven.y - -2.402302f) + std::abs(atSeven.x - -1.679735f), 0.0f);  // entry still running
   auto running = hw.world().tweens().running(next.id());
   ASSERT_EQ(running.size(), 1u);
-  expectNear(running[0].target, {-0.567266f, 2.464751f, 0});
-  expectNear(next.position(), beforeHop, 1e-5f);  // the hop starts from wherever the entry had got to
+  expectNear(running[0].target, hop);
+  hw.step();  // the hop starts from wherever the entry had got to
+  float e = eng::tween::ease(eng::tween::Ease::easeOutBounce, static_cast<float>(kFrame));
+  expectNear(next.position(), atSeven + (hop - atSeven) * e, 1e-4f);
   hw.runUntil(t0 + 9);
   EXPECT_NE(next.behaviour<ScaleBtnEffect>(), nullptr);
   Vec3 scale0 = next.localScale(), pos0 = next.position();

@@ -9,8 +9,9 @@
 //   3. particles step (collision and trigger hooks join here with the physics);
 //   4. press hooks (`pressBegan`, `pressDragged`, `pressEnded`) and button taps;
 //   5. `frame` hooks, in the order the behaviours were created;
-//   6. sequences whose wait is over resume; repeating calls fire;
-//   7. tweens advance; finished ones are removed, then call their completion by named message;
+//   6. tweens advance; finished ones are removed, then call their completion by named message;
+//   7. sequences whose wait is over resume; repeating calls fire (after the tweens, so a sequence
+//      that waits as long as a tween it started runs on with that tween finished);
 //   8. end of frame: removed behaviours and destroyed objects go (their `destroyed` hooks run),
 //      then a requested scene load happens (old objects go except survivors, the new scene's
 //      objects are created and get `created`; copies that destroy themselves go at once);

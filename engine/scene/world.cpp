@@ -640,10 +640,10 @@ void World::step(double dt) {
   routePresses();
   // 5. Frame hooks.
   runFrameHooks();
-  // 6. Sequences and repeating calls.
-  scheduler_.resumeDue();
-  // 7. Tweens.
+  // 6. Tweens, before sequences: a sequence that waits out a tween's time finds it finished.
   tweens_->update(time_);
+  // 7. Sequences and repeating calls.
+  scheduler_.resumeDue();
   // 8. End of frame.
   flushRemovedBehaviours();
   flushDestroyed();

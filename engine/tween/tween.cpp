@@ -33,6 +33,10 @@ std::string text(const Value& v, std::string_view name) {
   throw std::invalid_argument("tween argument \"" + std::string(name) + "\" expects a text");
 }
 
+// Durations and delays come as decimal seconds in float (0.4f is 0.40000000596...); kept to whole
+// microseconds, the swings of an endless loop stay on their frames instead of drifting late.
+double wholeMicroseconds(double s) { return std::round(s * 1e6) / 1e6; }
+
 Vec3 lerp3(Vec3 a, Vec3 b, float t) { return {std::lerp(a.x, b.x, t), std::lerp(a.y, b.y, t), std::lerp(a.z, b.z, t)}; }
 
 }  // namespace
@@ -115,11 +119,6 @@ void TweenSystem::reserve(size_t n) {
   perObject_.reserve(n);
 }
 
-bool TweenSystem::conflicts(Kind a, Kind b) {
-  auto group = [](Kind k) { return k == Kind::MoveBy ? Kind::MoveTo : k; };
-  return group(a) == group(b);
-}
-
 uint16_t TweenSystem::intern(const std::string& name) {
   if (name.empty()) return 0;
   for (size_t i = 1; i < names_.size(); ++i)
@@ -142,10 +141,11 @@ void TweenSystem::start(GameObject obj, Kind kind, const Args& a) {
   t.loop = a.loop_;
   t.local = a.local_;
   t.completeName = intern(a.onComplete_);
-  // An empty or destroyed target stays empty, so the completion fails as a step would.
+  // A missing or destroyed target keeps its handle, so the completion fails as a step would and
+  // its error line names what was missing.
   t.hasTarget = a.hasTarget_;
-  if (a.hasTarget_ && a.target_.alive()) t.completeTarget = a.target_.id();
-  t.begin = world_.time() + t.delay;
+  if (a.hasTarget_) t.completeTarget = a.target_.id();
+  t.begin = world_.time() + wholeMicroseconds(t.delay);
 
   uint32_t idx = t.object.index;
   if (idx >= perObject_.size()) {
@@ -154,7 +154,7 @@ void TweenSystem::start(GameObject obj, Kind kind, const Args& a) {
   }
   if (perObject_[idx] > 0) {
     for (auto it = tweens_.begin(); it != tweens_.end();) {
-      if (it->object == t.object && !it->done && conflicts(it->kind, kind)) {
+      if (it->object == t.object && !it->done && it->kind == kind) {
         bool same = it->kind == t.kind && it->mask == t.mask && it->arg == t.arg && it->time == t.time &&
                     it->speed == t.speed && it->delay == t.delay && it->ease == t.ease && it->loop == t.loop &&
                     it->local == t.local && it->completeName == t.completeName &&
@@ -221,7 +221,7 @@ void TweenSystem::begin(Tween& t, double at) {
   }
   t.to = to;
   float distance = t.kind == Kind::PunchScale ? t.arg.length() : (to - t.from).length();
-  t.duration = t.speed > 0 ? distance / t.speed : t.time;
+  t.duration = wholeMicroseconds(t.speed > 0 ? double(distance) / double(t.speed) : double(t.time));
 }
 
 void TweenSystem::apply(Tween& t, float progress) {
@@ -266,7 +266,7 @@ void TweenSystem::update(double now) {
         if (t.completeName) completions_.push_back({t.hasTarget ? t.completeTarget : t.object, t.completeName});
       } else {
         if (t.loop == LoopType::pingPong) t.reverse = !t.reverse;
-        t.begin += std::max(t.duration, 0.0f) + t.delay;
+        t.begin += std::max(t.duration, 0.0) + wholeMicroseconds(t.delay);
       }
       continue;
     }

@@ -111,7 +111,8 @@ class TweenSystem {
     Vec3 arg{};             // as given, for the identical-arguments check
     Vec3 from{}, to{};
     double begin = 0;       // game time the current swing began (or begins, after its delay)
-    float time = 1, speed = 0, delay = 0, duration = 1;
+    double duration = 1;  // seconds of one swing
+    float time = 1, speed = 0, delay = 0;
     uint16_t completeName = 0;  // interned; 0 is none
     Kind kind{};
     Ease ease{};
@@ -123,7 +124,6 @@ class TweenSystem {
     bool reverse = false;
     bool done = false;
   };
-  static bool conflicts(Kind a, Kind b);
   void begin(Tween& t, double at);
   void apply(Tween& t, float progress);
   Vec3 read(const Tween& t) const;
