@@ -26,6 +26,12 @@ bool fileExists(const std::string& path) {
   return true;
 }
 
+void destroy(TextTextures& t) {
+  if (t.fill) SDL_DestroyTexture(t.fill);
+  if (t.outline) SDL_DestroyTexture(t.outline);
+  t = {};
+}
+
 int outlinePixels(int pointSize) { return std::max(1, static_cast<int>(std::lround(pointSize * kOutlinePerEm))); }
 
 }  // namespace
@@ -60,10 +66,7 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string assetRoot)
 }
 
 TextRenderer::~TextRenderer() {
-  for (auto& [k, e] : entries_) {
-    SDL_DestroyTexture(e.tex.fill);
-    SDL_DestroyTexture(e.tex.outline);
-  }
+  for (auto& [k, e] : entries_) destroy(e.tex);
   for (auto& [size, f] : fonts_) {
     if (f.fill) TTF_CloseFont(f.fill);
     if (f.outline) TTF_CloseFont(f.outline);
@@ -132,9 +135,7 @@ const TextTextures* TextRenderer::get(const std::string& text, float capPixels, 
   if (outline) SDL_FreeSurface(outline);
   if (!e.tex.fill || !e.tex.outline) {
     // An unrenderable string stays a cached miss, so it is not retried every frame.
-    SDL_DestroyTexture(e.tex.fill);
-    SDL_DestroyTexture(e.tex.outline);
-    e.tex = {};
+    destroy(e.tex);
     return nullptr;
   }
   for (SDL_Texture* t : {e.tex.fill, e.tex.outline}) {
@@ -149,8 +150,7 @@ void TextRenderer::endFrame() {
   if (entries_.size() <= kKeptEntries) return;
   for (auto it = entries_.begin(); it != entries_.end();) {
     if (it->second.lastUsed + kIdleFrames < frame_) {
-      SDL_DestroyTexture(it->second.tex.fill);
-      SDL_DestroyTexture(it->second.tex.outline);
+      destroy(it->second.tex);
       it = entries_.erase(it);
     } else {
       ++it;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #include "engine/core/log.h"
 
@@ -13,8 +12,10 @@ namespace eng {
 
 namespace {
 
-// Each step at most 1.5x the last: a texture is never more than 1.5x too big along its width.
-constexpr int kBuckets[] = {16, 32, 48, 64, 96, 128, 192, 256, 384, 512, 768, 1024, 1536, 2048};
+// Each step at most a third over the last (half at the small end, where rasters are cheap);
+// finer at the large end, where a full-screen background costs most to rasterise.
+constexpr int kBuckets[] = {16,  32,  48,  64,  96,   128,  160,  192,  256,  320,
+                            384, 512, 640, 768, 1024, 1280, 1536, 1792, 2048};
 // Above this, textures that were not drawn recently are let go.
 constexpr size_t kBudgetBytes = size_t(192) << 20;
 constexpr uint64_t kIdleFrames = 60;
@@ -42,11 +43,6 @@ TextureCache::~TextureCache() {
     if (e.tex.texture) SDL_DestroyTexture(e.tex.texture);
 }
 
-float TextureCache::aspect(const std::string& path) const {
-  auto it = info_.find(path);
-  return it != info_.end() && it->second.aspect > 0 ? it->second.aspect : 1.0f;
-}
-
 SDL_Surface* TextureCache::load(const std::string& path, ImageInfo& info, int width, Log& log) {
   std::string file = root_ + "/" + path;
   SDL_Surface* s = nullptr;
@@ -65,7 +61,7 @@ SDL_Surface* TextureCache::load(const std::string& path, ImageInfo& info, int wi
     info.failed = true;
     return nullptr;
   }
-  info.aspect = static_cast<float>(s->w) / static_cast<float>(s->h);
+  info.ratio = static_cast<float>(s->w) / static_cast<float>(s->h);
   return s;
 }
 
@@ -92,17 +88,17 @@ const CachedTexture* TextureCache::get(const std::string& path, float pixelW, fl
   if (info.failed) return nullptr;
 
   // The raster width that covers the needed size on both axes, capped on both.
-  auto rasterWidth = [&](float aspect) {
-    float want = std::max({pixelW, pixelH * aspect, 1.0f});
+  auto rasterWidth = [&](float ratio) {
+    float want = std::max({pixelW, pixelH * ratio, 1.0f});
     int w = bucket(want);
-    if (static_cast<float>(w) / aspect > kMaxSide) w = std::max(1, static_cast<int>(kMaxSide * aspect));
+    if (static_cast<float>(w) / ratio > kMaxSide) w = std::max(1, static_cast<int>(kMaxSide * ratio));
     return w;
   };
 
   key_ = path;
   int width = 0;
   if (info.svg) {
-    float guess = info.aspect > 0 ? info.aspect : (pixelH > 0 ? std::max(pixelW, 1.0f) / pixelH : 1.0f);
+    float guess = info.ratio > 0 ? info.ratio : (pixelH > 0 ? std::max(pixelW, 1.0f) / pixelH : 1.0f);
     width = rasterWidth(guess);
     key_ += '#';
     key_ += std::to_string(width);
@@ -112,12 +108,12 @@ const CachedTexture* TextureCache::get(const std::string& path, float pixelW, fl
     return &it->second.tex;
   }
 
-  bool knewAspect = info.aspect > 0;
+  bool knewRatio = info.ratio > 0;
   SDL_Surface* s = load(path, info, width, log);
   if (!s) return nullptr;
-  if (info.svg && !knewAspect) {
+  if (info.svg && !knewRatio) {
     // Now that the picture's own proportions are known, the guess may have been a bucket off.
-    int better = rasterWidth(info.aspect);
+    int better = rasterWidth(info.ratio);
     if (better != width) {
       SDL_FreeSurface(s);
       key_ = path + '#' + std::to_string(better);

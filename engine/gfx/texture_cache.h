@@ -32,8 +32,6 @@ class TextureCache {
   // A texture good for drawing `path` at about pixelW x pixelH; null when the file is unusable
   // (one error line to `log` the first time).
   const CachedTexture* get(const std::string& path, float pixelW, float pixelH, Log& log);
-  // Natural width / height of an image, once it has been loaded; 1 before.
-  float aspect(const std::string& path) const;
 
   // Called once a frame: lets go of textures nobody drew for a while when over budget.
   void endFrame();
@@ -51,7 +49,7 @@ class TextureCache {
   struct ImageInfo {
     bool svg = true;
     bool failed = false;
-    float aspect = 0;  // 0 until the first load
+    float ratio = 0;  // width over height; 0 until the first load
   };
 
   SDL_Surface* load(const std::string& path, ImageInfo& info, int width, Log& log);

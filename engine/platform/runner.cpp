@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -135,7 +136,7 @@ class Session {
       std::string err;
       if (!savePng(makeStoryboard(board, opt_.assetRoot), opt_.storyboard, err))
         return failCode("cannot write the storyboard " + opt_.storyboard + ": " + err);
-      std::cout << "storyboard written to " << opt_.storyboard << '\n';
+      std::cout << "storyboard written to " << std::filesystem::absolute(opt_.storyboard).string() << '\n';
     }
     return 0;
   }
@@ -193,28 +194,23 @@ class Session {
 }  // namespace
 
 int run(const RunOptions& options, const Registry& registry) {
-  std::unique_ptr<Display> display;
   RunOptions opt = options;
+  Session session(opt, registry);
+  std::unique_ptr<Display> display;
   if (!opt.headless) {
     DisplayOptions d;
     d.width = opt.width;
     d.height = opt.height;
-    Log probe;
-    display = Display::open(d, opt.assetRoot, probe);
+    display = Display::open(d, opt.assetRoot, session.world().log());
     if (!display) {
-      for (auto& l : probe.lines()) std::cerr << "wrenchy: " << l.text << '\n';
+      for (auto& l : session.world().log().lines()) std::cerr << "wrenchy: " << l.text << '\n';
       std::cerr << "wrenchy: no display to open a window on; running headless instead\n";
       opt.headless = true;
       if (opt.storyboard.empty()) opt.storyboard = "wrenchy-storyboard.png";
     }
   }
-  Session session(opt, registry);
   if (!session.setUp()) return 1;
-  if (opt.headless) {
-    display.reset();
-    return session.headless();
-  }
-  return session.window(*display);
+  return opt.headless ? session.headless() : session.window(*display);
 }
 
 }  // namespace eng

@@ -162,18 +162,23 @@ std::vector<GameObject> World::findAllWithTag(std::string_view tag) {
 }
 
 std::vector<GameObject> World::objectsInOrder() const {
-  std::vector<std::pair<uint64_t, SlotId>> roots;
+  std::vector<GameObject> out;
+  objectsInOrder(out);
+  return out;
+}
+
+void World::objectsInOrder(std::vector<GameObject>& out) const {
+  auto& roots = rootsScratch_;
+  roots.clear();
   for (uint32_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].data && slots_[i].data->parent.empty()) roots.push_back({slots_[i].data->order, {i, slots_[i].gen, serial_}});
   std::sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  std::vector<GameObject> out;
-  out.reserve(liveObjects_);
+  out.clear();
   auto visit = [&](auto& self, SlotId id) -> void {
     out.emplace_back(id);
     for (SlotId c : data(id)->children) self(self, c);
   };
   for (auto& r : roots) visit(visit, r.second);
-  return out;
 }
 
 void World::markSurvivor(GameObject obj) {

@@ -98,6 +98,8 @@ class World {
   size_t objectCount() const { return liveObjects_; }
   // Objects in scene order, parents before children.
   std::vector<GameObject> objectsInOrder() const;
+  // The same into a buffer the caller keeps, so a frame loop allocates nothing once warm.
+  void objectsInOrder(std::vector<GameObject>& out) const;
 
   Mat4 worldMatrix(SlotId id) const;
   Vec3 worldEuler(SlotId id) const;
@@ -235,6 +237,7 @@ class World {
   std::vector<SlotId> pendingDestroy_;
   std::vector<SlotId> playOnLoad_;
   std::vector<SoundSource*> soundScratch_;
+  mutable std::vector<std::pair<uint64_t, SlotId>> rootsScratch_;
 
   struct PendingLoad {
     int index = -1;

@@ -1,0 +1,635 @@
+#include "engine/gfx/display.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "engine/core/log.h"
+#include "engine/gfx/text.h"
+#include "engine/gfx/texture_cache.h"
+#include "engine/input/pointer.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/world.h"
+
+namespace eng {
+
+namespace {
+
+// Behind everything, so that screens wider than the art still look made.
+constexpr SDL_Color kSky{142, 206, 240, 255};
+// A light without a sprite of its own glows over the world art but under the UI (default 100).
+constexpr int kLightOrder = 99;
+constexpr int kGlowSide = 128;
+
+uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color lerp(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// The screen-plane part of a world matrix as rotation, scale and a mirror flag. Rotations
+// about x or y (a turn of 180 about y mirrors) come out right because only the projection counts.
+struct Placement {
+  Vec2 origin;  // screen pixels
+  float sx = 1, sy = 1;
+  float angle = 0;  // degrees, counter-clockwise in the world
+  bool mirrored = false;
+};
+
+bool place(const Mat4& m, const Camera& cam, Placement& p) {
+  float ax = m.m[0], ay = m.m[1], bx = m.m[4], by = m.m[5];
+  p.sx = std::hypot(ax, ay);
+  p.sy = std::hypot(bx, by);
+  if (p.sx < 1e-6f || p.sy < 1e-6f) return false;  // hidden by a zero scale
+  p.mirrored = ax * by - ay * bx < 0;
+  p.angle = std::atan2(-bx, by) * kRadToDeg;
+  p.origin = cam.worldToScreen(m.translation());
+  return true;
+}
+
+// The log given to open() may be a short-lived probe: later lines go to the running world's log.
+void lateLine(LogLevel level, const std::string& text) {
+  if (World* w = World::currentOrNull()) w->log().write(level, text);
+  else SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", text.c_str());
+}
+
+enum class Kind : uint8_t { Sprite, UiImage, Particles, UiText, Light };
+
+struct DrawItem {
+  int layer = 0;
+  int order = 0;
+  uint32_t seq = 0;  // scene order
+  Kind kind = Kind::Sprite;
+  const ObjectData* data = nullptr;
+  Mat4 matrix;
+};
+
+class SdlDisplay final : public Display {
+ public:
+  explicit SdlDisplay(std::string assetRoot) : root_(std::move(assetRoot)) {}
+  ~SdlDisplay() override;
+
+  bool init(const DisplayOptions& options, std::string& error);
+
+  bool pollEvents(Pointer& pointer, Camera& camera) override;
+  void render(World& world) override;
+  void present() override;
+  Image capture() override;
+  void openUrl(const std::string& url) override;
+
+ private:
+  void outputSize(int& w, int& h) const;
+  void resetCaches();
+  void makeGlow();
+  void collect(World& world);
+  void drawImage(const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX, Color color);
+  void drawSprite(const DrawItem& item, World& world);
+  void drawUiImage(const DrawItem& item, World& world);
+  void drawParticles(const DrawItem& item, World& world);
+  void drawText(const DrawItem& item, World& world);
+  void drawLight(const DrawItem& item, World& world);
+
+  std::string root_;
+  uint32_t subsystems_ = 0;
+  bool ttf_ = false;
+  SDL_Window* window_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // offscreen target
+  SDL_Renderer* renderer_ = nullptr;
+  // Accelerated renderers draw into this, so the frame can still be read after present
+  // (their back buffer is undefined then).
+  SDL_Texture* frame_ = nullptr;
+  int frameW_ = 0, frameH_ = 0;
+  bool drawToTarget_ = false;
+  std::unique_ptr<TextureCache> textures_;
+  std::unique_ptr<TextRenderer> text_;
+  SDL_Texture* glow_ = nullptr;
+  const Camera* camera_ = nullptr;  // of the world being drawn
+
+  std::vector<DrawItem> items_;
+  std::vector<GameObject> order_;
+  std::vector<SDL_Vertex> vertices_;
+  std::vector<int> indices_;
+
+  bool quit_ = false;
+  bool fingerDown_ = false;
+  SDL_FingerID finger_ = 0;
+  int cursorShown_ = -1;
+};
+
+SdlDisplay::~SdlDisplay() {
+  // Textures belong to the renderer: they go first.
+  text_.reset();
+  textures_.reset();
+  if (glow_) SDL_DestroyTexture(glow_);
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (ttf_) TTF_Quit();
+  if (subsystems_) SDL_QuitSubSystem(subsystems_);
+}
+
+bool SdlDisplay::init(const DisplayOptions& options, std::string& error) {
+  int w = options.width > 0 ? options.width : 1280;
+  int h = options.height > 0 ? options.height : 720;
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+    subsystems_ = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+  } else if (!options.window && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
+    subsystems_ = SDL_INIT_EVENTS;  // drawing to a surface needs no video driver
+  } else {
+    error = std::string("SDL could not start video: ") + SDL_GetError();
+    return false;
+  }
+
+  if (options.window) {
+    // SDL falls back to an invisible driver when there is no screen; a window nobody sees is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    std::string name = driver ? driver : "";
+    if (name == "offscreen" || name == "dummy") {
+      error = "no screen to show a window on (video driver \"" + name + "\")";
+      return false;
+    }
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      error = std::string("window could not be created: ") + SDL_GetError();
+      return false;
+    }
+    if (!options.softwareRenderer) {
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+      SDL_RendererInfo info;
+      drawToTarget_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                      (info.flags & SDL_RENDERER_TARGETTEXTURE) != 0;
+    }
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  } else {
+    surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGB888);
+    if (!surface_) {
+      error = std::string("offscreen surface could not be created: ") + SDL_GetError();
+      return false;
+    }
+    renderer_ = SDL_CreateSoftwareRenderer(surface_);
+  }
+  if (!renderer_) {
+    error = std::string("renderer could not be created: ") + SDL_GetError();
+    return false;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  ttf_ = TTF_Init() == 0;
+  resetCaches();
+  items_.reserve(256);
+  return true;
+}
+
+void SdlDisplay::resetCaches() {
+  text_.reset();
+  textures_.reset();
+  if (glow_) SDL_DestroyTexture(glow_);
+  glow_ = nullptr;
+  if (frame_) SDL_DestroyTexture(frame_);
+  frame_ = nullptr;
+  textures_ = std::make_unique<TextureCache>(renderer_, root_);
+  text_ = std::make_unique<TextRenderer>(renderer_, root_);
+  makeGlow();
+}
+
+// A soft round falloff, white, for lights: the colour comes from the colour mod.
+void SdlDisplay::makeGlow() {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kGlowSide, kGlowSide, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return;
+  float r = kGlowSide * 0.5f;
+  for (int y = 0; y < kGlowSide; ++y) {
+    auto* row = static_cast<uint8_t*>(s->pixels) + y * s->pitch;
+    for (int x = 0; x < kGlowSide; ++x) {
+      float dx = (x + 0.5f - r) / r, dy = (y + 0.5f - r) / r;
+      float d2 = std::min(1.0f, dx * dx + dy * dy);
+      float a = (1 - d2) * (1 - d2);
+      row[x * 4 + 0] = row[x * 4 + 1] = row[x * 4 + 2] = 255;
+      row[x * 4 + 3] = channel(a);
+    }
+  }
+  glow_ = SDL_CreateTextureFromSurface(renderer_, s);
+  SDL_FreeSurface(s);
+  if (glow_) {
+    SDL_SetTextureBlendMode(glow_, SDL_BLENDMODE_ADD);
+    SDL_SetTextureScaleMode(glow_, SDL_ScaleModeLinear);
+  }
+}
+
+void SdlDisplay::outputSize(int& w, int& h) const {
+  if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 || w <= 0 || h <= 0) {
+    w = surface_ ? surface_->w : 1280;
+    h = surface_ ? surface_->h : 720;
+  }
+}
+
+bool SdlDisplay::pollEvents(Pointer& pointer, Camera& camera) {
+  int ow, oh;
+  outputSize(ow, oh);
+  camera.setScreen(ow, oh);
+  // Mouse coordinates are in window points; the camera works in drawable pixels.
+  float kx = 1, ky = 1;
+  if (window_) {
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    if (ww > 0 && wh > 0) {
+      kx = static_cast<float>(ow) / static_cast<float>(ww);
+      ky = static_cast<float>(oh) / static_cast<float>(wh);
+    }
+  }
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    switch (e.type) {
+      case SDL_QUIT:
+      case SDL_APP_TERMINATING:
+        quit_ = true;
+        break;
+      case SDL_WINDOWEVENT:
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit_ = true;
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        resetCaches();
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+          pointer.press({e.button.x * kx, e.button.y * ky});
+        break;
+      case SDL_MOUSEMOTION:
+        if (e.motion.which != SDL_TOUCH_MOUSEID) pointer.moveTo({e.motion.x * kx, e.motion.y * ky});
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT) {
+          pointer.moveTo({e.button.x * kx, e.button.y * ky});
+          pointer.release();
+        }
+        break;
+      case SDL_FINGERDOWN:
+        if (!fingerDown_) {
+          fingerDown_ = true;
+          finger_ = e.tfinger.fingerId;
+          pointer.press({e.tfinger.x * ow, e.tfinger.y * oh});
+        }
+        break;
+      case SDL_FINGERMOTION:
+        if (fingerDown_ && e.tfinger.fingerId == finger_) pointer.moveTo({e.tfinger.x * ow, e.tfinger.y * oh});
+        break;
+      case SDL_FINGERUP:
+        if (fingerDown_ && e.tfinger.fingerId == finger_) {
+          fingerDown_ = false;
+          pointer.moveTo({e.tfinger.x * ow, e.tfinger.y * oh});
+          pointer.release();
+        }
+        break;
+      default:
+        break;
+    }
+  }
+  int want = pointer.cursorVisible() ? SDL_ENABLE : SDL_DISABLE;
+  if (window_ && want != cursorShown_) {
+    SDL_ShowCursor(want);
+    cursorShown_ = want;
+  }
+  return !quit_;
+}
+
+void SdlDisplay::collect(World& world) {
+  items_.clear();
+  uint32_t seq = 0;
+  world.objectsInOrder(order_);
+  for (const GameObject& obj : order_) {
+    ++seq;
+    const ObjectData* d = world.data(obj.id());
+    if (!d || !(d->sprite || d->uiImage || d->particles || d->uiText || d->light)) continue;
+    if (!world.activeInHierarchy(obj.id())) continue;
+    DrawItem item;
+    item.seq = seq;
+    item.data = d;
+    item.matrix = world.worldMatrix(obj.id());
+    if (d->sprite) {
+      item.kind = Kind::Sprite;
+      item.layer = d->sprite->layer;
+      item.order = d->sprite->sortingOrder;
+      items_.push_back(item);
+    }
+    if (d->uiImage) {
+      item.kind = Kind::UiImage;
+      item.layer = 0;
+      item.order = d->uiImage->sortingOrder;
+      items_.push_back(item);
+    }
+    if (d->particles) {
+      item.kind = Kind::Particles;
+      item.layer = 0;
+      item.order = d->particles->sortingOrder;
+      items_.push_back(item);
+    }
+    if (d->uiText) {
+      item.kind = Kind::UiText;
+      item.layer = 0;
+      item.order = d->uiText->sortingOrder;
+      items_.push_back(item);
+    }
+    if (d->light) {
+      // Over its own sprite when it has one.
+      item.kind = Kind::Light;
+      item.layer = d->sprite ? d->sprite->layer : 0;
+      item.order = d->sprite ? d->sprite->sortingOrder : kLightOrder;
+      items_.push_back(item);
+    }
+  }
+  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.seq != b.seq) return a.seq < b.seq;
+    return a.kind < b.kind;
+  });
+}
+
+void SdlDisplay::render(World& world) {
+  int w, h;
+  outputSize(w, h);
+  Camera& cam = world.camera();
+  cam.setScreen(w, h);
+  camera_ = &cam;
+  if (drawToTarget_) {
+    if (!frame_ || frameW_ != w || frameH_ != h) {
+      if (frame_) SDL_DestroyTexture(frame_);
+      frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+      frameW_ = w;
+      frameH_ = h;
+    }
+    if (frame_) SDL_SetRenderTarget(renderer_, frame_);
+  }
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, kSky.r, kSky.g, kSky.b, kSky.a);
+  SDL_RenderClear(renderer_);
+
+  collect(world);
+  for (const DrawItem& item : items_) {
+    switch (item.kind) {
+      case Kind::Sprite: drawSprite(item, world); break;
+      case Kind::UiImage: drawUiImage(item, world); break;
+      case Kind::Particles: drawParticles(item, world); break;
+      case Kind::UiText: drawText(item, world); break;
+      case Kind::Light: drawLight(item, world); break;
+    }
+  }
+  if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
+  textures_->endFrame();
+  text_->endFrame();
+}
+
+// A picture of `size` world units with its pivot at the object, turned and scaled as placed.
+void SdlDisplay::drawImage(const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX,
+                           Color color) {
+  float ppu = camera_->pixelsPerUnit();
+  float w = size.x * p.sx * ppu, h = size.y * p.sy * ppu;
+  // Mirroring happens about the object's origin, as a negative scale would.
+  float px = flipX ? 1 - pivot.x : pivot.x;
+  float py = 1 - pivot.y;  // screen y runs down
+  SDL_FRect dst{p.origin.x - px * w, p.origin.y - py * h, w, h};
+  SDL_FPoint centre{px * w, py * h};
+  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
+  SDL_SetTextureAlphaMod(tex.texture, channel(color.a));
+  SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, -p.angle, &centre,
+                    flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+}
+
+void SdlDisplay::drawSprite(const DrawItem& item, World& world) {
+  const Sprite& s = *item.data->sprite;
+  Placement p;
+  if (!s.visible || s.image.empty() || !place(item.matrix, *camera_, p)) return;
+  if (s.size.x == 0 || s.size.y == 0) return;
+  float ppu = camera_->pixelsPerUnit();
+  const CachedTexture* tex =
+      textures_->get(s.image, std::abs(s.size.x * p.sx * ppu), std::abs(s.size.y * p.sy * ppu), world.log());
+  if (tex) drawImage(*tex, p, s.size, s.pivot, s.flipX != p.mirrored, s.color);
+}
+
+void SdlDisplay::drawUiImage(const DrawItem& item, World& world) {
+  const UiImage& u = *item.data->uiImage;
+  Placement p;
+  if (u.texture.empty() || !place(item.matrix, *camera_, p)) return;
+  float ppu = camera_->pixelsPerUnit();
+  const CachedTexture* tex =
+      textures_->get(u.texture, std::abs(u.size.x * p.sx * ppu), std::abs(u.size.y * p.sy * ppu), world.log());
+  if (tex) drawImage(*tex, p, u.size, {0.5f, 0.5f}, p.mirrored, u.color);
+}
+
+void SdlDisplay::drawParticles(const DrawItem& item, World& world) {
+  const ParticleEmitter& e = *item.data->particles;
+  const auto& live = e.live();
+  if (live.empty() || e.image.empty()) return;
+  const Camera& cam = *camera_;
+  float ppu = cam.pixelsPerUnit();
+  // Sized for the largest a particle gets, so one raster serves the whole life.
+  float biggest = std::max(e.startSize, e.endSize) * 1.25f * ppu;
+  const CachedTexture* tex = textures_->get(e.image, biggest, biggest, world.log());
+  if (!tex) return;
+  float ratio = static_cast<float>(tex->width) / static_cast<float>(tex->height);
+
+  vertices_.clear();
+  indices_.clear();
+  float halfW = cam.screenWidth() * 0.5f, halfH = cam.screenHeight() * 0.5f;
+  for (const Particle& pt : live) {
+    float t = pt.life > 0 ? std::clamp(pt.age / pt.life, 0.0f, 1.0f) : 1.0f;
+    float size = (e.startSize + (e.endSize - e.startSize) * t) * pt.sizeScale;
+    if (!(size > 0)) continue;
+    Color c = lerp(e.startColor, e.endColor, t);
+    SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    if (col.a == 0) continue;
+    float hw = size * 0.5f * ppu, hh = size * 0.5f / ratio * ppu;
+    float a = pt.rotation * kDegToRad, ca = std::cos(a), sa = std::sin(a);
+    float cx = (pt.position.x - cam.position.x) * ppu + halfW;
+    float cy = halfH - (pt.position.y - cam.position.y) * ppu;
+    // Corners from the top left, clockwise on screen; world y up is screen y down.
+    const float cornerX[4] = {-hw, hw, hw, -hw}, cornerY[4] = {hh, hh, -hh, -hh};
+    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    int base = static_cast<int>(vertices_.size());
+    for (int k = 0; k < 4; ++k) {
+      float wx = cornerX[k] * ca - cornerY[k] * sa, wy = cornerX[k] * sa + cornerY[k] * ca;
+      vertices_.push_back({{cx + wx, cy - wy}, col, {u[k], v[k]}});
+    }
+    for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+  }
+  if (indices_.empty()) return;
+  SDL_SetTextureBlendMode(tex->texture, e.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex->texture, 255);
+  SDL_RenderGeometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+}
+
+void SdlDisplay::drawText(const DrawItem& item, World& world) {
+  const UiText& t = *item.data->uiText;
+  Placement p;
+  if (t.text.empty() || !(t.fontSize > 0) || !place(item.matrix, *camera_, p)) return;
+  float capPixels = t.fontSize * p.sy * camera_->pixelsPerUnit();
+  const TextTextures* tex = text_->get(t.text, capPixels, world.log());
+  if (!tex) return;
+  float k = capPixels / (tex->pointSize * kCapHeightPerEm);
+  float kx = k * p.sx / p.sy;
+  auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
+    float w = tw * kx, h = th * k;
+    SDL_FRect dst{p.origin.x - w * 0.5f, p.origin.y - h * 0.5f, w, h};
+    SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
+    SDL_SetTextureAlphaMod(texture, channel(c.a));
+    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -p.angle, nullptr,
+                      p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  };
+  Color outline = t.outline;
+  outline.a *= t.color.a;  // fading text takes its outline along
+  draw(tex->outline, tex->outlineW, tex->outlineH, outline);
+  draw(tex->fill, tex->fillW, tex->fillH, t.color);
+}
+
+void SdlDisplay::drawLight(const DrawItem& item, World&) {
+  const Light& l = *item.data->light;
+  if (!glow_ || !(l.range > 0) || !(l.intensity > 0)) return;
+  float d = 2 * l.range * camera_->pixelsPerUnit();
+  Vec2 c = camera_->worldToScreen(item.matrix.translation());
+  SDL_FRect dst{c.x - d * 0.5f, c.y - d * 0.5f, d, d};
+  SDL_SetTextureColorMod(glow_, channel(l.color.r), channel(l.color.g), channel(l.color.b));
+  SDL_SetTextureAlphaMod(glow_, channel(l.intensity * l.color.a));
+  SDL_RenderCopyF(renderer_, glow_, nullptr, &dst);
+}
+
+void SdlDisplay::present() {
+  if (drawToTarget_ && frame_) {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+    SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+  }
+  if (window_) SDL_RenderPresent(renderer_);
+}
+
+Image SdlDisplay::capture() {
+  Image img;
+  if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, frame_);
+  int w, h;
+  outputSize(w, h);
+  img.width = w;
+  img.height = h;
+  img.rgba.resize(size_t(w) * size_t(h) * 4);
+  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) != 0) {
+    lateLine(LogLevel::Error, std::string("screen could not be read: ") + SDL_GetError());
+    img = {};
+  }
+  if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
+  return img;
+}
+
+void SdlDisplay::openUrl(const std::string& url) {
+  if (SDL_OpenURL(url.c_str()) != 0) lateLine(LogLevel::Warning, "could not open " + url + ": " + SDL_GetError());
+}
+
+SDL_Surface* surfaceOf(const Image& image) {
+  if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4)
+    return nullptr;
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32,
+                                            image.width * 4, SDL_PIXELFORMAT_RGBA32);
+}
+
+}  // namespace
+
+std::unique_ptr<Display> Display::open(const DisplayOptions& options, const std::string& assetRoot, Log& log) {
+  auto display = std::make_unique<SdlDisplay>(assetRoot);
+  std::string error;
+  if (!display->init(options, error)) {
+    log.error("display could not open: " + error);
+    return nullptr;
+  }
+  return display;
+}
+
+bool savePng(const Image& image, const std::string& path, std::string& error) {
+  SDL_Surface* s = surfaceOf(image);
+  if (!s) {
+    error = image.width <= 0 || image.height <= 0 ? "empty image" : "image data does not match its size";
+    return false;
+  }
+  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) error = std::string("could not write ") + path + ": " + IMG_GetError();
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+Image makeStoryboard(const std::vector<std::pair<double, Image>>& frames, const std::string& assetRoot, int columns,
+                     int tileWidth) {
+  if (frames.empty()) return {};
+  int n = static_cast<int>(frames.size());
+  int cols = std::clamp(columns, 1, n);
+  int tw = std::max(16, tileWidth);
+  int margin = std::max(4, tw / 40);
+  auto tileHeight = [&](const Image& img) {
+    return img.width > 0 && img.height > 0 ? std::max(1, static_cast<int>(std::lround(double(tw) * img.height / img.width)))
+                                           : tw * 9 / 16;
+  };
+  int rows = (n + cols - 1) / cols;
+  std::vector<int> rowH(rows, 0);
+  for (int i = 0; i < n; ++i) rowH[i / cols] = std::max(rowH[i / cols], tileHeight(frames[i].second));
+  int sheetW = margin + cols * (tw + margin);
+  int sheetH = margin;
+  for (int r : rowH) sheetH += r + margin;
+
+  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, sheetW, sheetH, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!sheet) return {};
+  SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 36, 38, 44, 255));
+
+  bool ttf = TTF_Init() == 0;
+  TTF_Font* font = nullptr;
+  if (ttf) {
+    std::string file = findFontFile(assetRoot);
+    if (!file.empty()) font = TTF_OpenFont(file.c_str(), std::max(10, tw / 24));
+  }
+
+  int y = margin;
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols && r * cols + c < n; ++c) {
+      const auto& [time, img] = frames[r * cols + c];
+      SDL_Rect dst{margin + c * (tw + margin), y, tw, tileHeight(img)};
+      if (SDL_Surface* src = surfaceOf(img)) {
+        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+        if (SDL_SoftStretchLinear(src, nullptr, sheet, &dst) != 0) SDL_BlitScaled(src, nullptr, sheet, &dst);
+        SDL_FreeSurface(src);
+      } else {
+        SDL_FillRect(sheet, &dst, SDL_MapRGBA(sheet->format, 0, 0, 0, 255));
+      }
+      if (font) {
+        char label[32];
+        std::snprintf(label, sizeof label, "%.1f s", time);
+        if (SDL_Surface* text = TTF_RenderUTF8_Blended(font, label, SDL_Color{255, 255, 255, 255})) {
+          int pad = std::max(2, tw / 120);
+          SDL_Rect box{dst.x, dst.y, text->w + 4 * pad, text->h + 2 * pad};
+          SDL_FillRect(sheet, &box, SDL_MapRGBA(sheet->format, 20, 20, 24, 255));
+          SDL_Rect at{dst.x + 2 * pad, dst.y + pad, text->w, text->h};
+          SDL_BlitSurface(text, nullptr, sheet, &at);
+          SDL_FreeSurface(text);
+        }
+      }
+    }
+    y += rowH[r] + margin;
+  }
+  if (font) TTF_CloseFont(font);
+  if (ttf) TTF_Quit();
+
+  Image out;
+  out.width = sheetW;
+  out.height = sheetH;
+  out.rgba.resize(size_t(sheetW) * sheetH * 4);
+  for (int row = 0; row < sheetH; ++row)
+    std::memcpy(out.rgba.data() + size_t(row) * sheetW * 4, static_cast<uint8_t*>(sheet->pixels) + row * sheet->pitch,
+                size_t(sheetW) * 4);
+  SDL_FreeSurface(sheet);
+  return out;
+}
+
+}  // namespace eng

@@ -1,0 +1,645 @@
+// Drawing and sound through SDL: pixels of the offscreen software renderer at a few known
+// points of small inline scenes, and the mixer's voices.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_mixer.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/audio/audio.h"
+#include "engine/behaviour/registry.h"
+#include "engine/core/random.h"
+#include "engine/gfx/display.h"
+#include "engine/gfx/texture_cache.h"
+#include "engine/scene/world.h"
+
+namespace {
+
+using eng::Color;
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+const std::string kData = WRENCHY_TEST_DATA_DIR;
+
+struct Rgb {
+  int r = 0, g = 0, b = 0;
+};
+
+std::ostream& operator<<(std::ostream& os, Rgb c) { return os << "(" << c.r << ", " << c.g << ", " << c.b << ")"; }
+
+bool near(Rgb a, Rgb b, int tolerance = 2) {
+  return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
+}
+
+int clampedByte(float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
+
+Rgb pixel(const eng::Image& img, int x, int y) {
+  const uint8_t* p = img.rgba.data() + (size_t(y) * img.width + x) * 4;
+  return {p[0], p[1], p[2]};
+}
+
+// A small world and an offscreen software renderer: 480 x 270 pixels, 50 pixels per unit.
+struct Stage {
+  eng::Registry registry;
+  std::unique_ptr<eng::World> world;
+  std::unique_ptr<eng::Display> display;
+  eng::Image frame;
+
+  Stage() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    world = std::make_unique<eng::World>(registry, eng::WorldConfig{kData, 1});
+    eng::DisplayOptions options;
+    options.window = false;
+    options.softwareRenderer = true;
+    options.width = 480;
+    options.height = 270;
+    display = eng::Display::open(options, kData, world->log());
+  }
+
+  GameObject sprite(const std::string& name, const std::string& image, Vec3 at = {}, int order = 0,
+                    GameObject parent = {}) {
+    GameObject o = world->createObject(name, parent);
+    o.setLocalPosition(at);
+    auto s = std::make_unique<eng::Sprite>();
+    s->image = image;
+    s->sortingOrder = order;
+    world->data(o.id())->sprite = std::move(s);
+    return o;
+  }
+
+  const eng::Image& draw() {
+    display->render(*world);
+    frame = display->capture();
+    return frame;
+  }
+  Rgb at(Vec3 worldPoint) const {
+    Vec2 px = world->camera().worldToScreen(worldPoint);
+    return pixel(frame, static_cast<int>(px.x), static_cast<int>(px.y));
+  }
+  Rgb sky() const { return pixel(frame, 1, 1); }
+};
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kBlue{0, 0, 255};
+
+TEST(Display, OpensOffscreenAndClearsToTheSkyNotBlack) {
+  Stage s;
+  ASSERT_NE(s.display, nullptr);
+  const eng::Image& img = s.draw();
+  ASSERT_EQ(img.width, 480);
+  ASSERT_EQ(img.height, 270);
+  EXPECT_EQ(s.world->camera().screenWidth(), 480);
+  Rgb sky = s.sky();
+  EXPECT_GT(sky.r + sky.g + sky.b, 300) << sky;
+  EXPECT_TRUE(near(pixel(img, 479, 269), sky, 0));
+}
+
+TEST(Display, TintMultipliesTheColourClampedOnlyWhenDrawn) {
+  struct Case {
+    Color tint;
+  } cases[] = {
+      {{1, 1, 1, 1}}, {{1, 0, 0, 1}}, {{0.5f, 0.25f, 1, 1}}, {{2, -1, 1.5f, 1}}, {{1, 1, 1, 0.5f}}, {{1, 0, 0, 0}},
+      {{0.2f, 3, 0.6f, 4}},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    GameObject o = s.sprite("square", "images/white_square.svg");
+    o.sprite().color = c.tint;
+    s.draw();
+    EXPECT_EQ(o.sprite().color, c.tint) << "the stored colour is kept as set";
+    Rgb sky = s.sky();
+    float a = std::clamp(c.tint.a, 0.0f, 1.0f);
+    Rgb want{static_cast<int>(std::lround(clampedByte(c.tint.r) * a + sky.r * (1 - a))),
+             static_cast<int>(std::lround(clampedByte(c.tint.g) * a + sky.g * (1 - a))),
+             static_cast<int>(std::lround(clampedByte(c.tint.b) * a + sky.b * (1 - a)))};
+    Rgb got = s.at({0, 0, 0});
+    EXPECT_TRUE(near(got, want)) << "tint " << c.tint.r << "," << c.tint.g << "," << c.tint.b << "," << c.tint.a
+                                 << ": got " << got << " want " << want;
+  }
+}
+
+TEST(Display, PivotSizeRotationAndParentsPlaceTheSpriteWithYUp) {
+  struct Case {
+    const char* what;
+    Vec2 pivot;
+    Vec2 size;
+    float rotation;  // local z, degrees, counter-clockwise
+    bool underTurnedParent;
+    Vec3 inside, outside1, outside2;
+  } cases[] = {
+      {"centred", {0.5f, 0.5f}, {1, 1}, 0, false, {0.4f, 0.4f}, {0.6f, 0}, {0, -0.6f}},
+      {"pivot bottom left reaches up and right", {0, 0}, {1, 1}, 0, false, {0.5f, 0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}},
+      {"pivot top left reaches down", {0, 1}, {1, 1}, 0, false, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, -0.5f}},
+      {"a quarter turn is counter-clockwise", {0, 0}, {2, 0.5f}, 90, false, {-0.25f, 1.5f}, {1.5f, 0.25f}, {0.25f, -1.5f}},
+      {"size in world units", {0.5f, 0.5f}, {3, 1}, 0, false, {1.4f, 0}, {1.6f, 0}, {0, 0.6f}},
+      {"child of a turned parent", {0.5f, 0.5f}, {0.5f, 0.5f}, 0, true, {1, 2}, {2, 1}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    GameObject parent;
+    Vec3 at{};
+    if (c.underTurnedParent) {
+      parent = s.world->createObject("parent");
+      parent.setLocalPosition({1, 1, 0});
+      parent.setLocalEulerAngles({0, 0, 90});
+      at = {1, 0, 0};  // becomes (1, 2) in the world
+    }
+    GameObject o = s.sprite("box", "images/red_square.svg", at, 0, parent);
+    o.sprite().pivot = c.pivot;
+    o.sprite().size = c.size;
+    o.setLocalEulerAngles({0, 0, c.rotation});
+    s.draw();
+    EXPECT_TRUE(near(s.at(c.inside), kRed)) << c.what << ": inside is " << s.at(c.inside);
+    EXPECT_TRUE(near(s.at(c.outside1), s.sky())) << c.what << ": outside is " << s.at(c.outside1);
+    EXPECT_TRUE(near(s.at(c.outside2), s.sky())) << c.what << ": outside is " << s.at(c.outside2);
+  }
+}
+
+TEST(Display, FlipXAndMirroringScalesShowThePictureMirrored) {
+  struct Case {
+    bool flipX;
+    Vec3 scale;
+    Vec3 euler;
+    bool mirrored;
+  } cases[] = {
+      {false, {1, 1, 1}, {}, false},         {true, {1, 1, 1}, {}, true},
+      {false, {-1, 1, 1}, {}, true},         {true, {-1, 1, 1}, {}, false},
+      {false, {1, 1, 1}, {0, 180, 0}, true}, {false, {-1, -1, 1}, {}, true},  // a half turn swaps the sides too
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    GameObject o = s.sprite("halves", "images/red_left_blue_right.svg");
+    o.sprite().size = {2, 2};
+    o.sprite().flipX = c.flipX;
+    o.setLocalScale(c.scale);
+    o.setLocalEulerAngles(c.euler);
+    s.draw();
+    Rgb left = s.at({-0.5f, 0, 0}), right = s.at({0.5f, 0, 0});
+    EXPECT_TRUE(near(left, c.mirrored ? kBlue : kRed)) << "flipX " << c.flipX << " scale x " << c.scale.x << ": " << left;
+    EXPECT_TRUE(near(right, c.mirrored ? kRed : kBlue)) << "flipX " << c.flipX << " scale x " << c.scale.x << ": " << right;
+  }
+}
+
+TEST(Display, LayerThenSortingOrderThenSceneOrderDecideWhatIsOnTop) {
+  struct Case {
+    int redLayer, redOrder, blueLayer, blueOrder;
+    bool redCreatedFirst;
+    bool redOnTop;
+  } cases[] = {
+      {0, 1, 0, 0, true, true},  {0, 1, 0, 0, false, true}, {0, -3, 0, 2, false, false},
+      {0, 0, 0, 0, true, false}, {0, 0, 0, 0, false, true},  // equal orders: later in the scene is on top
+      {1, 0, 0, 50, true, true}, {0, 50, 1, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    auto red = [&] { s.sprite("red", "images/red_square.svg").sprite().sortingOrder = c.redOrder; };
+    auto blue = [&] { s.sprite("blue", "images/blue_square.svg").sprite().sortingOrder = c.blueOrder; };
+    if (c.redCreatedFirst) red(), blue();
+    else blue(), red();
+    s.world->find("red").sprite().layer = c.redLayer;
+    s.world->find("blue").sprite().layer = c.blueLayer;
+    s.draw();
+    EXPECT_TRUE(near(s.at({0, 0, 0}), c.redOnTop ? kRed : kBlue))
+        << "red " << c.redLayer << "/" << c.redOrder << " blue " << c.blueLayer << "/" << c.blueOrder;
+  }
+}
+
+TEST(Display, AUiImageIsDrawnLikeASpriteAtItsSortingOrder) {
+  Stage s;
+  GameObject panel = s.world->createObject("panel");
+  auto ui = std::make_unique<eng::UiImage>();
+  ui->texture = "images/white_square.svg";
+  ui->size = {2, 1};
+  ui->color = {1, 0, 0, 1};
+  ui->sortingOrder = 10;
+  eng::UiImage& image = *ui;
+  s.world->data(panel.id())->uiImage = std::move(ui);
+  s.sprite("blue", "images/blue_square.svg").sprite().sortingOrder = 20;
+  s.draw();
+  EXPECT_TRUE(near(s.at({0, 0, 0}), kBlue)) << "under the sprite of higher order";
+  EXPECT_TRUE(near(s.at({0.9f, 0, 0}), kRed)) << "its own size, tinted";
+  EXPECT_TRUE(near(s.at({0, 0.6f, 0}), s.sky()));
+  image.sortingOrder = 30;
+  s.draw();
+  EXPECT_TRUE(near(s.at({0, 0, 0}), kRed)) << "over it at a higher order";
+}
+
+TEST(Display, HiddenObjectsAreNotDrawn) {
+  struct Case {
+    const char* how;
+    void (*hide)(GameObject self, GameObject parent);
+  } cases[] = {
+      {"zero x scale", [](GameObject o, GameObject) { o.setLocalScale({0, 1, 1}); }},
+      {"zero y scale", [](GameObject o, GameObject) { o.setLocalScale({1, 0, 1}); }},
+      {"parent scaled to zero", [](GameObject, GameObject p) { p.setLocalScale({0, 0, 0}); }},
+      {"sprite not visible", [](GameObject o, GameObject) { o.sprite().visible = false; }},
+      {"object inactive", [](GameObject o, GameObject) { o.setActive(false); }},
+      {"parent inactive", [](GameObject, GameObject p) { p.setActive(false); }},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    GameObject parent = s.world->createObject("parent");
+    GameObject o = s.sprite("box", "images/red_square.svg", {}, 0, parent);
+    s.draw();
+    ASSERT_TRUE(near(s.at({0, 0, 0}), kRed)) << c.how << ": drawn before hiding";
+    c.hide(o, parent);
+    s.draw();
+    EXPECT_TRUE(near(s.at({0, 0, 0}), s.sky())) << c.how << ": " << s.at({0, 0, 0});
+  }
+}
+
+TEST(Display, TouchAndMouseFeedOnePointerAndMouseCopiesOfTouchAreSkipped) {
+  Stage s;
+  eng::Pointer& p = s.world->pointer();
+  eng::Camera& cam = s.world->camera();
+  auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = id;
+    e.tfinger.x = x;
+    e.tfinger.y = y;
+    SDL_PushEvent(&e);
+  };
+  auto mouse = [](Uint32 type, Uint32 which, int x, int y) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.which = which;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = x;
+    e.button.y = y;
+    SDL_PushEvent(&e);
+  };
+  auto poll = [&] {
+    p.beginFrame();
+    return s.display->pollEvents(p, cam);
+  };
+
+  finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f);
+  ASSERT_TRUE(poll());
+  EXPECT_TRUE(p.pressedThisFrame());
+  EXPECT_EQ(p.screen(), (Vec2{120, 135})) << "normalised touch times the output size";
+  EXPECT_EQ(cam.screenWidth(), 480);
+
+  finger(SDL_FINGERDOWN, 8, 0.9f, 0.9f);  // a second finger is not the pointer
+  finger(SDL_FINGERMOTION, 8, 0.8f, 0.8f);
+  mouse(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 400, 10);  // SDL's mouse copy of a touch
+  poll();
+  EXPECT_FALSE(p.pressedThisFrame());
+  EXPECT_EQ(p.screen(), (Vec2{120, 135}));
+
+  finger(SDL_FINGERMOTION, 7, 0.5f, 0.25f);
+  poll();
+  EXPECT_EQ(p.screen(), (Vec2{240, 67.5f}));
+  EXPECT_TRUE(p.held());
+  finger(SDL_FINGERUP, 8, 0.8f, 0.8f);
+  poll();
+  EXPECT_TRUE(p.held()) << "lifting the other finger does not release";
+  finger(SDL_FINGERUP, 7, 0.5f, 0.25f);
+  poll();
+  EXPECT_TRUE(p.releasedThisFrame());
+
+  mouse(SDL_MOUSEBUTTONDOWN, 0, 50, 60);
+  poll();
+  EXPECT_TRUE(p.pressedThisFrame());
+  EXPECT_EQ(p.screen(), (Vec2{50, 60}));
+  mouse(SDL_MOUSEBUTTONUP, 0, 70, 80);
+  poll();
+  EXPECT_TRUE(p.releasedThisFrame());
+
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(poll());
+  EXPECT_FALSE(poll()) << "and stays quit";
+}
+
+// Pixels of roughly one colour inside a world-space box, and their centre.
+struct Count {
+  int n = 0;
+  float cx = 0, cy = 0;
+};
+template <class Pred>
+Count countIn(const Stage& s, Vec2 lo, Vec2 hi, Pred pred) {
+  Count c;
+  Vec2 a = s.world->camera().worldToScreen({lo.x, hi.y, 0}), b = s.world->camera().worldToScreen({hi.x, lo.y, 0});
+  for (int y = std::max(0, int(a.y)); y < std::min(s.frame.height, int(b.y)); ++y)
+    for (int x = std::max(0, int(a.x)); x < std::min(s.frame.width, int(b.x)); ++x)
+      if (pred(pixel(s.frame, x, y))) {
+        ++c.n;
+        c.cx += x;
+        c.cy += y;
+      }
+  if (c.n) c.cx /= c.n, c.cy /= c.n;
+  return c;
+}
+
+TEST(Display, TextIsDrawnInItsColourWithADarkOutlineCentredOnTheObject) {
+  Stage s;
+  GameObject label = s.world->createObject("label");
+  label.setLocalPosition({2, 1, 0});
+  auto t = std::make_unique<eng::UiText>();
+  t->text = "HUH";
+  t->fontSize = 0.8f;
+  t->color = {0, 1, 0, 1};
+  s.world->data(label.id())->uiText = std::move(t);
+  s.draw();
+
+  auto green = [](Rgb c) { return c.g > 200 && c.r < 60 && c.b < 60; };
+  auto dark = [](Rgb c) { return c.r < 90 && c.g < 90 && c.b < 90; };
+  Count g = countIn(s, {-2.4f, -1.7f}, {4.8f, 2.7f}, green);
+  EXPECT_GT(g.n, 300) << "text pixels in the text colour";
+  EXPECT_GT(countIn(s, {-2.4f, -1.7f}, {4.8f, 2.7f}, dark).n, 100) << "an outline";
+  Vec2 centre = s.world->camera().worldToScreen({2, 1, 0});
+  EXPECT_NEAR(g.cx, centre.x, 6) << "centred across";
+  EXPECT_NEAR(g.cy, centre.y, 6) << "centred up and down";
+  // The cap height is the font size: "H" stands about 0.8 units (40 px) tall.
+  Count column = countIn(s, {-2.4f, 1.0f + 0.3f}, {4.8f, 1.0f + 0.6f}, green);
+  EXPECT_GT(column.n, 0) << "letters reach 0.3 above the middle";
+  EXPECT_EQ(countIn(s, {-2.4f, 1.0f + 0.55f}, {4.8f, 2.7f}, green).n, 0) << "and stop near 0.4";
+
+  // Scaled with its object: twice the scale, twice the cap height.
+  label.setLocalScale({2, 2, 1});
+  s.draw();
+  EXPECT_GT(countIn(s, {-2.4f, 1.0f + 0.7f}, {4.8f, 1.0f + 0.85f}, green).n, 0) << "letters reach 0.7 above the middle";
+  EXPECT_EQ(countIn(s, {-2.4f, 1.0f + 0.95f}, {4.8f, 2.7f}, green).n, 0) << "and stop near 0.8";
+
+  label.setLocalScale({0, 0, 0});
+  s.draw();
+  EXPECT_EQ(countIn(s, {-2.4f, -1.7f}, {4.8f, 2.7f}, green).n, 0) << "hidden at scale 0";
+}
+
+TEST(Display, ParticlesAreDrawnWithSizeAndColourAlongTheirLife) {
+  Stage s;
+  GameObject o = s.world->createObject("sparks");
+  o.setLocalPosition({1, 0.5f, 0});
+  auto e = std::make_unique<eng::ParticleEmitter>();
+  e->image = "images/white_square.svg";
+  e->burst = 1;
+  e->emissionRate = 0;
+  e->looping = false;
+  e->duration = 100;
+  e->speed = 0;
+  e->gravity = {};
+  e->lifetime = 1;
+  e->lifetimeJitter = 0;
+  e->startSize = 1;
+  e->endSize = 0.2f;
+  e->startColor = {1, 0, 0, 1};
+  e->endColor = {0, 0, 1, 1};
+  eng::ParticleEmitter& em = *e;
+  s.world->data(o.id())->particles = std::move(e);
+  eng::Random random(5);
+  em.play();
+  em.simulate(0.001f, {1, 0.5f, 0}, random);
+  em.simulate(0.5f, {1, 0.5f, 0}, random);
+  ASSERT_EQ(em.live().size(), 1u);
+  s.draw();
+  // Halfway through its life: halfway from start to end size (times its own random scale),
+  // and halfway from red to blue.
+  const eng::Particle& p = em.live()[0];
+  float half = (1 + 0.2f) / 2 * p.sizeScale / 2;
+  float a = p.rotation * eng::kDegToRad;
+  auto along = [&](float d) { return Vec3{1 + std::cos(a) * d, 0.5f + std::sin(a) * d, 0}; };
+  EXPECT_TRUE(near(s.at(along(0.85f * half)), {128, 0, 128}, 3)) << s.at(along(0.85f * half));
+  EXPECT_TRUE(near(s.at(along(1.15f * half)), s.sky())) << "no larger than its size now";
+  // Turned by its rotation: the corner, out along the diagonal, is covered. The seed gives a
+  // turn far from a right angle, where an unturned square would miss this point.
+  ASSERT_TRUE(std::fmod(p.rotation, 90.0f) > 20 && std::fmod(p.rotation, 90.0f) < 70) << p.rotation;
+  auto diagonal = [&](float d) { return Vec3{1 + std::cos(a + 0.785398f) * d, 0.5f + std::sin(a + 0.785398f) * d, 0}; };
+  EXPECT_TRUE(near(s.at(diagonal(1.3f * half)), {128, 0, 128}, 3)) << s.at(diagonal(1.3f * half));
+  EXPECT_TRUE(near(s.at({-1, 0.5f, 0}), s.sky()));
+
+  em.additive = true;
+  s.draw();
+  Rgb sky = s.sky(), got = s.at({1, 0.5f, 0});
+  EXPECT_TRUE(near(got, {std::min(255, sky.r + 128), sky.g, std::min(255, sky.b + 128)}, 3)) << "additive: " << got;
+}
+
+TEST(Display, ALightBrightensThePixelsAroundIt) {
+  Stage s;
+  GameObject o = s.world->createObject("lamp");
+  o.setLocalPosition({1, 0, 0});
+  auto l = std::make_unique<eng::Light>();
+  l->color = {1, 1, 1, 1};
+  l->intensity = 0.5f;
+  l->range = 1;
+  eng::Light& light = *l;
+  s.world->data(o.id())->light = std::move(l);
+  s.draw();
+  auto sum = [](Rgb c) { return c.r + c.g + c.b; };
+  Rgb sky = s.sky(), centre = s.at({1, 0, 0}), halfway = s.at({1.5f, 0, 0});
+  EXPECT_GT(sum(centre), sum(sky) + 40) << centre;
+  EXPECT_GT(sum(halfway), sum(sky)) << halfway;
+  EXPECT_LT(sum(halfway), sum(centre));
+  EXPECT_TRUE(near(s.at({2.2f, 0, 0}), sky, 0)) << "beyond its range";
+  EXPECT_TRUE(near(s.at({-1, 0, 0}), sky, 0));
+
+  light.intensity = 0;
+  s.draw();
+  EXPECT_TRUE(near(s.at({1, 0, 0}), sky, 0)) << "no light at zero intensity";
+}
+
+TEST(Display, AMissingImageIsReportedOnceAndTheRestIsStillDrawn) {
+  Stage s;
+  s.sprite("ghost", "images/not_there.svg", {-1, 0, 0});
+  s.sprite("box", "images/red_square.svg", {1, 0, 0});
+  s.draw();
+  s.draw();
+  int lines = 0;
+  for (auto& line : s.world->log().lines())
+    if (line.level == eng::LogLevel::Error && line.text.find("images/not_there.svg") != std::string::npos) ++lines;
+  EXPECT_EQ(lines, 1);
+  EXPECT_TRUE(near(s.at({-1, 0, 0}), s.sky()));
+  EXPECT_TRUE(near(s.at({1, 0, 0}), kRed));
+}
+
+TEST(Display, ACaptureSavesAsPngAndReadsBackTheSame) {
+  Stage s;
+  s.sprite("box", "images/blue_square.svg", {1, 0, 0});
+  const eng::Image& img = s.draw();
+  std::string file = (std::filesystem::temp_directory_path() / "wrenchy_display_test.png").string();
+  std::string err;
+  ASSERT_TRUE(eng::savePng(img, file, err)) << err;
+  SDL_Surface* back = IMG_Load(file.c_str());
+  ASSERT_NE(back, nullptr);
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
+  ASSERT_NE(rgba, nullptr);
+  EXPECT_EQ(rgba->w, img.width);
+  Vec2 px = s.world->camera().worldToScreen({1, 0, 0});
+  const uint8_t* p = static_cast<uint8_t*>(rgba->pixels) + int(px.y) * rgba->pitch + int(px.x) * 4;
+  EXPECT_TRUE(near({p[0], p[1], p[2]}, kBlue, 0));
+  SDL_FreeSurface(rgba);
+  SDL_FreeSurface(back);
+  std::filesystem::remove(file);
+
+  EXPECT_FALSE(eng::savePng(eng::Image{}, file, err));
+  EXPECT_FALSE(err.empty());
+}
+
+eng::Image solid(int w, int h, Rgb c) {
+  eng::Image img{w, h, std::vector<uint8_t>(size_t(w) * h * 4)};
+  for (size_t i = 0; i < img.rgba.size(); i += 4) {
+    img.rgba[i] = uint8_t(c.r);
+    img.rgba[i + 1] = uint8_t(c.g);
+    img.rgba[i + 2] = uint8_t(c.b);
+    img.rgba[i + 3] = 255;
+  }
+  return img;
+}
+
+TEST(Display, AStoryboardTilesFramesInRowsWithATimeLabelEach) {
+  const Rgb colours[] = {{250, 40, 40}, {40, 250, 40}, {40, 40, 250}};
+  std::vector<std::pair<double, eng::Image>> frames;
+  for (int i = 0; i < 3; ++i) frames.push_back({i * 1.5, solid(320, 180, colours[i])});
+  const int tile = 160;
+  eng::Image sheet = eng::makeStoryboard(frames, kData, 2, tile);
+  ASSERT_GT(sheet.width, 2 * tile);
+  ASSERT_LT(sheet.width, 3 * tile);
+  ASSERT_GT(sheet.height, 2 * 90);
+  ASSERT_LT(sheet.height, 3 * 90);
+
+  int tilesInRow[2] = {0, 0};
+  for (const Rgb& c : colours) {
+    int minX = sheet.width, minY = sheet.height, maxX = -1, maxY = -1;
+    for (int y = 0; y < sheet.height; ++y)
+      for (int x = 0; x < sheet.width; ++x)
+        if (near(pixel(sheet, x, y), c, 1)) {
+          minX = std::min(minX, x), maxX = std::max(maxX, x);
+          minY = std::min(minY, y), maxY = std::max(maxY, y);
+        }
+    ASSERT_GE(maxX, 0) << "a tile of " << c;
+    EXPECT_NEAR(maxX - minX + 1, tile, 1) << "tile width for " << c;
+    EXPECT_NEAR(maxY - minY + 1, tile * 180 / 320, 1) << "proportions kept for " << c;
+    ++tilesInRow[minY < sheet.height / 2 ? 0 : 1];
+    // The label: a dark box with light writing in the tile's top-left corner.
+    int darkPx = 0, lightPx = 0;
+    for (int y = minY; y < minY + 16; ++y)
+      for (int x = minX; x < minX + 40; ++x) {
+        Rgb p = pixel(sheet, x, y);
+        darkPx += p.r < 50 && p.g < 50 && p.b < 50;
+        lightPx += p.r > 200 && p.g > 200 && p.b > 200;
+      }
+    EXPECT_GT(darkPx, 50) << "label box on " << c;
+    EXPECT_GT(lightPx, 5) << "label text on " << c;
+  }
+  EXPECT_EQ(tilesInRow[0], 2);
+  EXPECT_EQ(tilesInRow[1], 1);
+}
+
+TEST(TextureCache, RastersCoverTheNeededSizeWithoutRedoingEveryFrameOfAScaleTween) {
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr);
+  {
+    eng::Log log;
+    eng::TextureCache cache(renderer, kData);
+    // A picture growing from 40 to 400 pixels a pixel a frame, like a scale tween.
+    for (int px = 40; px <= 400; ++px) {
+      const eng::CachedTexture* t = cache.get("images/red_square.svg", float(px), float(px), log);
+      ASSERT_NE(t, nullptr);
+      EXPECT_GE(t->width, px) << "never blurred by stretching up";
+      EXPECT_LE(t->width, px * 3 / 2) << "never wastefully big";
+      cache.endFrame();
+    }
+    EXPECT_LT(cache.entries(), 12u) << "a raster per size bucket, not per frame";
+    // A tall drawing of a square picture needs its height covered too.
+    EXPECT_GE(cache.get("images/red_square.svg", 20, 300, log)->height, 300);
+    EXPECT_LE(cache.get("images/red_square.svg", 5000, 5000, log)->width, eng::TextureCache::kMaxSide);
+    EXPECT_EQ(cache.get("images/nope.svg", 10, 10, log), nullptr);
+    EXPECT_EQ(cache.get("images/nope.svg", 10, 10, log), nullptr);
+    EXPECT_EQ(log.lines().size(), 1u);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+}
+
+// --- Sound -----------------------------------------------------------------------------------
+
+// A second of a quiet tone, so that a voice can be heard to be playing.
+void writeWav(const std::filesystem::path& file) {
+  const int rate = 22050, n = rate;
+  std::vector<int16_t> pcm(n);
+  for (int i = 0; i < n; ++i) pcm[i] = static_cast<int16_t>(2000 * std::sin(i * 0.05));
+  auto u32 = [](std::ofstream& o, uint32_t v) { o.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [](std::ofstream& o, uint16_t v) { o.write(reinterpret_cast<const char*>(&v), 2); };
+  std::ofstream o(file, std::ios::binary);
+  o.write("RIFF", 4);
+  u32(o, 36 + n * 2);
+  o.write("WAVEfmt ", 8);
+  u32(o, 16);
+  u16(o, 1);
+  u16(o, 1);
+  u32(o, rate);
+  u32(o, rate * 2);
+  u16(o, 2);
+  u16(o, 16);
+  o.write("data", 4);
+  u32(o, n * 2);
+  o.write(reinterpret_cast<const char*>(pcm.data()), n * 2);
+}
+
+int warnings(const eng::Log& log, const std::string& start) {
+  int n = 0;
+  for (auto& l : log.lines()) n += l.level == eng::LogLevel::Warning && l.text.rfind(start, 0) == 0;
+  return n;
+}
+
+TEST(Mixer, WithoutAnAudioDeviceItRunsSilentAfterOneWarning) {
+  setenv("SDL_AUDIODRIVER", "no_such_device", 1);
+  eng::Log log;
+  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(kData, log);
+  unsetenv("SDL_AUDIODRIVER");
+  EXPECT_EQ(mixer, nullptr);
+  EXPECT_EQ(warnings(log, "audio device unavailable: "), 1);
+  EXPECT_EQ(log.lines().size(), 1u);
+}
+
+TEST(Mixer, EveryPlayHasItsOwnVoiceAndStoppingAnOldVoiceSparesItsChannelsNextSound) {
+  auto root = std::filesystem::temp_directory_path() / "wrenchy_mixer_test";
+  std::filesystem::create_directories(root / "sounds");
+  writeWav(root / "sounds" / "tone.wav");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  eng::Log log;
+  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(root.string(), log);
+  ASSERT_NE(mixer, nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
+
+  // More than the first allocation of channels, looping so that none ends by itself.
+  std::vector<int> voices;
+  for (int i = 0; i < 40; ++i) voices.push_back(mixer->play("sounds/tone.wav", 0.5f, true));
+  for (int v : voices) ASSERT_GE(v, 0);
+  EXPECT_EQ(Mix_Playing(-1), 40);
+
+  mixer->stop(voices[0]);
+  EXPECT_EQ(Mix_Playing(-1), 39);
+  int next = mixer->play("sounds/tone.wav", 1, true);  // takes the freed channel
+  EXPECT_NE(next, voices[0]);
+  mixer->stop(voices[0]);
+  EXPECT_EQ(Mix_Playing(-1), 40) << "a stale voice stops nothing";
+  auto playingAt = [](int volume) {
+    int n = 0;
+    for (int ch = 0; ch < Mix_AllocateChannels(-1); ++ch) n += Mix_Playing(ch) && Mix_Volume(ch, -1) == volume;
+    return n;
+  };
+  EXPECT_EQ(playingAt(MIX_MAX_VOLUME / 2), 39) << "volume 0.5 is half the mixer's";
+  mixer->setVolume(next, 0.25f);
+  EXPECT_EQ(playingAt(MIX_MAX_VOLUME / 4), 1);
+  mixer->setMasterVolume(0.5f);
+  EXPECT_EQ(Mix_MasterVolume(-1), MIX_MAX_VOLUME / 2);
+
+  EXPECT_EQ(mixer->play("sounds/missing.wav", 1, false), -1);
+  EXPECT_EQ(mixer->play("sounds/missing.wav", 1, false), -1);
+  int errors = 0;
+  for (auto& l : log.lines()) errors += l.level == eng::LogLevel::Error;
+  EXPECT_EQ(errors, 1) << "one error line per missing clip";
+  mixer.reset();
+  unsetenv("SDL_AUDIODRIVER");
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
