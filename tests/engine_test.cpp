@@ -274,3 +274,43 @@ TEST(BuildList, RejectsADuplicateIndex) {
     EXPECT_NE(std::string(e.what()).find("/scenes/1/index: duplicate build index 0"), std::string::npos) << e.what();
   }
 }
+
+TEST_F(Fixture, APressGoesToTheNearestColliderThenTheHighestSortingOrder) {
+  // All overlap at the origin; z is depth from the camera at z = -10.
+  load(R"([
+    {"name": "Far", "position": [0, 0, 2], "components": {"collider2D": {"box": [2, 2]},
+     "sprite": {"image": "images/star.svg", "sortingOrder": 50}}, "behaviours": [{"type": "Probe", "fields": {"label": "far"}}]},
+    {"name": "LowOrder", "position": [0, 0, 0], "components": {"collider2D": {"circle": 1},
+     "sprite": {"image": "images/star.svg", "sortingOrder": 1}}, "behaviours": [{"type": "Probe", "fields": {"label": "low"}}]},
+    {"name": "HighOrder", "position": [0, 0, 0], "components": {"collider2D": {"box": [2, 2]},
+     "sprite": {"image": "images/star.svg", "sortingOrder": 7}}, "behaviours": [{"type": "Probe", "fields": {"label": "high"}}]},
+    {"name": "Box3D", "position": [3, 0, 0], "rotation": [0, 0, 45],
+     "components": {"collider3D": {"size": [1, 1, 1]}}, "behaviours": [{"type": "Probe", "fields": {"label": "box"}}]}
+  ])");
+  hw.step();
+  auto pickAt = [&](eng::Vec3 p) {
+    auto o = hw.world().pick(hw.world().camera().worldToScreen(p));
+    return o.alive() ? o.name() : std::string("none");
+  };
+  EXPECT_EQ(pickAt({0, 0, 0}), "HighOrder");
+  hw.obj("HighOrder").setActive(false);
+  EXPECT_EQ(pickAt({0, 0, 0}), "LowOrder");
+  EXPECT_EQ(pickAt({0.95f, 0.95f, 0}), "Far");  // outside the circle, inside the far box
+  EXPECT_EQ(pickAt({3, 0.65f, 0}), "Box3D");     // the turned box reaches 0.707 up its diagonal
+  EXPECT_EQ(pickAt({3.45f, 0.45f, 0}), "none");
+  hw.press({0, 0, 0});
+  hw.step();
+  EXPECT_TRUE(hw.log().contains("pressBegan low"));
+}
+
+TEST_F(Fixture, LookAtTurnsTheForwardAxisToTheTargetWithWorldUp) {
+  load(R"([{"name": "Moon", "position": [1, 2, 0]}])");
+  auto moon = hw.obj("Moon");
+  moon.lookAt({1, 2, -10});  // face the camera
+  eng::Vec3 f = moon.forward(), u = moon.up();
+  EXPECT_NEAR(f.z, -1, 1e-5);
+  EXPECT_NEAR(u.y, 1, 1e-5);
+  moon.lookAt({4, 2, 0});
+  EXPECT_NEAR(moon.forward().x, 1, 1e-5);
+  EXPECT_NEAR(moon.up().y, 1, 1e-5);
+}
