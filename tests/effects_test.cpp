@@ -17,12 +17,6 @@
 #include "game/screens/ToAndFro.h"
 #include "tests/support/headless_world.h"
 
-namespace eng {
-static std::ostream& operator<<(std::ostream& os, const Vec3& v) {
-  return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
-}
-}  // namespace eng
-
 namespace {
 
 namespace tw = eng::tween;

@@ -161,14 +161,17 @@ TEST(GameManager, IsOneRecordAcrossSceneLoadsWithSceneNumberOne) {
 
 // --- Story screen -------------------------------------------------------------------------
 
-struct Story : ::testing::Test {
+// A screen loaded by build index and started; t0 is the time its `started` hooks ran.
+template <int Scene>
+struct OnScreen : ::testing::Test {
   HeadlessWorld hw;
   double t0 = 0;
   void SetUp() override {
-    hw.loadScene(1);
+    hw.loadScene(Scene);
     t0 = start(hw);
   }
 };
+using Story = OnScreen<1>;
 
 TEST_F(Story, CrashesOnTheFrameTheTractorArrives) {
   EXPECT_EQ(hw.obj("Smoke").localScale(), (Vec3{0, 0, 0}));
@@ -253,14 +256,7 @@ TEST(StoryButtons, EachLoadsItsScene) {
 
 // --- Final screen -------------------------------------------------------------------------
 
-struct Final : ::testing::Test {
-  HeadlessWorld hw;
-  double t0 = 0;
-  void SetUp() override {
-    hw.loadScene(3);
-    t0 = start(hw);
-  }
-};
+using Final = OnScreen<3>;
 
 TEST_F(Final, CaptionsAndButtonsAppearTogetherAtThreeSeconds) {
   const char* shown[] = {"Home_button", "Replay_button", "Text", "name"};

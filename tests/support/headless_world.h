@@ -2,10 +2,18 @@
 // A headless game world for tests: the game's registry, the real assets, a fixed 1/60 s step.
 //   HeadlessWorld hw;  hw.loadScene(0);  hw.runFor(8);  hw.tap("Play_Button");
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/behaviour/registry.h"
 #include "engine/scene/world.h"
+
+namespace eng {
+// Readable failure messages for positions and scales.
+inline std::ostream& operator<<(std::ostream& os, const Vec3& v) {
+  return os << "(" << v.x << ", " << v.y << ", " << v.z << ")";
+}
+}  // namespace eng
 
 namespace test {
 
