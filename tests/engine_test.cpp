@@ -137,26 +137,23 @@ TEST_F(Fixture, SequencesAndTweensEndWithASceneLoad) {
   EXPECT_EQ(hw.world().scheduler().count(), 0u);
 }
 
-TEST_F(Fixture, RepeatingCallsFireAfterTheirDelayThenEveryPeriod) {
+TEST_F(Fixture, RepeatingCallsFireAfterTheirDelayThenEveryPeriodEvenAfterAFailure) {
   load(kTwoProbes);
   hw.step();
   double start = hw.time();
-  std::vector<double> at;
-  auto* probe = hw.obj("A").behaviour<test::Probe>();
-  hw.world().startSequence(*probe, "repeat", [](std::vector<double>& out) -> eng::Task {
-    co_await eng::seconds(0.5);
-    for (;;) {
-      out.push_back(eng::World::current().time());
-      co_await eng::seconds(2);
-    }
-  }(at));
+  hw.world().sendMessage(hw.obj("A"), "StartRepeating");
   hw.runFor(5);
+  std::vector<double> at;
+  for (auto& l : hw.log().lines())
+    if (l.text == "repeat A") at.push_back(l.time - start);
   ASSERT_EQ(at.size(), 3u);
-  EXPECT_NEAR(at[0] - start, 0.5, 1e-9);
-  EXPECT_NEAR(at[2] - start, 4.5, 1e-9);
-  hw.world().stopSequence(*probe, "repeat");
+  EXPECT_NEAR(at[0], 0.5, 1e-9);
+  EXPECT_NEAR(at[1], 2.5, 1e-9);
+  EXPECT_NEAR(at[2], 4.5, 1e-9);
+  EXPECT_EQ(errors(hw.log()), (std::vector<std::string>{"Probe.repeat: no scene object named \"Missing\""}));
+  hw.world().destroy(hw.obj("A"));
   hw.runFor(3);
-  EXPECT_EQ(at.size(), 3u);
+  EXPECT_EQ(hw.log().count("repeat A"), 3);  // for the behaviour's life only
 }
 
 TEST_F(Fixture, HandlesToDestroyedObjectsCompareEqualToNone) {

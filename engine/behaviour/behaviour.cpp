@@ -47,14 +47,15 @@ double Behaviour::time() const { return world().time(); }
 float Behaviour::deltaTime() const { return world().deltaTime(); }
 
 void Behaviour::invokeRepeating(std::string_view name, double delay, double period, std::function<void()> call) {
-  auto loop = [](std::function<void()> fn, double d, double p) -> Task {
+  // A failing call is reported and the next one still comes: the calls last the behaviour's life.
+  auto loop = [](std::function<void()> fn, std::string where, double d, double p) -> Task {
     co_await seconds(d);
     for (;;) {
-      fn();
+      World::current().guarded(where, fn);
       co_await seconds(p);
     }
   };
-  startSequence(name, loop(std::move(call), delay, period));
+  startSequence(name, loop(std::move(call), typeInfo().name + "." + std::string(name), delay, period));
 }
 
 }  // namespace eng

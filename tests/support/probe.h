@@ -45,9 +45,17 @@ class Probe : public eng::Behaviour {
     log("waited " + label);
   }
   void StartWait() { startSequence("wait", waitThenLog(4)); }
+  // The second call fails; the third must still come.
+  void StartRepeating() {
+    invokeRepeating("repeat", 0.5, 2, [this] {
+      log("repeat " + label);
+      if (++repeats == 2) find("Missing").position();
+    });
+  }
+  int repeats = 0;
 
   ENG_REFLECT(Probe, ENG_FIELD(label), ENG_FIELD(addOnFrame), ENG_HANDLER(Hit), ENG_HANDLER(HitWith), ENG_HANDLER(Fail),
-              ENG_HANDLER(StartWait))
+              ENG_HANDLER(StartWait), ENG_HANDLER(StartRepeating))
 };
 
 }  // namespace test
