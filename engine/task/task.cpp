@@ -20,6 +20,8 @@ Scheduler::~Scheduler() {
 
 void Scheduler::reserve(size_t n) {
   entries_.reserve(n);
+  nextFrame_.reserve(n);
+  nextFrameRunning_.reserve(n);
   heap_.reserve(n);
   free_.reserve(n);
 }
@@ -48,6 +50,10 @@ void Scheduler::start(uint64_t owner, std::string_view name, Task task) {
 }
 
 void Scheduler::suspend(uint32_t slot, double seconds) {
+  if (seconds <= 0) {
+    nextFrame_.push_back({now_, frame_ + 1, seq_++, slot, entries_[slot].gen});
+    return;
+  }
   heap_.push_back({now_ + seconds, frame_ + 1, seq_++, slot, entries_[slot].gen});
   std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
 }
@@ -108,6 +114,18 @@ bool Scheduler::running(uint64_t owner, std::string_view name) const {
 }
 
 void Scheduler::resumeDue() {
+  nextFrameRunning_.swap(nextFrame_);
+  for (const Wake& w : nextFrameRunning_) {
+    Entry& e = entries_[w.slot];
+    if (!e.live || e.gen != w.gen) continue;
+    if (w.frame > frame_) {  // went to sleep earlier in this very frame
+      nextFrame_.push_back(w);
+      continue;
+    }
+    if (e.cancelled) finish(w.slot);
+    else run(w.slot);
+  }
+  nextFrameRunning_.clear();
   while (!heap_.empty() && heap_.front().time <= now_ + kTimeEpsilon) {
     std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
     Wake w = heap_.back();

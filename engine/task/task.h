@@ -105,6 +105,9 @@ class Scheduler {
   std::vector<Entry> entries_;
   std::vector<uint32_t> free_;
   std::vector<Wake> heap_, deferred_;
+  // Waits of no time resume on the next frame in the order they were made; a list is cheaper
+  // than the heap for them, and they come before every timed wait due in the same frame.
+  std::vector<Wake> nextFrame_, nextFrameRunning_;
   std::vector<uint32_t> runningStack_;
   uint64_t seq_ = 0;
   double now_ = 0;

@@ -28,10 +28,10 @@ float outBounce(float t) {
 constexpr float kPeriod = 0.3f;
 constexpr float kShift = kPeriod / 4;
 
-float outElastic(float t) { return std::pow(2.0f, -10 * t) * std::sin((t - kShift) * 2 * kPi / kPeriod) + 1; }
+float outElastic(float t) { return std::exp2(-10 * t) * std::sin((t - kShift) * 2 * kPi / kPeriod) + 1; }
 float inElastic(float t) {
   float u = t - 1;
-  return -(std::pow(2.0f, 10 * u) * std::sin((u - kShift) * 2 * kPi / kPeriod));
+  return -(std::exp2(10 * u) * std::sin((u - kShift) * 2 * kPi / kPeriod));
 }
 
 bool iequal(std::string_view a, std::string_view b) {
@@ -62,9 +62,9 @@ float curve(Ease e, float t) {
     case Ease::easeInSine: return 1 - std::cos(t * kPi / 2);
     case Ease::easeOutSine: return std::sin(t * kPi / 2);
     case Ease::easeInOutSine: return -0.5f * (std::cos(kPi * t) - 1);
-    case Ease::easeInExpo: return std::pow(2.0f, 10 * (t - 1));
-    case Ease::easeOutExpo: return 1 - std::pow(2.0f, -10 * t);
-    case Ease::easeInOutExpo: return t < 0.5f ? 0.5f * std::pow(2.0f, 10 * (2 * t - 1)) : 0.5f * (2 - std::pow(2.0f, -10 * (2 * t - 1)));
+    case Ease::easeInExpo: return std::exp2(10 * (t - 1));
+    case Ease::easeOutExpo: return 1 - std::exp2(-10 * t);
+    case Ease::easeInOutExpo: return t < 0.5f ? 0.5f * std::exp2(10 * (2 * t - 1)) : 0.5f * (2 - std::exp2(-10 * (2 * t - 1)));
     case Ease::easeInCirc: return 1 - std::sqrt(1 - t * t);
     case Ease::easeOutCirc: { float u = t - 1; return std::sqrt(1 - u * u); }
     case Ease::easeInOutCirc: { if (t < 0.5f) return 0.5f * (1 - std::sqrt(1 - 4 * t * t)); float u = 2 * t - 2; return 0.5f * (std::sqrt(1 - u * u) + 1); }
@@ -90,7 +90,7 @@ float curve(Ease e, float t) {
 
 float punchCurve(float t) {
   if (t <= 0 || t >= 1) return 0;
-  return std::pow(2.0f, -10 * t) * std::sin(2 * kPi * t / 0.3f);
+  return std::exp2(-10 * t) * std::sin(2 * kPi * t / 0.3f);
 }
 
 float ease(Ease e, float t) {

@@ -37,7 +37,9 @@ std::string text(const Value& v, std::string_view name) {
 // microseconds, the swings of an endless loop stay on their frames instead of drifting late.
 double wholeMicroseconds(double s) { return std::round(s * 1e6) / 1e6; }
 
-Vec3 lerp3(Vec3 a, Vec3 b, float t) { return {std::lerp(a.x, b.x, t), std::lerp(a.y, b.y, t), std::lerp(a.z, b.z, t)}; }
+// Exact at both ends, and an axis whose start and end agree stays put.
+float lerp1(float a, float b, float t) { return t >= 1 ? b : a + (b - a) * t; }
+Vec3 lerp3(Vec3 a, Vec3 b, float t) { return {lerp1(a.x, b.x, t), lerp1(a.y, b.y, t), lerp1(a.z, b.z, t)}; }
 
 }  // namespace
 
@@ -116,7 +118,7 @@ TweenSystem::TweenSystem(World& world) : world_(world) {}
 void TweenSystem::reserve(size_t n) {
   tweens_.reserve(n);
   completions_.reserve(std::min<size_t>(n, 4096));
-  perObject_.reserve(n);
+  heads_.reserve(n);
 }
 
 uint16_t TweenSystem::intern(const std::string& name) {
@@ -148,34 +150,49 @@ void TweenSystem::start(GameObject obj, Kind kind, const Args& a) {
   t.begin = world_.time() + wholeMicroseconds(t.delay);
 
   uint32_t idx = t.object.index;
-  if (idx >= perObject_.size()) {
-    if (idx >= perObject_.capacity()) ++growths_;
-    perObject_.resize(idx + 1, 0);
+  if (idx >= heads_.size()) {
+    if (idx >= heads_.capacity()) ++growths_;
+    heads_.resize(idx + 1, kNone);
   }
-  if (perObject_[idx] > 0) {
-    for (auto it = tweens_.begin(); it != tweens_.end();) {
-      if (it->object == t.object && !it->done && it->kind == kind) {
-        bool same = it->kind == t.kind && it->mask == t.mask && it->arg == t.arg && it->time == t.time &&
-                    it->speed == t.speed && it->delay == t.delay && it->ease == t.ease && it->loop == t.loop &&
-                    it->local == t.local && it->completeName == t.completeName &&
-                    it->completeTarget == t.completeTarget && it->hasTarget == t.hasTarget;
-        if (same) return;
-        it = tweens_.erase(it);
-        --perObject_[idx];
-      } else {
-        ++it;
-      }
-    }
+  for (uint32_t i = heads_[idx]; i != kNone; i = tweens_[i].next) {
+    Tween& o = tweens_[i];
+    if (o.done || o.object != t.object || o.kind != kind) continue;
+    bool same = o.mask == t.mask && o.arg == t.arg && o.time == t.time && o.speed == t.speed && o.delay == t.delay &&
+                o.ease == t.ease && o.loop == t.loop && o.local == t.local && o.completeName == t.completeName &&
+                o.completeTarget == t.completeTarget && o.hasTarget == t.hasTarget;
+    if (same) return;
+    kill(o);
   }
   if (tweens_.size() == tweens_.capacity()) ++growths_;
   tweens_.push_back(t);
-  ++perObject_[idx];
+  link(static_cast<uint32_t>(tweens_.size() - 1));
+  ++live_;
+}
+
+void TweenSystem::link(uint32_t i) {
+  uint32_t& head = heads_[tweens_[i].object.index];
+  tweens_[i].next = head;
+  head = i;
+}
+
+void TweenSystem::kill(Tween& t) {
+  t.done = true;
+  --live_;
+  anyDead_ = true;
 }
 
 void TweenSystem::stopAll(SlotId obj) {
-  if (obj.index >= perObject_.size() || perObject_[obj.index] == 0) return;
-  std::erase_if(tweens_, [&](const Tween& t) { return t.object == obj; });
-  perObject_[obj.index] = 0;
+  if (obj.index >= heads_.size()) return;
+  for (uint32_t i = heads_[obj.index]; i != kNone; i = tweens_[i].next)
+    if (!tweens_[i].done && tweens_[i].object == obj) kill(tweens_[i]);
+}
+
+void TweenSystem::compact() {
+  // Dead tweens leave in one pass that keeps the order, then the per-object chains are relinked.
+  for (auto& t : tweens_) heads_[t.object.index] = kNone;
+  std::erase_if(tweens_, [](const Tween& t) { return t.done; });
+  for (uint32_t i = 0; i < tweens_.size(); ++i) link(i);
+  anyDead_ = false;
 }
 
 Vec3 TweenSystem::read(const Tween& t) const {
@@ -250,8 +267,8 @@ void TweenSystem::apply(Tween& t, float progress) {
 }
 
 void TweenSystem::update(double now) {
-  bool anyDone = false;
   for (Tween& t : tweens_) {
+    if (t.done) continue;
     if (!t.begun) {
       if (now + kTimeEpsilon < t.begin) continue;
       begin(t, t.begin);
@@ -261,8 +278,7 @@ void TweenSystem::update(double now) {
     if (t.duration <= 0 || elapsed + kTimeEpsilon >= t.duration) {
       apply(t, 1);
       if (t.loop == LoopType::none) {
-        t.done = true;
-        anyDone = true;
+        kill(t);
         if (t.completeName) completions_.push_back({t.hasTarget ? t.completeTarget : t.object, t.completeName});
       } else {
         if (t.loop == LoopType::pingPong) t.reverse = !t.reverse;
@@ -272,11 +288,7 @@ void TweenSystem::update(double now) {
     }
     apply(t, static_cast<float>(elapsed / t.duration));
   }
-  if (anyDone) {
-    for (auto& t : tweens_)
-      if (t.done) --perObject_[t.object.index];
-    std::erase_if(tweens_, [](const Tween& t) { return t.done; });
-  }
+  if (anyDead_) compact();
   if (completions_.empty()) return;
   // Completions may start or stop tweens; they run once the list is settled.
   for (size_t i = 0; i < completions_.size(); ++i) {
@@ -289,13 +301,16 @@ void TweenSystem::update(double now) {
 
 std::vector<RunningInfo> TweenSystem::running(SlotId obj) const {
   std::vector<RunningInfo> out;
+  if (obj.index >= heads_.size()) return out;
   double now = world_.time();
-  for (auto& t : tweens_) {
-    if (t.object != obj) continue;
+  for (uint32_t i = heads_[obj.index]; i != kNone; i = tweens_[i].next) {
+    const Tween& t = tweens_[i];
+    if (t.done || t.object != obj) continue;
     Vec3 target = t.begun ? t.to : t.arg;
     double left = t.begun ? t.begin + t.duration - now : (t.begin - now) + (t.speed > 0 ? 0 : t.time);
     out.push_back({t.kind, target, std::max(0.0, left)});
   }
+  std::reverse(out.begin(), out.end());  // in the order they were started
   return out;
 }
 

@@ -98,7 +98,7 @@ class TweenSystem {
   void removeObject(SlotId obj) { stopAll(obj); }
   // Phase 7: advance all, remove the finished, then call their completions.
   void update(double now);
-  size_t count() const { return tweens_.size(); }
+  size_t count() const { return live_; }
   std::vector<RunningInfo> running(SlotId obj) const;
   void reserve(size_t n);
   // Number of times storage grew (the benchmark checks it stays flat once warm).
@@ -123,16 +123,23 @@ class TweenSystem {
     bool begun = false;
     bool reverse = false;
     bool done = false;
+    uint32_t next = kNone;  // the object's next tween
   };
   void begin(Tween& t, double at);
   void apply(Tween& t, float progress);
   Vec3 read(const Tween& t) const;
   uint16_t intern(const std::string& name);
+  void link(uint32_t index);
+  void kill(Tween& t);
+  void compact();
+  static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
   World& world_;
   std::vector<Tween> tweens_;
   std::vector<std::pair<SlotId, uint16_t>> completions_;
-  std::vector<uint16_t> perObject_;  // tweens per object slot index
+  std::vector<uint32_t> heads_;  // per object slot index: its newest tween, chained through `next`
+  size_t live_ = 0;
+  bool anyDead_ = false;
   std::vector<std::string> names_{""};
   size_t growths_ = 0;
 };
