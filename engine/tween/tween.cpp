@@ -154,19 +154,29 @@ void TweenSystem::start(GameObject obj, Kind kind, const Args& a) {
     if (idx >= heads_.capacity()) ++growths_;
     heads_.resize(idx + 1, kNone);
   }
+  uint32_t reuse = kNone;
   for (uint32_t i = heads_[idx]; i != kNone; i = tweens_[i].next) {
     Tween& o = tweens_[i];
-    if (o.done || o.object != t.object || o.kind != kind) continue;
-    bool same = o.mask == t.mask && o.arg == t.arg && o.time == t.time && o.speed == t.speed && o.delay == t.delay &&
-                o.ease == t.ease && o.loop == t.loop && o.local == t.local && o.completeName == t.completeName &&
-                o.completeTarget == t.completeTarget && o.hasTarget == t.hasTarget;
-    if (same) return;
-    kill(o);
+    if (!o.done && o.object == t.object && o.kind == kind) {
+      bool same = o.mask == t.mask && o.arg == t.arg && o.time == t.time && o.speed == t.speed && o.delay == t.delay &&
+                  o.ease == t.ease && o.loop == t.loop && o.local == t.local && o.completeName == t.completeName &&
+                  o.completeTarget == t.completeTarget && o.hasTarget == t.hasTarget;
+      if (same) return;
+      kill(o);
+    }
+    if (o.done && reuse == kNone) reuse = i;
+  }
+  ++live_;
+  if (reuse != kNone) {
+    // The replaced (or a stopped) tween's place takes the new one, so restarting a motion every
+    // frame neither grows the list nor lengthens the object's chain.
+    t.next = tweens_[reuse].next;
+    tweens_[reuse] = t;
+    return;
   }
   if (tweens_.size() == tweens_.capacity()) ++growths_;
   tweens_.push_back(t);
   link(static_cast<uint32_t>(tweens_.size() - 1));
-  ++live_;
 }
 
 void TweenSystem::link(uint32_t i) {
