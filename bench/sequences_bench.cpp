@@ -36,7 +36,7 @@ void schedulerFrames(benchmark::State& state, double wait) {
     s.setClock(static_cast<double>(frame) * kStep, frame);
     s.resumeDue();
   };
-  // Warm: the heap and the deferred list reach their steady capacity.
+  // Warm: the waiting lists reach their steady capacity.
   for (int i = 0; i < 3; ++i) step();
   const uint64_t hits0 = hits;
   const std::size_t allocs0 = bench::allocations();

@@ -20,9 +20,8 @@ Scheduler::~Scheduler() {
 
 void Scheduler::reserve(size_t n) {
   entries_.reserve(n);
-  nextFrame_.reserve(n);
-  nextFrameRunning_.reserve(n);
-  heap_.reserve(n);
+  waiting_.reserve(n);
+  scanning_.reserve(n);
   free_.reserve(n);
 }
 
@@ -50,20 +49,15 @@ void Scheduler::start(uint64_t owner, std::string_view name, Task task) {
 }
 
 void Scheduler::suspend(uint32_t slot, double seconds) {
-  if (seconds <= 0) {
-    nextFrame_.push_back({now_, frame_ + 1, seq_++, slot, entries_[slot].gen});
-    return;
-  }
-  heap_.push_back({now_ + seconds, frame_ + 1, seq_++, slot, entries_[slot].gen});
-  std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
+  waiting_.push_back({now_ + std::max(0.0, seconds), frame_ + 1, slot, entries_[slot].gen});
 }
 
 void Scheduler::run(uint32_t slot) {
-  runningStack_.push_back(slot);
   Task::Handle h = entries_[slot].handle;
+  entries_[slot].running = true;
   h.resume();
-  runningStack_.pop_back();
-  Entry& e = entries_[slot];
+  Entry& e = entries_[slot];  // the resumed code may have started sequences and moved the table
+  e.running = false;
   if (auto err = h.promise().error) {
     h.promise().error = nullptr;
     if (onError_ && !e.cancelled) onError_(e.owner, e.name, err);
@@ -89,7 +83,7 @@ void Scheduler::stop(uint64_t owner, std::string_view name) {
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (!e.live || e.owner != owner || e.name != name) continue;
-    if (std::find(runningStack_.begin(), runningStack_.end(), i) != runningStack_.end())
+    if (e.running)
       e.cancelled = true;
     else
       finish(i);
@@ -100,7 +94,7 @@ void Scheduler::stopAll(uint64_t owner) {
   for (uint32_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
     if (!e.live || e.owner != owner) continue;
-    if (std::find(runningStack_.begin(), runningStack_.end(), i) != runningStack_.end())
+    if (e.running)
       e.cancelled = true;
     else
       finish(i);
@@ -114,39 +108,18 @@ bool Scheduler::running(uint64_t owner, std::string_view name) const {
 }
 
 void Scheduler::resumeDue() {
-  nextFrameRunning_.swap(nextFrame_);
-  for (const Wake& w : nextFrameRunning_) {
+  scanning_.swap(waiting_);
+  for (const Wake& w : scanning_) {
     Entry& e = entries_[w.slot];
-    if (!e.live || e.gen != w.gen) continue;
-    if (w.frame > frame_) {  // went to sleep earlier in this very frame
-      nextFrame_.push_back(w);
+    if (!e.live || e.gen != w.gen) continue;  // stopped since it went to sleep
+    if (w.frame > frame_ || w.time > now_ + kTimeEpsilon) {
+      waiting_.push_back(w);
       continue;
     }
     if (e.cancelled) finish(w.slot);
     else run(w.slot);
   }
-  nextFrameRunning_.clear();
-  while (!heap_.empty() && heap_.front().time <= now_ + kTimeEpsilon) {
-    std::pop_heap(heap_.begin(), heap_.end(), std::greater<>{});
-    Wake w = heap_.back();
-    heap_.pop_back();
-    Entry& e = entries_[w.slot];
-    if (!e.live || e.gen != w.gen) continue;  // stopped since it went to sleep
-    if (w.frame > frame_) {                   // went to sleep this very frame
-      deferred_.push_back(w);
-      continue;
-    }
-    if (e.cancelled) {
-      finish(w.slot);
-      continue;
-    }
-    run(w.slot);
-  }
-  for (auto& w : deferred_) {
-    heap_.push_back(w);
-    std::push_heap(heap_.begin(), heap_.end(), std::greater<>{});
-  }
-  deferred_.clear();
+  scanning_.clear();
 }
 
 }  // namespace eng

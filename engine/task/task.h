@@ -90,26 +90,22 @@ class Scheduler {
     uint32_t gen = 0;
     bool live = false;
     bool cancelled = false;
+    bool running = false;  // inside its own step: stopping it must wait for its next wait
   };
   struct Wake {
     double time;
-    uint64_t frame;
-    uint64_t seq;
+    uint64_t frame;  // never before this frame: a wait always lasts into a later frame
     uint32_t slot;
     uint32_t gen;
-    bool operator>(const Wake& o) const { return time != o.time ? time > o.time : seq > o.seq; }
   };
   void run(uint32_t slot);
   void finish(uint32_t slot);
 
   std::vector<Entry> entries_;
   std::vector<uint32_t> free_;
-  std::vector<Wake> heap_, deferred_;
-  // Waits of no time resume on the next frame in the order they were made; a list is cheaper
-  // than the heap for them, and they come before every timed wait due in the same frame.
-  std::vector<Wake> nextFrame_, nextFrameRunning_;
-  std::vector<uint32_t> runningStack_;
-  uint64_t seq_ = 0;
+  // Sleeping sequences, in the order they went to sleep. Each frame scans them once, as a timer
+  // list would: cheaper than a heap when many are due together, and the order is plain.
+  std::vector<Wake> waiting_, scanning_;
   double now_ = 0;
   uint64_t frame_ = 0;
   size_t live_ = 0;
