@@ -142,6 +142,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
                   get("Tweens_facility/" + std::to_string(n), "held_bytes_per_tween"));
 
     std::printf("\nGoals\n");
+    goal("sequence resume (timed wait) / std::function timer at N=100,000",
+         get("Sequences_schedulerTimedWait/100000") / get("Sequences_stdFunction/100000"), 1, "x");
     goal("allocations per co_await in steady state (max over N)",
          std::max(maxOf("Sequences_scheduler", seq, "allocs_per_await"),
                   maxOf("Sequences_schedulerTimedWait", seq, "allocs_per_await")),
