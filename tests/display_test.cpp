@@ -5,6 +5,8 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/headless_world.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -463,7 +465,7 @@ TEST(Display, ACaptureSavesAsPngAndReadsBackTheSame) {
   Stage s;
   s.sprite("box", "images/blue_square.svg", {1, 0, 0});
   const eng::Image& img = s.draw();
-  std::string file = (std::filesystem::temp_directory_path() / "wrenchy_display_test.png").string();
+  std::string file = test::tempPath("display_test.png").string();
   std::string err;
   ASSERT_TRUE(eng::savePng(img, file, err)) << err;
   SDL_Surface* back = IMG_Load(file.c_str());
@@ -601,7 +603,7 @@ TEST(Mixer, WithoutAnAudioDeviceItRunsSilentAfterOneWarning) {
 }
 
 TEST(Mixer, EveryPlayHasItsOwnVoiceAndStoppingAnOldVoiceSparesItsChannelsNextSound) {
-  auto root = std::filesystem::temp_directory_path() / "wrenchy_mixer_test";
+  auto root = test::tempPath("mixer_test");
   std::filesystem::create_directories(root / "sounds");
   writeWav(root / "sounds" / "tone.wav");
   setenv("SDL_AUDIODRIVER", "dummy", 1);

@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{R"({"objects": [{"name": "A", "position": [1, "x"]}]})", "/objects/0/position", "numbers"}));
 
 TEST(BuildList, RejectsADuplicateIndex) {
-  auto dir = std::filesystem::temp_directory_path() / "wrenchy_build_test";
+  auto dir = test::tempPath("build_test");
   std::filesystem::create_directories(dir / "scenes");
   std::ofstream(dir / "scenes/a.json") << R"({"objects": []})";
   std::ofstream(dir / "scenes/build.json")

@@ -1,6 +1,8 @@
 // The headless runner as tests, scripts and reviewers use it: flags, scripts, log and dump formats.
 #include <gtest/gtest.h>
 
+#include "tests/support/headless_world.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -26,7 +28,7 @@ Result runWrenchy(const std::string& args) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
 }
 
-std::filesystem::path temp(const std::string& name) { return std::filesystem::temp_directory_path() / ("wrenchy_" + name); }
+std::filesystem::path temp(const std::string& name) { return test::tempPath(name); }
 
 }  // namespace
 

@@ -3,13 +3,15 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include "tests/support/headless_world.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <set>
 
 TEST(Window, OpensUnderXvfbAndDrawsAFrameThatIsNotBlank) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  auto shot = std::filesystem::temp_directory_path() / "wrenchy_window.png";
+  auto shot = test::tempPath("window.png");
   std::filesystem::remove(shot);
   std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(WRENCHY_BINARY) +
                     " --scene 0 --seconds 2 --screenshot 1=" + shot.string() + " > /dev/null 2>&1";

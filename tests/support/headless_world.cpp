@@ -1,10 +1,16 @@
 #include "tests/support/headless_world.h"
 
+#include <unistd.h>
+
 #include "game/registry.h"
 
 namespace test {
 
 std::string assetRoot() { return WRENCHY_ASSET_DIR; }
+
+std::filesystem::path tempPath(const std::string& name) {
+  return std::filesystem::temp_directory_path() / ("wrenchy_" + std::to_string(getpid()) + "_" + name);
+}
 
 HeadlessWorld::HeadlessWorld(uint64_t seed) {
   game::registerBehaviours(registry_);

@@ -1,6 +1,7 @@
 #pragma once
 // A headless game world for tests: the game's registry, the real assets, a fixed 1/60 s step.
 //   HeadlessWorld hw;  hw.loadScene(0);  hw.runFor(8);  hw.tap("Play_Button");
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,6 +19,8 @@ inline std::ostream& operator<<(std::ostream& os, const Vec3& v) {
 namespace test {
 
 std::string assetRoot();
+// A file name of this test process's own under the temporary folder.
+std::filesystem::path tempPath(const std::string& name);
 
 class HeadlessWorld {
  public:
