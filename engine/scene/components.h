@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio.h"
 #include "engine/core/math.h"
+#include "engine/fx/particles.h"
 
 namespace eng {
 
@@ -101,6 +103,37 @@ struct Collider2D {
 struct Collider3D {
   Vec3 size{1, 1, 1};
   Vec3 center{};
+};
+
+// The components an object can carry, each in a holder: owned pointers on a live object,
+// optionals in a scene file's description. One list, so adding a component is one line here.
+template <template <class...> class Holder>
+struct ComponentSet {
+  Holder<Sprite> sprite;
+  Holder<SpriteAnimator> animator;
+  Holder<TapButton> button;
+  Holder<SoundSource> sound;
+  Holder<ParticleEmitter> particles;
+  Holder<Light> light;
+  Holder<UiImage> uiImage;
+  Holder<UiText> uiText;
+  Holder<Collider2D> collider2D;
+  Holder<Collider3D> collider3D;
+
+  // Calls f(mine, theirs) for each component, in the same order on both sets.
+  template <class Other, class F>
+  void zip(const Other& o, F&& f) {
+    f(sprite, o.sprite);
+    f(animator, o.animator);
+    f(button, o.button);
+    f(sound, o.sound);
+    f(particles, o.particles);
+    f(light, o.light);
+    f(uiImage, o.uiImage);
+    f(uiText, o.uiText);
+    f(collider2D, o.collider2D);
+    f(collider3D, o.collider3D);
+  }
 };
 
 }  // namespace eng

@@ -321,19 +321,9 @@ void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::p
   t.position = o.position;
   t.euler = {wrapDegrees(o.rotation.x), wrapDegrees(o.rotation.y), wrapDegrees(o.rotation.z)};
   t.scale = o.scale;
-  auto copy = [](auto& dst, const auto& src) {
-    if (src) dst = std::make_unique<std::decay_t<decltype(*src)>>(*src);
-  };
-  copy(d.sprite, o.sprite);
-  copy(d.animator, o.animator);
-  copy(d.button, o.button);
-  copy(d.sound, o.sound);
-  copy(d.particles, o.particles);
-  copy(d.light, o.light);
-  copy(d.uiImage, o.uiImage);
-  copy(d.uiText, o.uiText);
-  copy(d.collider2D, o.collider2D);
-  copy(d.collider3D, o.collider3D);
+  d.zip(o, [](auto& live, const auto& described) {
+    if (described) live = std::make_unique<std::decay_t<decltype(*described)>>(*described);
+  });
   w.attachComponents(obj.id());
   if (d.sound) d.sound->setVolume(o.soundVolume);
   if ((d.sound && d.sound->playOnLoad) || (d.particles && d.particles->playOnLoad) || (d.animator && d.animator->playOnLoad))

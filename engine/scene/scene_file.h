@@ -22,21 +22,11 @@ struct BehaviourDesc {
   std::vector<std::pair<const FieldInfo*, FieldValue>> fields;
 };
 
-struct ObjectDesc {
+struct ObjectDesc : ComponentSet<std::optional> {
   std::string name, tag = "Untagged";
   bool active = true;
   Vec3 position{}, rotation{}, scale{1, 1, 1};
-  std::optional<Sprite> sprite;
-  std::optional<SpriteAnimator> animator;
-  std::optional<TapButton> button;
-  std::optional<SoundSource> sound;
   float soundVolume = 1;
-  std::optional<ParticleEmitter> particles;
-  std::optional<Light> light;
-  std::optional<UiImage> uiImage;
-  std::optional<UiText> uiText;
-  std::optional<Collider2D> collider2D;
-  std::optional<Collider3D> collider3D;
   std::vector<BehaviourDesc> behaviours;
   std::vector<ObjectDesc> children;
 };

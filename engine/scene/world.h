@@ -43,7 +43,9 @@ struct Transform {
   uint32_t parent = kNoIndex;  // slot index
 };
 
-struct ObjectData {
+using LiveComponents = ComponentSet<std::unique_ptr>;
+
+struct ObjectData : LiveComponents {
   std::string name;
   std::string tag = "Untagged";
   bool active = true;
@@ -53,16 +55,6 @@ struct ObjectData {
   std::vector<SlotId> children;
   uint64_t order = 0;  // creation sequence: scene order
 
-  std::unique_ptr<Sprite> sprite;
-  std::unique_ptr<SpriteAnimator> animator;
-  std::unique_ptr<TapButton> button;
-  std::unique_ptr<SoundSource> sound;
-  std::unique_ptr<ParticleEmitter> particles;
-  std::unique_ptr<Light> light;
-  std::unique_ptr<UiImage> uiImage;
-  std::unique_ptr<UiText> uiText;
-  std::unique_ptr<Collider2D> collider2D;
-  std::unique_ptr<Collider3D> collider3D;
 
   std::vector<std::unique_ptr<Behaviour>> behaviours;
 };
