@@ -221,10 +221,17 @@ TEST_F(Fixture, TransformsComposeThroughParentsAndAnglesReadBackIn0To360) {
 // --- Scene files --------------------------------------------------------------------------
 
 struct BadScene {
-  const char* json;
+  std::string json;
   const char* where;  // JSON pointer in the error line
   const char* what;
 };
+
+// Objects inside objects, `levels` deep.
+std::string nested(int levels) {
+  std::string s = R"({"name": "leaf"})";
+  for (int i = 0; i < levels; ++i) s = R"({"name": "n", "children": [)" + s + "]}";
+  return R"({"objects": [)" + s + "]}";
+}
 
 class SceneFileErrors : public ::testing::TestWithParam<BadScene> {};
 
@@ -256,7 +263,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "/objects/0/children/0/components/sprite/image", "leaves assets/"},
         BadScene{R"({"objects": [{"name": "A", "components": {"sound": {"clip": "sounds/none.wav"}}}]})",
                  "/objects/0/components/sound/clip", "does not exist"},
-        BadScene{R"({"objects": [{"name": "A", "position": [1, "x"]}]})", "/objects/0/position", "numbers"}));
+        BadScene{R"({"objects": [{"name": "A", "position": [1, "x"]}]})", "/objects/0/position", "numbers"},
+        BadScene{R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", "", "not valid JSON"},
+        BadScene{nested(70), "/objects/0/children/0/children/0", "nest deeper than 64 levels"}));
 
 TEST(BuildList, RejectsADuplicateIndex) {
   auto dir = test::tempPath("build_test");

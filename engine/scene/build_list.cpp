@@ -14,7 +14,7 @@ BuildList BuildList::load(const std::string& root, const std::string& file) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // syntax errors, and numbers too large for a double
     throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
   }
   BuildList list;

@@ -213,8 +213,12 @@ BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr)
   return b;
 }
 
-ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr) {
+// Deeper than any scene needs, shallow enough that a hostile file cannot exhaust the stack.
+constexpr int kMaxDepth = 64;
+
+ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int depth = 0) {
   Reader r = c.reader(j, ptr);
+  if (depth >= kMaxDepth) r.fail("", "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
   r.allow({"name", "tag", "active", "position", "rotation", "scale", "components", "behaviours", "children"});
   ObjectDesc o;
   if (!r.has("name")) r.fail("name", "missing");
@@ -307,7 +311,7 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr) {
   if (r.has("children")) {
     if (!r.at("children").is_array()) r.fail("children", "expected an array");
     for (size_t i = 0; i < r.at("children").size(); ++i)
-      o.children.push_back(readObject(c, r.at("children")[i], ptr + "/children/" + std::to_string(i)));
+      o.children.push_back(readObject(c, r.at("children")[i], ptr + "/children/" + std::to_string(i), depth + 1));
   }
   return o;
 }
@@ -338,7 +342,7 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
   json j;
   try {
     j = json::parse(text);
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // syntax errors, and numbers too large for a double
     throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
   }
   Ctx c{file, registry, root};
@@ -396,9 +400,9 @@ void instantiateScene(World& w, const SceneDesc& desc) {
         field->set(*b, value);
       }
     }
-  for (auto& [b, bd] : made) {
-    if (w.behaviour(b->handle()) == b)
-      w.guarded(bd->type->name + ".created", [&] { b->created(); });
+  for (auto& [behaviour, bd] : made) {
+    Behaviour* b = behaviour;
+    if (w.behaviour(b->handle()) == b) w.guarded(bd->type->name + ".created", [b] { b->created(); });
   }
 }
 

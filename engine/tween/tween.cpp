@@ -302,9 +302,9 @@ void TweenSystem::update(double now) {
   if (completions_.empty()) return;
   // Completions may start or stop tweens; they run once the list is settled.
   for (size_t i = 0; i < completions_.size(); ++i) {
-    auto [target, name] = completions_[i];
-    const std::string& handler = names_[name];
-    world_.guarded(handler, [&] { world_.sendMessage(GameObject(target), handler); });
+    GameObject target(completions_[i].first);
+    const std::string& handler = names_[completions_[i].second];
+    world_.guarded(handler, [&] { world_.sendMessage(target, handler); });
   }
   completions_.clear();
 }
