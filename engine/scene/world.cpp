@@ -412,13 +412,15 @@ void World::loadScene(int buildIndex) {
 
 void World::loadScene(std::string_view name) {
   auto it = build_.named.find(std::string(name));
+  std::string file = it != build_.named.end() ? it->second : std::string(name);
+  // A name for a scene of the build list loads it by its index, so it behaves as in the game.
+  for (auto& [index, f] : build_.byIndex)
+    if (f == file) return loadScene(index);
   if (it == build_.named.end()) {
-    for (auto& [index, file] : build_.byIndex)
-      if (file == name) return loadScene(index);
     log_.error("no scene named \"" + std::string(name) + "\" in the build list; staying in the current scene");
     return;
   }
-  pendingLoad_ = PendingLoad{-1, std::string(name), it->second, "", false};
+  pendingLoad_ = PendingLoad{-1, std::string(name), file, "", false};
 }
 
 void World::loadSceneJson(std::string json, std::string label) {
