@@ -33,11 +33,13 @@ def button(name, pos, image, size, handler, target, behaviours=None):
 
 
 def backgrounds(image, bg_children=None):
-    bg = {"name": "BG", "position": [0, 0, 0], "components": {"sprite": sprite(image, [9.6, 5.4], -10)}}
-    if bg_children:
-        bg["children"] = bg_children
-    return [bg,
-            {"name": "BG1", "position": [9.585157, 0, 0], "components": {"sprite": sprite(image, [9.6, 5.4], -10)}}]
+    # Each copy carries one more tile to its left, one loop step away, so phones wider than 16:9
+    # never see past the scenery's left edge while the copies leapfrog.
+    def copy(name, x, extra):
+        wing = {"name": name + "Wing", "position": [-9.595157, 0, 0], "components": {"sprite": sprite(image, [9.6, 5.4], -10)}}
+        return {"name": name, "position": [x, 0, 0], "components": {"sprite": sprite(image, [9.6, 5.4], -10)},
+                "children": [wing] + extra}
+    return [copy("BG", 0, bg_children or []), copy("BG1", 9.585157, [])]
 
 
 def cloud(pos, scale, drift, time):
