@@ -339,3 +339,39 @@ TEST_F(Fixture, AWaitOfNoTimeResumesOnTheNextFrameInTheOrderTheWaitsWereMade) {
   EXPECT_EQ(seen, (std::vector<std::pair<char, uint64_t>>{
                       {'x', f}, {'y', f}, {'x', f + 1}, {'y', f + 1}, {'x', f + 2}, {'y', f + 2}}));
 }
+
+TEST_F(Fixture, ASpriteKnowsItsLocalAndWorldBounds) {
+  load(R"([{"name": "P", "position": [1, 1, 0], "scale": [2, 2, 1], "children": [
+    {"name": "S", "position": [0.5, 0, 0], "rotation": 90,
+     "components": {"sprite": {"image": "images/star.svg", "size": [2, 1], "pivot": [0, 0.5]}}}]}])");
+  auto s = hw.obj("S");
+  EXPECT_EQ(s.sprite().boundsMin(), (eng::Vec2{0, -0.5f}));
+  EXPECT_EQ(s.sprite().boundsMax(), (eng::Vec2{2, 0.5f}));
+  // Turned a quarter to the left and doubled: the sprite stands 4 up and 2 across from (2, 1).
+  eng::Bounds b = s.spriteWorldBounds();
+  EXPECT_NEAR(b.min.x, 1, 1e-5);
+  EXPECT_NEAR(b.max.x, 3, 1e-5);
+  EXPECT_NEAR(b.min.y, 1, 1e-5);
+  EXPECT_NEAR(b.max.y, 5, 1e-5);
+}
+
+TEST_F(Fixture, StoppingAnEmitterStopsItsChildrenAndLetsLiveParticlesFinish) {
+  load(R"([{"name": "Fx", "components": {"particles": {"emissionRate": 30, "lifetime": 1, "lifetimeJitter": 0}},
+            "children": [{"name": "Sub", "components": {"particles": {"emissionRate": 30, "lifetime": 1,
+                                                                       "lifetimeJitter": 0}}}]}])");
+  auto fx = hw.obj("Fx"), sub = hw.obj("Sub");
+  fx.particles().play();
+  EXPECT_TRUE(sub.particles().isPlaying());
+  hw.runFor(0.5);
+  size_t live = fx.particles().live().size();
+  EXPECT_GT(live, 10u);
+  fx.particles().stop();
+  EXPECT_FALSE(fx.particles().isPlaying());
+  EXPECT_FALSE(sub.particles().isPlaying());
+  hw.step();
+  EXPECT_GT(fx.particles().live().size(), 0u);
+  EXPECT_LE(fx.particles().live().size(), live);  // none new
+  hw.runFor(1.05);
+  EXPECT_EQ(fx.particles().live().size(), 0u);
+  EXPECT_EQ(sub.particles().live().size(), 0u);
+}

@@ -1,5 +1,7 @@
 #include "engine/scene/game_object.h"
 
+#include <algorithm>
+
 #include "engine/scene/world.h"
 
 namespace eng {
@@ -105,6 +107,19 @@ UiImage& GameObject::uiImage() const { auto& d = data(); return need(d.uiImage, 
 UiText& GameObject::uiText() const { auto& d = data(); return need(d.uiText, d, "text element"); }
 Collider2D& GameObject::collider2D() const { auto& d = data(); return need(d.collider2D, d, "2D collider"); }
 Collider3D& GameObject::collider3D() const { auto& d = data(); return need(d.collider3D, d, "3D collider"); }
+Bounds GameObject::spriteWorldBounds() const {
+  const Sprite& s = sprite();
+  Mat4 m = World::current().worldMatrix(id_);
+  Vec2 lo = s.boundsMin(), hi = s.boundsMax();
+  Bounds b{m.point({lo.x, lo.y, 0}), m.point({lo.x, lo.y, 0})};
+  for (Vec3 corner : {Vec3{hi.x, lo.y, 0}, Vec3{lo.x, hi.y, 0}, Vec3{hi.x, hi.y, 0}}) {
+    Vec3 p = m.point(corner);
+    b.min = {std::min(b.min.x, p.x), std::min(b.min.y, p.y), std::min(b.min.z, p.z)};
+    b.max = {std::max(b.max.x, p.x), std::max(b.max.y, p.y), std::max(b.max.z, p.z)};
+  }
+  return b;
+}
+
 bool GameObject::hasSprite() const { return data().sprite != nullptr; }
 bool GameObject::hasSound() const { return data().sound != nullptr; }
 bool GameObject::hasParticles() const { return data().particles != nullptr; }

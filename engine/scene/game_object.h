@@ -24,6 +24,10 @@ struct Collider3D;
 
 enum class Space { World, Self };
 
+struct Bounds {
+  Vec3 min, max;
+};
+
 class GameObject {
  public:
   GameObject() = default;
@@ -79,6 +83,8 @@ class GameObject {
   UiText& uiText() const;
   Collider2D& collider2D() const;
   Collider3D& collider3D() const;
+  // The sprite's corners through the world transform, as an axis-aligned box.
+  Bounds spriteWorldBounds() const;
   bool hasSprite() const;
   bool hasSound() const;
   bool hasParticles() const;
