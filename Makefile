@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build deps bench sounds clean
+.PHONY: play test build deps bench fuzz sounds clean
 
 deps:
 	@tools/install_deps.sh
@@ -21,8 +21,16 @@ test: build
 bench: build
 	@$(BUILD)/wrenchy_bench
 
+# Two minutes of libFuzzer on the scene loader, with address and undefined-behaviour checks.
+fuzz: deps
+	@CXX=clang++ cmake -S . -B build-fuzz -DWRENCHY_FUZZ=ON -DWRENCHY_BENCH=OFF \
+	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" > build-fuzz.configure.log 2>&1 || { cat build-fuzz.configure.log; exit 1; }
+	@cmake --build build-fuzz -j $(JOBS) --target wrenchy_fuzz_scene
+	@mkdir -p build-fuzz/corpus && cp assets/scenes/*.json build-fuzz/corpus/
+	build-fuzz/wrenchy_fuzz_scene -max_total_time=120 -max_len=4096 build-fuzz/corpus
+
 sounds:
 	python3 tools/gen_sounds.py
 
 clean:
-	rm -rf $(BUILD) $(BUILD).configure.log
+	rm -rf $(BUILD) $(BUILD).configure.log build-fuzz build-fuzz.configure.log
