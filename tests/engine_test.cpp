@@ -180,6 +180,12 @@ TEST_F(Fixture, FindSeesActiveObjectsFirstInSceneOrderAndIsCaseSensitive) {
   EXPECT_TRUE(hw.obj("Arrrow").parent() == objs[2]);
   EXPECT_EQ(hw.world().findAllWithTag("t1").size(), 2u);
   EXPECT_FALSE(hw.obj("ARROW").alive());
+  try {
+    hw.world().findWithTag("t2").position();
+    ADD_FAILURE() << "a missing tag found something";
+  } catch (const eng::NullReference& e) {
+    EXPECT_STREQ(e.what(), "no scene object tagged \"t2\"");
+  }
 }
 
 TEST_F(Fixture, WorkPostedFromAnotherThreadRunsOnTheNextFrameInOrder) {

@@ -79,21 +79,21 @@ Transform& World::transform(SlotId id) {
 
 std::string World::describe(SlotId id) const {
   if (id.world == serial_ && id.index == kNoIndex && id.gen > 0 && id.gen <= missingNames_.size())
-    return "no scene object named \"" + missingNames_[id.gen - 1] + "\"";
+    return "no scene object " + missingNames_[id.gen - 1];
   if (id.empty()) return "no scene object (an unset reference)";
   if (id.world != serial_) return "a scene object of a world that has ended";
   return "a scene object that was destroyed";
 }
 
-SlotId World::missing(std::string_view name) {
-  auto it = missingIndex_.find(name);
+SlotId World::missing(std::string_view what) {
+  auto it = missingIndex_.find(what);
   uint32_t idx;
   if (it != missingIndex_.end()) {
     idx = it->second;
   } else {
-    missingNames_.emplace_back(name);
+    missingNames_.emplace_back(what);
     idx = static_cast<uint32_t>(missingNames_.size());
-    missingIndex_.emplace(std::string(name), idx);
+    missingIndex_.emplace(std::string(what), idx);
   }
   return SlotId{kNoIndex, idx, serial_};
 }
@@ -145,13 +145,13 @@ GameObject World::find(std::string_view name) {
   if (it != byName_.end())
     for (SlotId id : it->second)
       if (activeInHierarchy(id)) return GameObject(id);
-  return GameObject(missing(name));
+  return GameObject(missing("named \"" + std::string(name) + "\""));
 }
 
 GameObject World::findWithTag(std::string_view tag) {
   for (auto& o : objectsInOrder())
     if (o.tag() == tag && o.activeInHierarchy()) return o;
-  return GameObject(missing("tag " + std::string(tag)));
+  return GameObject(missing("tagged \"" + std::string(tag) + "\""));
 }
 
 std::vector<GameObject> World::findAllWithTag(std::string_view tag) {

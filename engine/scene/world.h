@@ -195,7 +195,8 @@ class World {
   void runFrameHooks();
   void performSceneLoad();
   void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
-  SlotId missing(std::string_view name);
+  // A handle that remembers what was looked for ("named \"X\""), for the error line.
+  SlotId missing(std::string_view what);
   void dispatch(GameObject target, std::string_view handler, const GameObject* arg);
   template <class F> void forEachBehaviour(SlotId id, F&& f);
 
