@@ -48,15 +48,17 @@ void Message_sendMessage(benchmark::State& state) {
   state.counters["per_item"] = bench::perItem(static_cast<double>(n));
 }
 
-void Message_directVirtual(benchmark::State& state) {
+// A direct call on a receiver of type R; DoNotOptimize hides its dynamic type, so a virtual
+// handler stays a virtual call, and one the compiler can see through gets inlined.
+template <class R>
+void directCalls(benchmark::State& state) {
   const int64_t n = state.range(0);
   eng::Registry reg;
   eng::World w(reg, {".", 1});
   eng::GameObject target = w.createObject("Receiver");
-  Receiver* r = &w.addBehaviour<Receiver>(target);
+  R* r = &w.addBehaviour<R>(target);
   for (auto _ : state)
     for (int64_t i = 0; i < n; ++i) {
-      // Hides the dynamic type, so the call stays virtual.
       benchmark::DoNotOptimize(r);
       r->Handler();
     }
@@ -64,20 +66,8 @@ void Message_directVirtual(benchmark::State& state) {
   state.counters["per_item"] = bench::perItem(static_cast<double>(n));
 }
 
-void Message_directInlined(benchmark::State& state) {
-  const int64_t n = state.range(0);
-  eng::Registry reg;
-  eng::World w(reg, {".", 1});
-  eng::GameObject target = w.createObject("Receiver");
-  InlinableReceiver* r = &w.addBehaviour<InlinableReceiver>(target);
-  for (auto _ : state)
-    for (int64_t i = 0; i < n; ++i) {
-      benchmark::DoNotOptimize(r);
-      r->Handler();
-    }
-  if (r->hits != static_cast<uint64_t>(n * state.iterations())) state.SkipWithError("handler not reached");
-  state.counters["per_item"] = bench::perItem(static_cast<double>(n));
-}
+void Message_directVirtual(benchmark::State& state) { directCalls<Receiver>(state); }
+void Message_directInlined(benchmark::State& state) { directCalls<InlinableReceiver>(state); }
 
 }  // namespace
 

@@ -102,6 +102,17 @@ class SceneLease {
   FacilityScene* scene_ = nullptr;
 };
 
+// Warms the step up, then times it and counts the heap allocations it makes per frame.
+template <class Step>
+void runFrames(benchmark::State& state, size_t n, Step&& step) {
+  for (int i = 0; i < 3; ++i) step();
+  const std::size_t allocs0 = bench::allocations();
+  for (auto _ : state) step();
+  const std::size_t allocs = bench::allocations() - allocs0;
+  state.counters["per_item"] = bench::perItem(static_cast<double>(n));
+  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
+}
+
 // --- (a) the facility ----------------------------------------------------------------------
 
 void Tweens_facility(benchmark::State& state) {
@@ -109,15 +120,10 @@ void Tweens_facility(benchmark::State& state) {
   SceneLease scene(n);
   eng::TweenSystem& tweens = scene->world.tweens();
   if (tweens.count() != n) state.SkipWithError("not every tween started");
-  for (int i = 0; i < 3; ++i) scene->step();  // every tween has begun
-  const std::size_t allocs0 = bench::allocations();
-  for (auto _ : state) scene->step();
-  const std::size_t allocs = bench::allocations() - allocs0;
+  runFrames(state, n, [&] { scene->step(); });  // the warm-up lets every tween begin
   eng::Vec3 p = scene->world.transformAt(scene->objects[n - 1].id().index).position;
   benchmark::DoNotOptimize(p);
   if (!std::isfinite(p.x) || tweens.count() != n) state.SkipWithError("tweens went wrong");
-  state.counters["per_item"] = bench::perItem(static_cast<double>(n));
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
   state.counters["held_bytes_per_tween"] = static_cast<double>(scene->heldBytes) / static_cast<double>(n);
 }
 
@@ -146,13 +152,8 @@ void Tweens_tweeny(benchmark::State& state) {
       if (t.progress() >= 1.0f) t.seek(0.0f, true);  // loop
     }
   };
-  for (int i = 0; i < 3; ++i) step();
-  const std::size_t allocs0 = bench::allocations();
-  for (auto _ : state) step();
-  const std::size_t allocs = bench::allocations() - allocs0;
+  runFrames(state, n, step);
   benchmark::DoNotOptimize(transforms.data());
-  state.counters["per_item"] = bench::perItem(static_cast<double>(n));
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 
 // --- (c) structure of arrays: the floor ----------------------------------------------------
@@ -181,15 +182,10 @@ void Tweens_soa(benchmark::State& state) {
       pz[i] = fz[i] + (tz[i] - fz[i]) * e;
     }
   };
-  for (int i = 0; i < 3; ++i) step();
-  const std::size_t allocs0 = bench::allocations();
-  for (auto _ : state) step();
-  const std::size_t allocs = bench::allocations() - allocs0;
+  runFrames(state, n, step);
   benchmark::DoNotOptimize(px.data());
   benchmark::DoNotOptimize(py.data());
   benchmark::DoNotOptimize(pz.data());
-  state.counters["per_item"] = bench::perItem(static_cast<double>(n));
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 
 // --- (d) naive: a heap object and a virtual call per tween ---------------------------------
@@ -224,13 +220,8 @@ void Tweens_naive(benchmark::State& state) {
   auto step = [&] {
     for (auto& t : tweens) t->step(kStepF);
   };
-  for (int i = 0; i < 3; ++i) step();
-  const std::size_t allocs0 = bench::allocations();
-  for (auto _ : state) step();
-  const std::size_t allocs = bench::allocations() - allocs0;
+  runFrames(state, n, step);
   benchmark::DoNotOptimize(transforms.data());
-  state.counters["per_item"] = bench::perItem(static_cast<double>(n));
-  state.counters["allocs_per_frame"] = static_cast<double>(allocs) / static_cast<double>(state.iterations());
 }
 
 // --- Starting a tween once warm ------------------------------------------------------------

@@ -4,6 +4,7 @@
 // or from a world that is gone, resolves to nothing and compares equal to none.
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 namespace eng {
 
@@ -16,5 +17,17 @@ struct SlotId {
   bool empty() const { return index == kNoIndex; }
   friend bool operator==(SlotId, SlotId) = default;
 };
+
+// A slot for a new entry: a freed one when there is one, else a fresh one at the end.
+template <class Slots>
+uint32_t takeSlot(std::vector<uint32_t>& freed, Slots& slots) {
+  if (!freed.empty()) {
+    uint32_t i = freed.back();
+    freed.pop_back();
+    return i;
+  }
+  slots.emplace_back();
+  return static_cast<uint32_t>(slots.size() - 1);
+}
 
 }  // namespace eng

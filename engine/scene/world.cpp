@@ -99,15 +99,8 @@ SlotId World::missing(std::string_view what) {
 }
 
 GameObject World::createObject(std::string name, GameObject parent) {
-  uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(slots_.size());
-    slots_.emplace_back();
-    transforms_.emplace_back();
-  }
+  uint32_t index = takeSlot(freeSlots_, slots_);
+  if (index == transforms_.size()) transforms_.emplace_back();
   Slot& slot = slots_[index];
   slot.data = std::make_unique<ObjectData>();
   transforms_[index] = Transform{};
@@ -312,14 +305,7 @@ Behaviour* World::addBehaviour(GameObject obj, std::string_view typeName) {
 
 Behaviour& World::attachBehaviour(GameObject obj, std::unique_ptr<Behaviour> b) {
   ObjectData& d = obj.data();
-  uint32_t index;
-  if (!freeBslots_.empty()) {
-    index = freeBslots_.back();
-    freeBslots_.pop_back();
-  } else {
-    index = static_cast<uint32_t>(bslots_.size());
-    bslots_.emplace_back();
-  }
+  uint32_t index = takeSlot(freeBslots_, bslots_);
   BehaviourSlot& s = bslots_[index];
   s.ptr = b.get();
   b->owner_ = obj.id();

@@ -1,5 +1,7 @@
 #include "engine/task/task.h"
 
+#include "engine/core/handle.h"
+
 #include <algorithm>
 
 namespace eng {
@@ -28,14 +30,7 @@ void Scheduler::reserve(size_t n) {
 void Scheduler::start(uint64_t owner, std::string_view name, Task task) {
   Task::Handle h = task.release();
   if (!h) return;
-  uint32_t slot;
-  if (!free_.empty()) {
-    slot = free_.back();
-    free_.pop_back();
-  } else {
-    slot = static_cast<uint32_t>(entries_.size());
-    entries_.emplace_back();
-  }
+  uint32_t slot = takeSlot(free_, entries_);
   Entry& e = entries_[slot];
   e.handle = h;
   e.owner = owner;
