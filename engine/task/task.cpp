@@ -1,8 +1,8 @@
 #include "engine/task/task.h"
 
-#include "engine/core/handle.h"
-
 #include <algorithm>
+
+#include "engine/core/handle.h"
 
 namespace eng {
 
