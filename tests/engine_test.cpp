@@ -227,10 +227,13 @@ TEST_F(Fixture, TransformsComposeThroughParentsAndAnglesReadBackIn0To360) {
 // --- Scene files --------------------------------------------------------------------------
 
 struct BadScene {
+  const char* name;  // the case's name in the test list
   std::string json;
   const char* where;  // JSON pointer in the error line
   const char* what;
 };
+
+void PrintTo(const BadScene& b, std::ostream* os) { *os << b.name; }
 
 // Objects inside objects, `levels` deep.
 std::string nested(int levels) {
@@ -256,22 +259,32 @@ TEST_P(SceneFileErrors, GiveOneClearErrorWithFileAndPointerAndKeepTheScene) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SceneFileErrors,
     ::testing::Values(
-        BadScene{R"({"objects": [)", "", "not valid JSON"},
-        BadScene{R"({"objects": [{"name": "A", "behaviours": [{"type": "Nope"}]}]})", "/objects/0/behaviours/0/type",
+        BadScene{"NotJson",
+                 R"({"objects": [)", "", "not valid JSON"},
+        BadScene{"UnknownBehaviour",
+                 R"({"objects": [{"name": "A", "behaviours": [{"type": "Nope"}]}]})", "/objects/0/behaviours/0/type",
                  "unknown behaviour \"Nope\""},
-        BadScene{R"({"objects": [{"name": "A", "behaviours": [{"type": "Demo", "fields": {"spinSpeed": "fast"}}]}]})",
+        BadScene{"FieldOfTheWrongType",
+                 R"({"objects": [{"name": "A", "behaviours": [{"type": "Demo", "fields": {"spinSpeed": "fast"}}]}]})",
                  "/objects/0/behaviours/0/fields/spinSpeed", "expected a number"},
-        BadScene{R"({"objects": [{"name": "A", "behaviours": [{"type": "Demo", "fields": {"speed": 1}}]}]})",
+        BadScene{"UnknownField",
+                 R"({"objects": [{"name": "A", "behaviours": [{"type": "Demo", "fields": {"speed": 1}}]}]})",
                  "/objects/0/behaviours/0/fields/speed", "unknown field of Demo"},
-        BadScene{R"({"objects": [{"name": "A", "components": {"rigidbody": {}}}]})", "/objects/0/components/rigidbody",
+        BadScene{"UnknownComponent",
+                 R"({"objects": [{"name": "A", "components": {"rigidbody": {}}}]})", "/objects/0/components/rigidbody",
                  "unknown field"},
-        BadScene{R"({"objects": [{"name": "A", "children": [{"name": "B", "components": {"sprite": {"image": "../secret.svg"}}}]}]})",
+        BadScene{"PathLeavingAssets",
+                 R"({"objects": [{"name": "A", "children": [{"name": "B", "components": {"sprite": {"image": "../secret.svg"}}}]}]})",
                  "/objects/0/children/0/components/sprite/image", "leaves assets/"},
-        BadScene{R"({"objects": [{"name": "A", "components": {"sound": {"clip": "sounds/none.wav"}}}]})",
+        BadScene{"MissingSound",
+                 R"({"objects": [{"name": "A", "components": {"sound": {"clip": "sounds/none.wav"}}}]})",
                  "/objects/0/components/sound/clip", "does not exist"},
-        BadScene{R"({"objects": [{"name": "A", "position": [1, "x"]}]})", "/objects/0/position", "numbers"},
-        BadScene{R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", "", "not valid JSON"},
-        BadScene{nested(70), "/objects/0/children/0/children/0", "nest deeper than 64 levels"}));
+        BadScene{"PositionWithAString",
+                 R"({"objects": [{"name": "A", "position": [1, "x"]}]})", "/objects/0/position", "numbers"},
+        BadScene{"NumberTooLargeForADouble",
+                 R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", "", "not valid JSON"},
+        BadScene{"NestingTooDeep", nested(70), "/objects/0/children/0/children/0", "nest deeper than 64 levels"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildList, RejectsADuplicateIndex) {
   auto dir = test::tempPath("build_test");
