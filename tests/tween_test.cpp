@@ -104,6 +104,38 @@ TEST_F(Tweens, ASpeedOverridesTheTimeAndTheDurationIsDistanceOverSpeed) {
   }
 }
 
+struct PendingCase {
+  const char* what;
+  Kind kind;
+  Args args;
+  Vec3 target;  // axes not given stay as the object has them
+  double timeLeft;
+};
+
+// A tween still in its delay shows in the dump what it is going to do, not zeros.
+TEST_F(Tweens, ADumpShowsATweenInItsDelayWithItsWholeTimeAndTheAxesItKeeps) {
+  const PendingCase cases[] = {
+      {"move x at 2 units/s from x 1", Kind::MoveTo, Args().x(4).speed(2).delay(0.5f), {4, 2, 0.5f}, 0.5 + 1.5},
+      {"scale x by time", Kind::ScaleTo, Args().x(2).time(3).delay(1), {2, 1.5f, 1}, 1 + 3},
+      {"turn z at 30 degrees/s from 10", Kind::RotateTo, Args().z(70).speed(30).delay(0.25f), {0, 0, 70}, 0.25 + 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    load(R"([{"name": "Mover", "position": [1, 2, 0.5], "scale": [1, 1.5, 1], "rotation": 10}])");
+    Args args = c.args;
+    hw.world().tweens().start(obj("Mover"), c.kind, args.ease(Ease::linear));
+    auto dump = nlohmann::json::parse(eng::dumpWorld(hw.world()));
+    const nlohmann::json* mover = nullptr;
+    for (auto& o : dump["objects"])
+      if (o["name"] == "Mover") mover = &o;
+    ASSERT_TRUE(mover && mover->contains("tweens"));
+    auto& t = (*mover)["tweens"][0];
+    EXPECT_EQ(t["kind"], tw::kindName(c.kind));
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(t["target"][i].get<double>(), c.target[i], 1e-5) << "axis " << i;
+    EXPECT_NEAR(t["timeLeft"].get<double>(), c.timeLeft, 1e-6);
+  }
+}
+
 // --- Rotations ------------------------------------------------------------------------------
 
 struct TurnCase {

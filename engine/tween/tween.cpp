@@ -221,8 +221,13 @@ Vec3 TweenSystem::read(const Tween& t) const {
 void TweenSystem::begin(Tween& t, double at) {
   t.begun = true;
   t.begin = at;
-  t.from = read(t);
-  Vec3 to = t.from;
+  plan(t, t.from, t.to, t.duration);
+}
+
+// What the tween does when it begins now: start and end values and the time one swing takes.
+void TweenSystem::plan(const Tween& t, Vec3& from, Vec3& to, double& duration) const {
+  from = read(t);
+  to = from;
   switch (t.kind) {
     case Kind::MoveTo:
     case Kind::ScaleTo:
@@ -233,7 +238,7 @@ void TweenSystem::begin(Tween& t, double at) {
     case Kind::MoveBy: {
       // Along the object's own axes.
       Vec3 euler = t.local ? world_.transformAt(t.object.index).euler : world_.worldEuler(t.object);
-      to = t.from + Quat::fromEuler(euler).rotate(t.arg);
+      to = from + Quat::fromEuler(euler).rotate(t.arg);
       break;
     }
     case Kind::PunchScale: to = t.arg; break;
@@ -241,14 +246,13 @@ void TweenSystem::begin(Tween& t, double at) {
   if (t.kind == Kind::RotateTo) {
     // Shortest turn, once per axis, from the start angle read in [0, 360).
     for (int i = 0; i < 3; ++i) {
-      float s = t.from[i];
+      float s = from[i];
       if (to[i] - s < -180) to[i] += 360;
       else if (to[i] - s > 180) to[i] -= 360;
     }
   }
-  t.to = to;
-  float distance = t.kind == Kind::PunchScale ? t.arg.length() : (to - t.from).length();
-  t.duration = wholeMicroseconds(t.speed > 0 ? double(distance) / double(t.speed) : double(t.time));
+  float distance = t.kind == Kind::PunchScale ? t.arg.length() : (to - from).length();
+  duration = wholeMicroseconds(t.speed > 0 ? double(distance) / double(t.speed) : double(t.time));
 }
 
 void TweenSystem::apply(Tween& t, float progress) {
@@ -316,9 +320,15 @@ std::vector<RunningInfo> TweenSystem::running(SlotId obj) const {
   for (uint32_t i = heads_[obj.index]; i != kNone; i = tweens_[i].next) {
     const Tween& t = tweens_[i];
     if (t.done || t.object != obj) continue;
-    Vec3 target = t.begun ? t.to : t.arg;
-    double left = t.begun ? t.begin + t.duration - now : (t.begin - now) + (t.speed > 0 ? 0 : t.time);
-    out.push_back({t.kind, target, std::max(0.0, left)});
+    if (t.begun) {
+      out.push_back({t.kind, t.to, std::max(0.0, t.begin + t.duration - now)});
+      continue;
+    }
+    // Not begun (a delay): as it would begin now, axes it leaves alone as they are.
+    Vec3 from, to;
+    double duration = 0;
+    plan(t, from, to, duration);
+    out.push_back({t.kind, to, std::max(0.0, t.begin - now) + duration});
   }
   std::reverse(out.begin(), out.end());  // in the order they were started
   return out;

@@ -126,6 +126,7 @@ class TweenSystem {
     uint32_t next = kNone;  // the object's next tween
   };
   void begin(Tween& t, double at);
+  void plan(const Tween& t, Vec3& from, Vec3& to, double& duration) const;
   void apply(Tween& t, float progress);
   Vec3 read(const Tween& t) const;
   uint16_t intern(const std::string& name);
