@@ -1,6 +1,7 @@
 // The title, story and final screens, the scroller, the music and the game manager, in headless runs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
@@ -104,6 +105,43 @@ TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttps) {
   for (auto& l : hw.log().lines())
     if (l.text.rfind("open url https://", 0) == 0 && l.text.ends_with("/store/apps/developer?id=Tolvaney")) opened = true;
   EXPECT_TRUE(opened);
+}
+
+TEST(Menu, TheStoreHostSettingOpensThePageOnlyWhenItIsAPlainHostName) {
+  struct Case {
+    const char* host;
+    bool opens;
+  } cases[] = {
+      {"store.example", true},         {"store.example:8443", true},  {"a-1.store.example", true},
+      {"localhost", true},             {"evil.example/path", false},  {"evil.example#x", false},
+      {"store.example?id=x", false},   {"user@evil.example", false},  {"store example", false},
+      {"-store.example", false},       {"store..example", false},     {"store.example:", false},
+      {"store.example:99999", false},  {"store.example:80x", false},  {"store.example.", false},
+  };
+  const char* saved = std::getenv("WRENCHY_STORE_HOST");
+  std::string keep = saved ? saved : "";
+  for (auto& c : cases) {
+    setenv("WRENCHY_STORE_HOST", c.host, 1);
+    HeadlessWorld hw;
+    hw.loadScene(0);
+    start(hw);
+    hw.world().sendMessage(hw.obj("Menu"), "More_ButtonBtnAction");
+    int opened = 0;
+    for (auto& l : hw.log().lines()) opened += l.text.rfind("open url", 0) == 0;
+    if (c.opens) {
+      EXPECT_EQ(timesOf(hw.log(), std::string("open url https://") + c.host + "/store/apps/developer?id=Tolvaney").size(), 1u)
+          << c.host;
+      EXPECT_EQ(errorCount(hw.log()), 0) << c.host;
+    } else {
+      EXPECT_EQ(opened, 0) << c.host;
+      EXPECT_EQ(errorCount(hw.log()), 1) << c.host;
+      bool named = false;
+      for (auto& l : hw.log().lines()) named |= l.level == eng::LogLevel::Error && l.text.find(c.host) != std::string::npos;
+      EXPECT_TRUE(named) << c.host;
+    }
+  }
+  if (saved) setenv("WRENCHY_STORE_HOST", keep.c_str(), 1);
+  else unsetenv("WRENCHY_STORE_HOST");
 }
 
 TEST(Menu, ReturningReplaysTheEntryAndKeepsOneMusicObjectPlayingOn) {

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "engine/platform/url.h"
+#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
 
 using eng::tween::Args;
@@ -28,4 +29,12 @@ std::string Main_menu::storeHost() {
 
 std::string Main_menu::storeUrl() { return "https://" + storeHost() + "/store/apps/developer?id=Tolvaney"; }
 
-void Main_menu::More_ButtonBtnAction() { eng::openUrl(storeUrl()); }
+void Main_menu::More_ButtonBtnAction() {
+  // The setting is pasted into the address: only a plain host may go there.
+  std::string host = storeHost();
+  if (!eng::isHostName(host)) {
+    world().log().error("WRENCHY_STORE_HOST \"" + host + "\" is not a host name; the store page is not opened");
+    return;
+  }
+  eng::openUrl(storeUrl());
+}
