@@ -461,6 +461,29 @@ TEST(Display, AMissingImageIsReportedOnceAndTheRestIsStillDrawn) {
   EXPECT_TRUE(near(s.at({1, 0, 0}), kRed));
 }
 
+TEST(Display, TheWindowFitsTheUsableScreenWithItsFrameAndKeepsItsShape) {
+  struct Case {
+    const char* what;
+    eng::WindowSize want, usable, frame, got;
+  } cases[] = {
+      {"fits as asked", {1280, 720}, {1920, 1050}, {8, 40}, {1280, 720}},
+      {"a laptop with a panel: the title bar would push the bottom off", {1280, 720}, {1366, 740}, {8, 40},
+       {1244, 700}},
+      {"too wide for a narrow screen", {2340, 1080}, {1280, 984}, {8, 40}, {1272, 587}},
+      {"a frame of nothing, an exact fit", {1024, 768}, {1024, 768}, {0, 0}, {1024, 768}},
+      {"never below the smallest window", {1280, 720}, {100, 60}, {8, 40}, {160, 90}},
+  };
+  for (auto& c : cases) {
+    eng::WindowSize got = eng::fitWindow(c.want, c.usable, c.frame);
+    EXPECT_EQ(got.width, c.got.width) << c.what;
+    EXPECT_EQ(got.height, c.got.height) << c.what;
+    if (got.width > 160) {
+      EXPECT_LE(got.height + c.frame.height, c.usable.height) << c.what;
+      EXPECT_NEAR(double(got.width) / got.height, double(c.want.width) / c.want.height, 0.01) << c.what;
+    }
+  }
+}
+
 TEST(Display, ACaptureSavesAsPngAndReadsBackTheSame) {
   Stage s;
   s.sprite("box", "images/blue_square.svg", {1, 0, 0});

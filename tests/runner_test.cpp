@@ -3,6 +3,7 @@
 
 #include "tests/support/headless_world.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -76,6 +77,41 @@ TEST(Runner, BadArgumentsAndScriptsStopBeforeTheRunWithAClearMessage) {
     EXPECT_NE(r.status, 0) << c.args;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
   }
+}
+
+TEST(Runner, AFirstSceneThatCannotLoadIsOneLineNamingWhy) {
+  struct Case {
+    std::string args, line;
+  } cases[] = {
+      {"--headless --scene 7 --seconds 1", "wrenchy: scene 7 is not in the build list (it has "},
+      {"--headless --scene nowhere --seconds 1", "wrenchy: no scene named \"nowhere\" in the build list\n"},
+  };
+  for (auto& c : cases) {
+    Result r = runWrenchy(c.args);
+    EXPECT_EQ(r.status, 1) << c.args;
+    EXPECT_EQ(r.out.rfind(c.line, 0), 0u) << c.args << "\n" << r.out;
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("staying"), std::string::npos) << r.out;
+  }
+}
+
+TEST(Runner, WithoutAScreenTheGameSaysSoInOneLineAndRunsHeadless) {
+  auto dir = temp("no_screen");
+  std::filesystem::create_directories(dir);
+  std::filesystem::remove(dir / "wrenchy-storyboard.png");
+  // No session at all: the windowing library's own complaint (no runtime folder) stays quiet.
+  std::string cmd = "cd " + dir.string() + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
+                    std::string(WRENCHY_BINARY) + " --seconds 0.5 2>&1 >/dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string err;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
+  int status = pclose(p);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_EQ(err.rfind("wrenchy: ", 0), 0u) << err;
+  EXPECT_NE(err.find("running headless instead"), std::string::npos) << err;
+  EXPECT_TRUE(std::filesystem::exists(dir / "wrenchy-storyboard.png"));
 }
 
 TEST(Script, ParsesEveryVerbAndNamesTheLineOfAnError) {

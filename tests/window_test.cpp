@@ -1,4 +1,5 @@
-// The real window, under Xvfb: the game opens, runs a few frames and draws something.
+// The real window, under Xvfb: the game opens, runs a few frames, draws something and keeps
+// standard error to its own lines.
 #include <SDL.h>
 #include <SDL_image.h>
 #include <gtest/gtest.h>
@@ -7,15 +8,27 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <set>
+#include <string>
+#include <vector>
 
 TEST(Window, OpensUnderXvfbAndDrawsAFrameThatIsNotBlank) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  auto shot = test::tempPath("window.png");
+  auto shot = test::tempPath("window.png"), err = test::tempPath("window-stderr.txt");
   std::filesystem::remove(shot);
-  std::string cmd = "SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1280x720x24' " + std::string(WRENCHY_BINARY) +
-                    " --scene 0 --seconds 2 --screenshot 1=" + shot.string() + " > /dev/null 2>&1";
+  // A sound device that cannot open, as on a machine without a sound card: the sound library's
+  // own page of messages must not reach standard error, only the game's one warning.
+  std::string cmd = "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -a -s '-screen 0 1280x720x24' " +
+                    std::string(WRENCHY_BINARY) + " --scene 0 --seconds 2 --screenshot 1=" + shot.string() +
+                    " > /dev/null 2> " + err.string();
   ASSERT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(err);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 1u) << (lines.empty() ? "" : lines[0] + "\n" + lines.back());
+  EXPECT_EQ(lines[0].rfind("wrenchy: audio device unavailable: ", 0), 0u) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("; running silent")) << lines[0];
   SDL_Surface* s = IMG_Load(shot.string().c_str());
   ASSERT_NE(s, nullptr) << IMG_GetError();
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/platform/quiet_stderr.h"
 #include "engine/core/log.h"
 #include "engine/gfx/display.h"
 
@@ -103,6 +104,7 @@ class SdlMixer final : public AudioBackend {
 }  // namespace
 
 std::unique_ptr<AudioBackend> openMixer(const std::string& assetRoot, Log& log) {
+  QuietStderr quiet;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     log.warning(std::string("audio device unavailable: ") + SDL_GetError() + "; running silent");
     return nullptr;

@@ -13,6 +13,7 @@
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
 #include "engine/input/pointer.h"
+#include "engine/platform/quiet_stderr.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
 
@@ -25,6 +26,8 @@ constexpr SDL_Color kSky{142, 206, 240, 255};
 // A light without a sprite of its own glows over the world art but under the UI (default 100).
 constexpr int kLightOrder = 99;
 constexpr int kGlowSide = 128;
+// A title bar and thin borders, as most window managers draw them.
+constexpr WindowSize kFrameGuess{8, 40};
 
 uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
@@ -139,7 +142,12 @@ bool SdlDisplay::init(const DisplayOptions& options, std::string& error) {
   int h = options.height > 0 ? options.height : 720;
   SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
 
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+  int videoStarted;
+  {
+    QuietStderr quiet;  // probing for a session prints its own errors; ours follows in one line
+    videoStarted = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  }
+  if (videoStarted == 0) {
     subsystems_ = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
   } else if (!options.window && SDL_InitSubSystem(SDL_INIT_EVENTS) == 0) {
     subsystems_ = SDL_INIT_EVENTS;  // drawing to a surface needs no video driver
@@ -156,11 +164,26 @@ bool SdlDisplay::init(const DisplayOptions& options, std::string& error) {
       error = "no screen to show a window on (video driver \"" + name + "\")";
       return false;
     }
-    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // A window taller than the screen loses its bottom edge under the title bar: fit the usable
+    // area, with room for a frame until the window manager tells its real size.
+    SDL_Rect usable;
+    WindowSize size{w, h};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = fitWindow(size, {usable.w, usable.h}, kFrameGuess);
+    window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.width,
+                               size.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) {
       error = std::string("window could not be created: ") + SDL_GetError();
       return false;
+    }
+    int top = 0, left = 0, bottom = 0, right = 0;
+    int shown = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && top > 0 &&
+        SDL_GetDisplayUsableBounds(shown < 0 ? 0 : shown, &usable) == 0) {
+      WindowSize real = fitWindow({w, h}, {usable.w, usable.h}, {left + right, top + bottom});
+      if (real.width != size.width || real.height != size.height) {
+        SDL_SetWindowSize(window_, real.width, real.height);
+        SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+      }
     }
     if (!options.softwareRenderer) {
       renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
@@ -548,6 +571,13 @@ std::unique_ptr<Display> Display::open(const DisplayOptions& options, const std:
     return nullptr;
   }
   return display;
+}
+
+WindowSize fitWindow(WindowSize want, WindowSize usable, WindowSize frame) {
+  double w = std::max(1, want.width), h = std::max(1, want.height);
+  double k = std::min({1.0, (usable.width - frame.width) / w, (usable.height - frame.height) / h});
+  int fw = static_cast<int>(std::floor(w * k)), fh = static_cast<int>(std::floor(h * k));
+  return {std::max(160, fw), std::max(90, fh)};
 }
 
 bool savePng(const Image& image, const std::string& path, std::string& error) {

@@ -40,6 +40,13 @@ class Display {
   virtual void openUrl(const std::string& url) = 0;
 };
 
+// The window size of the asked shape that fits the usable screen area (without panels and docks)
+// once the window manager's frame is added; never larger than asked, never smaller than 160 x 90.
+struct WindowSize {
+  int width = 0, height = 0;
+};
+WindowSize fitWindow(WindowSize want, WindowSize usable, WindowSize frame);
+
 bool savePng(const Image& image, const std::string& path, std::string& error);
 // One contact sheet: tiles in rows, each labelled with its game time.
 Image makeStoryboard(const std::vector<std::pair<double, Image>>& frames, const std::string& assetRoot, int columns = 4,

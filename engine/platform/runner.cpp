@@ -62,9 +62,20 @@ class Session {
     if (isIndex(opt_.scene)) world_.loadScene(std::stoi(opt_.scene));
     else world_.loadScene(opt_.scene);
     if (!world_.loadPending() || world_.scenesLoaded() == 0) {
+      // One line: why there is no first scene. "Staying in the current scene" means nothing here.
+      std::string why = "the first scene could not be loaded";
       for (auto& l : world_.log().lines())
-        if (l.level == LogLevel::Error) fail(l.text);
-      return fail("the first scene could not be loaded");
+        if (l.level == LogLevel::Error) {
+          why = l.text;
+          break;
+        }
+      if (auto cut = why.rfind("; staying in the current scene"); cut != std::string::npos) why.erase(cut);
+      if (isIndex(opt_.scene) && !world_.buildList().byIndex.count(std::stoi(opt_.scene))) {
+        std::string have;
+        for (auto& [index, file] : world_.buildList().byIndex) have += (have.empty() ? "" : ", ") + std::to_string(index);
+        why += " (it has " + (have.empty() ? std::string("none") : have) + ")";
+      }
+      return fail(why);
     }
     return true;
   }
@@ -143,6 +154,9 @@ class Session {
 
   int window(Display& display) {
     std::unique_ptr<AudioBackend> mixer = openMixer(opt_.assetRoot, world_.log());
+    if (!mixer)  // the one line a start without a sound card prints
+      for (auto& l : world_.log().lines())
+        if (l.level == LogLevel::Warning && l.text.rfind("audio device", 0) == 0) std::cerr << "wrenchy: " << l.text << '\n';
     world_.audio().setBackend(mixer.get());
     setUrlOpener([&display](const std::string& url) { display.openUrl(url); });
     for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
@@ -203,8 +217,11 @@ int run(const RunOptions& options, const Registry& registry) {
     d.height = opt.height;
     display = Display::open(d, opt.assetRoot, session.world().log());
     if (!display) {
-      for (auto& l : session.world().log().lines()) std::cerr << "wrenchy: " << l.text << '\n';
-      std::cerr << "wrenchy: no display to open a window on; running headless instead\n";
+      constexpr std::string_view kOpenFailed = "display could not open: ";
+      std::string why = "no display to open a window on";
+      for (auto& l : session.world().log().lines())
+        if (l.level == LogLevel::Error) why = l.text.starts_with(kOpenFailed) ? l.text.substr(kOpenFailed.size()) : l.text;
+      std::cerr << "wrenchy: " << why << "; running headless instead\n";
       opt.headless = true;
       if (opt.storyboard.empty()) opt.storyboard = "wrenchy-storyboard.png";
     }
