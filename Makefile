@@ -3,22 +3,27 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build deps bench fuzz sounds clean
+.PHONY: play test build configure deps bench fuzz sounds clean
 
 deps:
 	@tools/install_deps.sh
 
-build: deps
+configure: deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) > $(BUILD).configure.log 2>&1 || { cat $(BUILD).configure.log; exit 1; }
+
+build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-play: build
+# The game alone: tests and benchmarks are built by `make test` and `make bench`.
+play: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target wrenchy
 	@$(BUILD)/wrenchy
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-bench: build
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target wrenchy_bench
 	@$(BUILD)/wrenchy_bench
 
 # Two minutes of libFuzzer on the scene loader, with address and undefined-behaviour checks.

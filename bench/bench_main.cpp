@@ -1,5 +1,6 @@
 // The benchmark runner: the usual console output, then a summary of the medians (or of the single
-// run, without repetitions) with every goal checked against figures from this same run.
+// run, without repetitions) with every goal checked against figures from this same run. With
+// --benchmark_format=json or csv the library's own report alone, so tools can read it.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -180,8 +182,17 @@ int main(int argc, char** argv) {
   bench::registerFindBenchmarks();
   bench::registerMessageBenchmarks();
   bench::registerTweenBenchmarks();
+  // The summary reads the console report; json and csv go out as the library writes them.
+  std::string format = "console";
+  for (int i = 1; i < argc; ++i)
+    if (std::string a = argv[i]; a.rfind("--benchmark_format=", 0) == 0) format = a.substr(std::strlen("--benchmark_format="));
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  if (format != "console") {
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+  }
   std::size_t record = 0, perObject = 0;
   const bool sizesKnown = bench::tweenRecordBytes(record, perObject);
   // A reporter passed in ignores --benchmark_color, so colour only on a terminal.
