@@ -20,6 +20,12 @@
 #include "game/screens/SlideEffect.h"
 #include "game/screens/ToAndFro.h"
 // --- attention effects (end)
+// --- alpha-reveal tools (begin)
+#include "game/tools/DragAlphaDEC.h"
+#include "game/tools/DragAlphaDECMulti.h"
+#include "game/tools/DragAlphaIN.h"
+#include "game/tools/DragAlphaINCMulti.h"
+// --- alpha-reveal tools (end)
 
 namespace game {
 

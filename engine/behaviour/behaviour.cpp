@@ -12,6 +12,9 @@ std::string_view fieldTypeName(FieldType t) {
     case FieldType::String: return "a string";
     case FieldType::Vector3: return "an array of 3 numbers";
     case FieldType::Object: return "an object name";
+    case FieldType::Sprite: return "the name of an object with a sprite";
+    case FieldType::Sound: return "the name of an object with a sound source";
+    case FieldType::Emitter: return "the name of an object with a particle emitter";
   }
   return "?";
 }

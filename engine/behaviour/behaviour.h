@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/scene/component_ref.h"
 #include "engine/scene/game_object.h"
 #include "engine/task/task.h"
 
@@ -20,7 +21,8 @@ namespace eng {
 class World;
 class Behaviour;
 
-enum class FieldType { Float, Int, Bool, String, Vector3, Object };
+// Object and the component kinds hold a GameObject in a FieldValue; the scene gives a name.
+enum class FieldType { Float, Int, Bool, String, Vector3, Object, Sprite, Sound, Emitter };
 using FieldValue = std::variant<float, int, bool, std::string, Vec3, GameObject>;
 std::string_view fieldTypeName(FieldType t);
 
@@ -37,8 +39,26 @@ struct HandlerInfo {
   std::function<void(Behaviour&, GameObject)> call;
 };
 
+template <class C> constexpr FieldType componentFieldType() {
+  if constexpr (std::is_same_v<C, Sprite>) return FieldType::Sprite;
+  else if constexpr (std::is_same_v<C, SoundSource>) return FieldType::Sound;
+  else {
+    static_assert(std::is_same_v<C, ParticleEmitter>, "no field type for this component");
+    return FieldType::Emitter;
+  }
+}
+
 struct Member {
   std::variant<FieldInfo, HandlerInfo> m;
+
+  template <class T, class C>
+  static Member field(const char* name, ComponentRef<C> T::*ptr) {
+    return {FieldInfo{name, componentFieldType<C>(),
+                      [ptr](Behaviour& b, const FieldValue& v) {
+                        static_cast<T&>(b).*ptr = ComponentRef<C>(std::get<GameObject>(v));
+                      },
+                      [ptr](const Behaviour& b) { return FieldValue((static_cast<const T&>(b).*ptr).gameObject()); }}};
+  }
 
   template <class T, class V>
   static Member field(const char* name, V T::*ptr) {
@@ -63,6 +83,11 @@ struct Member {
   template <class T>
   static Member handler(const char* name, void (T::*fn)(GameObject)) {
     return {HandlerInfo{name, true, [fn](Behaviour& b, GameObject o) { (static_cast<T&>(b).*fn)(o); }}};
+  }
+  // The argument arrives as an object; a handler may take it as a reference to its sprite and so on.
+  template <class T, class C>
+  static Member handler(const char* name, void (T::*fn)(ComponentRef<C>)) {
+    return {HandlerInfo{name, true, [fn](Behaviour& b, GameObject o) { (static_cast<T&>(b).*fn)(ComponentRef<C>(o)); }}};
   }
   // Static handlers (a completion method that only flips a flag).
   static Member handler(const char* name, void (*fn)()) {

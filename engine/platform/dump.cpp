@@ -20,6 +20,7 @@ std::string dumpWorld(World& world) {
   j["frame"] = world.frameCount();
   j["scene"] = world.sceneIndex();
   j["sceneName"] = world.sceneName();
+  j["cursorVisible"] = world.pointer().cursorVisible();
   auto& objects = j["objects"] = nlohmann::json::array();
   for (GameObject o : world.objectsInOrder()) {
     ObjectData& d = o.data();

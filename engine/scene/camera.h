@@ -36,6 +36,12 @@ class Camera {
     float ppu = pixelsPerUnit();
     return {position.x + (px.x - screenW_ * 0.5f) / ppu, position.y - (px.y - screenH_ * 0.5f) / ppu, 0};
   }
+  // The same point `depth` units in front of the camera along its view axis (+z): depth 0 is the
+  // camera's own plane, as a pointer's world point is taken for dragging.
+  Vec3 screenToWorld(Vec2 px, float depth) const {
+    Vec3 p = screenToWorld(px);
+    return {p.x, p.y, position.z + depth};
+  }
   Vec2 worldToScreen(Vec3 p) const {
     float ppu = pixelsPerUnit();
     return {(p.x - position.x) * ppu + screenW_ * 0.5f, screenH_ * 0.5f - (p.y - position.y) * ppu};

@@ -1,5 +1,6 @@
 #include "engine/scene/scene_file.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
@@ -199,7 +200,10 @@ BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr)
       case FieldType::Int: if (!v.is_number_integer()) bad(); val = v.get<int>(); break;
       case FieldType::Bool: if (!v.is_boolean()) bad(); val = v.get<bool>(); break;
       case FieldType::String:
-      case FieldType::Object: if (!v.is_string()) bad(); val = v.get<std::string>(); break;
+      case FieldType::Object:
+      case FieldType::Sprite:
+      case FieldType::Sound:
+      case FieldType::Emitter: if (!v.is_string()) bad(); val = v.get<std::string>(); break;
       case FieldType::Vector3: {
         if (!v.is_array() || v.size() != 3) bad();
         for (auto& e : v)
@@ -316,6 +320,62 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
   return o;
 }
 
+bool isReference(FieldType t) {
+  return t == FieldType::Object || t == FieldType::Sprite || t == FieldType::Sound || t == FieldType::Emitter;
+}
+
+const char* componentName(FieldType t) {
+  switch (t) {
+    case FieldType::Sprite: return ComponentAccess<Sprite>::kWhat;
+    case FieldType::Sound: return ComponentAccess<SoundSource>::kWhat;
+    case FieldType::Emitter: return ComponentAccess<ParticleEmitter>::kWhat;
+    default: return nullptr;
+  }
+}
+
+bool carries(const ObjectDesc& o, FieldType t) {
+  switch (t) {
+    case FieldType::Sprite: return o.sprite.has_value();
+    case FieldType::Sound: return o.sound.has_value();
+    case FieldType::Emitter: return o.particles.has_value();
+    default: return true;
+  }
+}
+
+bool carries(GameObject o, FieldType t) {
+  switch (t) {
+    case FieldType::Sprite: return o.hasSprite();
+    case FieldType::Sound: return o.hasSound();
+    case FieldType::Emitter: return o.hasParticles();
+    default: return true;
+  }
+}
+
+// A sprite, sound or emitter field must name an object of the file that carries one. Names the
+// file does not hold are left to the load, as they may be objects that survived the last scene.
+void checkComponentFields(const SceneDesc& desc) {
+  std::vector<const ObjectDesc*> all;
+  auto collect = [&](auto& self, const ObjectDesc& o) -> void {
+    all.push_back(&o);
+    for (auto& c : o.children) self(self, c);
+  };
+  for (auto& o : desc.objects) collect(collect, o);
+  auto visit = [&](auto& self, const ObjectDesc& o, const std::string& ptr) -> void {
+    for (size_t b = 0; b < o.behaviours.size(); ++b)
+      for (auto& [field, value] : o.behaviours[b].fields) {
+        const char* what = componentName(field->type);
+        if (!what) continue;
+        const std::string& name = std::get<std::string>(value);
+        auto it = std::find_if(all.begin(), all.end(), [&](const ObjectDesc* d) { return d->name == name && d->active; });
+        if (it != all.end() && !carries(**it, field->type))
+          throw SceneError(desc.file, ptr + "/behaviours/" + std::to_string(b) + "/fields/" + field->name,
+                           "object \"" + name + "\" has no " + what);
+      }
+    for (size_t i = 0; i < o.children.size(); ++i) self(self, o.children[i], ptr + "/children/" + std::to_string(i));
+  };
+  for (size_t i = 0; i < desc.objects.size(); ++i) visit(visit, desc.objects[i], "/objects/" + std::to_string(i));
+}
+
 void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::pair<Behaviour*, const BehaviourDesc*>>& made) {
   GameObject obj = w.createObject(o.name, parent);
   ObjectData& d = *w.data(obj.id());
@@ -353,6 +413,7 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
   if (!r.has("objects") || !r.at("objects").is_array()) r.fail("objects", "expected an array of objects");
   for (size_t i = 0; i < r.at("objects").size(); ++i)
     desc.objects.push_back(readObject(c, r.at("objects")[i], "/objects/" + std::to_string(i)));
+  checkComponentFields(desc);
   return desc;
 }
 
@@ -391,10 +452,16 @@ void instantiateScene(World& w, const SceneDesc& desc) {
   // Fields once every object exists, so references can point anywhere in the scene.
   for (auto& [b, bd] : made)
     for (auto& [field, value] : bd->fields) {
-      if (field->type == FieldType::Object) {
+      if (isReference(field->type)) {
         GameObject ref = w.find(std::get<std::string>(value));
-        if (!ref.alive()) w.log().error(desc.file + ": field " + field->name + " of " + bd->type->name +
-                                        " names no object \"" + std::get<std::string>(value) + "\"");
+        if (!ref.alive()) {
+          w.log().error(desc.file + ": field " + field->name + " of " + bd->type->name + " names no object \"" +
+                        std::get<std::string>(value) + "\"");
+        } else if (!carries(ref, field->type)) {
+          w.log().error(desc.file + ": field " + field->name + " of " + bd->type->name + ": object \"" +
+                        std::get<std::string>(value) + "\" has no " + componentName(field->type));
+          ref = {};
+        }
         field->set(*b, FieldValue(ref));
       } else {
         field->set(*b, value);

@@ -1,0 +1,13 @@
+#include "game/tools/DragAlphaIN.h"
+
+#include "engine/scene/world.h"
+
+void DragAlphaIN::pressBegan() {
+  takeHold();
+  ActionDownEvent.raise();
+}
+
+void DragAlphaIN::pressEnded() {
+  letGo();
+  ActionUpEvent.raise();
+}
