@@ -6,7 +6,9 @@
 //   2. pending starts: sources, emitters and animators set to play on load start, then the
 //      `started` hooks of behaviours created since the last frame (ones added by a `started`
 //      hook start in this same phase);
-//   3. particles step (collision and trigger hooks join here with the physics);
+//   3. particles step; then 2D physics: bodies take their objects' poses (set by code or tweens),
+//      Box2D steps, simulated bodies move their objects, and the step's trigger entries call
+//      `triggerEntered` on the trigger's behaviours;
 //   4. press hooks (`pressBegan`, `pressDragged`, `pressEnded`) and button taps;
 //   5. `frame` hooks, in the order the behaviours were created;
 //   6. tweens advance; finished ones are removed, then call their completion by named message;

@@ -93,11 +93,16 @@ struct UiText {
 
 struct Collider2D {
   enum class Shape { Box, Circle };
+  // static: follows its object and meets only moving or simulated bodies (two static colliders
+  // never report each other); moving: follows its object, never sleeps, meets every collider;
+  // simulated: Box2D moves the object (gravity, collisions).
+  enum class Body { Static, Moving, Simulated };
   Shape shape = Shape::Box;
   Vec2 size{1, 1};
   float radius = 0.5f;
   Vec2 offset{};
   bool trigger = false;
+  Body body = Body::Static;
 };
 
 struct Collider3D {

@@ -289,7 +289,7 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
     }
     if (cr.has("collider2D")) {
       Reader kr = sub("collider2D");
-      kr.allow({"box", "circle", "offset", "trigger"});
+      kr.allow({"box", "circle", "offset", "trigger", "body"});
       Collider2D k;
       if (kr.has("circle")) {
         k.shape = Collider2D::Shape::Circle;
@@ -299,6 +299,10 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       }
       k.offset = kr.vec2("offset", {});
       k.trigger = kr.boolean("trigger", false);
+      std::string body = kr.str("body", "static");
+      if (body == "moving") k.body = Collider2D::Body::Moving;
+      else if (body == "simulated") k.body = Collider2D::Body::Simulated;
+      else if (body != "static") kr.fail("body", "expected \"static\", \"moving\" or \"simulated\"");
       o.collider2D = k;
     }
     if (cr.has("collider3D")) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/behaviour/registry.h"
+#include "engine/physics/physics2d.h"
 #include "engine/scene/scene_file.h"
 #include "engine/tween/tween.h"
 
@@ -40,7 +41,8 @@ World::World(const Registry& registry, WorldConfig config)
       serial_(g_nextSerial++),
       random_(config_.seed),
       audio_(log_),
-      tweens_(std::make_unique<tween::TweenSystem>(*this)) {
+      tweens_(std::make_unique<tween::TweenSystem>(*this)),
+      physics2d_(std::make_unique<Physics2D>(*this)) {
   if (g_current) throw std::logic_error("only one world may run at a time");
   g_current = this;
   log_.setClock(&time_);
@@ -338,16 +340,6 @@ void World::flushRemovedBehaviours() {
   }
 }
 
-template <class F>
-void World::forEachBehaviour(SlotId id, F&& f) {
-  ObjectData* d = data(id);
-  if (!d) return;
-  std::vector<SlotId> ids;
-  for (auto& b : d->behaviours) ids.push_back(b->self_);
-  for (SlotId bid : ids)
-    if (Behaviour* b = behaviour(bid); b && !b->removed_) f(*b);
-}
-
 // --- Messages and failures -----------------------------------------------------------------
 
 void World::reportFailure(std::string_view where, const std::exception& e) {
@@ -446,6 +438,7 @@ void World::performSceneLoad() {
     if (d && d->parent.empty() && !d->survives) destroyNow(SlotId{i, slots_[i].gen, serial_});
   }
   std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
+  physics2d_->reset();
   sceneIndex_ = pl.index;
   sceneName_ = pl.name.empty() ? pl.label : pl.name;
   ++scenesLoaded_;
@@ -556,7 +549,7 @@ Vec3 World::pressPoint(GameObject obj) const {
 
 void World::routePresses() {
   auto hooks = [&](GameObject target, auto member, const char* name) {
-    forEachBehaviour(target.id(), [&](Behaviour& b) { guardHook(*this, b, name, [&] { (b.*member)(); }); });
+    runHook(target.id(), name, [&](Behaviour& b) { (b.*member)(); });
   };
   if (pointer_.pressedThisFrame()) {
     pressTarget_ = pick(pointer_.screen());
@@ -627,8 +620,9 @@ void World::step(double dt) {
   mainThread_.drain([this](std::function<void()>& work) { guarded("posted work", work); });
   // 2. Pending starts.
   runPendingStarts();
-  // 3. Physics and particles.
+  // 3. Particles, then physics: bodies follow their objects, Box2D steps, triggers report.
   simulateParticles();
+  physics2d_->step(static_cast<float>(dt_));
   // 4. Presses and taps.
   routePresses();
   // 5. Frame hooks.

@@ -34,6 +34,7 @@ struct StringHash {
 namespace tween {
 class TweenSystem;
 }
+class Physics2D;
 
 // Transforms live in one dense table, so that tweens step through them without chasing pointers.
 struct Transform {
@@ -117,6 +118,8 @@ class World {
   void sendMessage(GameObject target, std::string_view handler, GameObject arg);
   // Runs one hook, handler, step or completion; a NullReference becomes one error line.
   template <class F> void guarded(std::string_view where, F&& f);
+  // Calls f(behaviour) on each live behaviour of the object, each guarded as the named hook.
+  template <class F> void runHook(SlotId target, const char* hook, F&& f);
   void reportFailure(std::string_view where, const std::exception& e);
 
   // --- Sequences ---------------------------------------------------------------------------
@@ -155,6 +158,9 @@ class World {
   Camera& camera() { return camera_; }
   AudioSystem& audio() { return audio_; }
   tween::TweenSystem& tweens() { return *tweens_; }
+  Physics2D& physics2d() { return *physics2d_; }
+  // f(id, data) for every object, in slot order (cheap; not scene order).
+  template <class F> void forEachObject(F&& f);
   Transform& transformAt(uint32_t index) { return transforms_[index]; }
   const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
   Transform& transform(SlotId id);  // throws NullReference
@@ -210,6 +216,7 @@ class World {
   AudioSystem audio_;
   Scheduler scheduler_;
   std::unique_ptr<tween::TweenSystem> tweens_;
+  std::unique_ptr<Physics2D> physics2d_;
   MainThreadQueue mainThread_;
   BuildList build_;
 
@@ -258,6 +265,33 @@ void World::guarded(std::string_view where, F&& f) {
   } catch (const std::exception& e) {
     reportFailure(where, e);
   }
+}
+
+template <class F>
+void World::forEachBehaviour(SlotId id, F&& f) {
+  ObjectData* d = data(id);
+  if (!d) return;
+  std::vector<SlotId> ids;
+  for (auto& b : d->behaviours) ids.push_back(b->self_);
+  for (SlotId bid : ids)
+    if (Behaviour* b = behaviour(bid); b && !b->removed()) f(*b);
+}
+
+template <class F>
+void World::runHook(SlotId target, const char* hook, F&& f) {
+  forEachBehaviour(target, [&](Behaviour& b) {
+    try {
+      f(b);
+    } catch (const std::exception& e) {
+      reportFailure(b.typeInfo().name + "." + hook, e);
+    }
+  });
+}
+
+template <class F>
+void World::forEachObject(F&& f) {
+  for (uint32_t i = 0; i < slots_.size(); ++i)
+    if (ObjectData* d = slots_[i].data.get()) f(SlotId{i, slots_[i].gen, serial_}, *d);
 }
 
 template <class T>

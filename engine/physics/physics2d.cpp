@@ -1,0 +1,225 @@
+#include "engine/physics/physics2d.h"
+
+#include <box2d/box2d.h>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+#include "engine/scene/world.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kTiny = 1e-4f;  // below this a scaled collider is hidden, and has no shape
+
+// The collider as Box2D sees it: sizes through the object's world scale, in body space.
+struct Shape {
+  Collider2D::Shape kind = Collider2D::Shape::Box;
+  Collider2D::Body body = Collider2D::Body::Static;
+  bool trigger = false;
+  b2Vec2 center{0, 0};
+  b2Vec2 half{0, 0};  // box half extents, or the radius in x
+  friend bool operator==(const Shape& a, const Shape& b) {
+    return a.kind == b.kind && a.body == b.body && a.trigger == b.trigger && a.center == b.center && a.half == b.half;
+  }
+  bool empty() const { return kind == Collider2D::Shape::Box ? half.x < kTiny || half.y < kTiny : half.x < kTiny; }
+};
+
+struct Pose {
+  b2Vec2 position{0, 0};
+  float angle = 0;  // radians
+  friend bool operator==(const Pose& a, const Pose& b) { return a.position == b.position && a.angle == b.angle; }
+};
+
+float length2(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
+
+}  // namespace
+
+struct Physics2D::Impl : b2ContactListener {
+  struct Body {
+    b2Body* body = nullptr;
+    uint32_t gen = 0;
+    Shape shape;
+    Pose pose;  // last pushed to Box2D, or written back to the object
+    bool enabled = true;
+    uint64_t seen = 0;
+  };
+
+  explicit Impl(World& w) : world(w) { reset(); }
+
+  void reset() {
+    bodies.clear();
+    events.clear();
+    box = std::make_unique<b2World>(gravity);
+    box->SetContactListener(this);
+  }
+
+  // Box2D calls this inside Step; the hooks wait until it has finished.
+  void BeginContact(b2Contact* c) override {
+    SlotId a = idOf(c->GetFixtureA()), b = idOf(c->GetFixtureB());
+    if (isTrigger(a)) events.emplace_back(a, b);
+    if (isTrigger(b)) events.emplace_back(b, a);
+  }
+
+  SlotId idOf(b2Fixture* f) const {
+    uintptr_t p = f->GetBody()->GetUserData().pointer;
+    uint32_t index = static_cast<uint32_t>(p);
+    return SlotId{index, bodies[index].gen, world.serial()};
+  }
+  bool isTrigger(SlotId id) const { return bodies[id.index].shape.trigger; }
+
+  static Pose poseOf(const Mat4& m) {
+    Vec3 t = m.translation(), ax = m.vector({1, 0, 0});
+    return {{t.x, t.y}, std::atan2(ax.y, ax.x)};
+  }
+
+  static Shape shapeOf(const Collider2D& c, const Mat4& m) {
+    float sx = length2(m.vector({1, 0, 0})), sy = length2(m.vector({0, 1, 0}));
+    Shape s;
+    s.kind = c.shape;
+    s.body = c.body;
+    s.trigger = c.trigger;
+    s.center = {c.offset.x * sx, c.offset.y * sy};
+    if (c.shape == Collider2D::Shape::Box) s.half = {c.size.x * sx / 2, c.size.y * sy / 2};
+    else s.half = {c.radius * std::max(sx, sy), 0};
+    return s;
+  }
+
+  void destroy(Body& b) {
+    if (b.body) box->DestroyBody(b.body);
+    b = Body{};
+  }
+
+  void build(Body& b, uint32_t index, const Shape& s, const Pose& p) {
+    if (b.body && b.shape.body != s.body) destroy(b);
+    if (!b.body) {
+      b2BodyDef def;
+      def.type = s.body == Collider2D::Body::Static ? b2_staticBody : b2_dynamicBody;
+      def.position = p.position;
+      def.angle = p.angle;
+      // A moving body is pushed every step; it must never sleep, or it stops reporting.
+      def.allowSleep = s.body != Collider2D::Body::Moving;
+      def.gravityScale = s.body == Collider2D::Body::Simulated ? 1.0f : 0.0f;
+      def.userData.pointer = index;
+      b.body = box->CreateBody(&def);
+    }
+    while (b2Fixture* f = b.body->GetFixtureList()) b.body->DestroyFixture(f);
+    b2FixtureDef fd;
+    // Only simulated bodies push and get pushed; the rest overlap and report.
+    fd.isSensor = s.trigger || s.body == Collider2D::Body::Moving;
+    fd.density = 1;
+    fd.friction = 0.3f;
+    b2PolygonShape poly;
+    b2CircleShape circle;
+    if (s.kind == Collider2D::Shape::Box) {
+      poly.SetAsBox(s.half.x, s.half.y, s.center, 0);
+      fd.shape = &poly;
+    } else {
+      circle.m_p = s.center;
+      circle.m_radius = s.half.x;
+      fd.shape = &circle;
+    }
+    b.body->CreateFixture(&fd);
+    b.shape = s;
+    b.pose = p;
+  }
+
+  void sync(SlotId id, ObjectData& d) {
+    if (!d.collider2D) {
+      if (id.index < bodies.size() && bodies[id.index].body) destroy(bodies[id.index]);
+      return;
+    }
+    if (bodies.size() <= id.index) bodies.resize(id.index + 1);
+    Body& b = bodies[id.index];
+    if (b.body && b.gen != id.gen) destroy(b);  // the slot holds a new object
+    b.gen = id.gen;
+    b.seen = stepNo;
+    Mat4 m = world.worldMatrix(id);
+    Shape s = shapeOf(*d.collider2D, m);
+    Pose p = poseOf(m);
+    bool enable = !s.empty() && !d.pendingDestroy && world.activeInHierarchy(id);
+    if (!enable) {
+      if (b.body && b.enabled) b.body->SetEnabled(false);
+      b.enabled = false;
+      return;
+    }
+    if (!b.body || !(b.shape == s)) build(b, id.index, s, p);
+    if (!b.enabled) {
+      b.body->SetEnabled(true);
+      b.enabled = true;
+    }
+    bool moving = s.body == Collider2D::Body::Moving;
+    if (moving || !(b.pose == p)) {
+      b.body->SetTransform(p.position, p.angle);
+      b.pose = p;
+    }
+    if (moving) {
+      b.body->SetLinearVelocity({0, 0});
+      b.body->SetAngularVelocity(0);
+      b.body->SetAwake(true);
+    }
+  }
+
+  void writeBack() {
+    for (uint32_t i = 0; i < bodies.size(); ++i) {
+      Body& b = bodies[i];
+      if (!b.body || !b.enabled || b.shape.body != Collider2D::Body::Simulated) continue;
+      SlotId id{i, b.gen, world.serial()};
+      if (!world.data(id)) continue;
+      Vec3 old = world.worldMatrix(id).translation();
+      b2Vec2 p = b.body->GetPosition();
+      world.setWorldPosition(id, {p.x, p.y, old.z});
+      Vec3 e = world.worldEuler(id);
+      world.setWorldEuler(id, {e.x, e.y, b.body->GetAngle() * kRadToDeg});
+      // What the object now says, so only a move by game code teleports the body next step.
+      b.pose = poseOf(world.worldMatrix(id));
+    }
+  }
+
+  void report() {
+    std::vector<std::pair<SlotId, SlotId>> due;
+    due.swap(events);
+    for (auto [trigger, other] : due) {
+      const ObjectData* t = world.data(trigger);
+      const ObjectData* o = world.data(other);
+      // An earlier hook of this step may have removed either side.
+      if (!t || !o || t->pendingDestroy || o->pendingDestroy || !t->collider2D || !t->collider2D->trigger || !o->collider2D)
+        continue;
+      world.runHook(trigger, "triggerEntered", [other](Behaviour& b) { b.triggerEntered(GameObject(other)); });
+    }
+  }
+
+  void step(float dt) {
+    ++stepNo;
+    world.forEachObject([this](SlotId id, ObjectData& d) { sync(id, d); });
+    for (auto& b : bodies)
+      if (b.body && b.seen != stepNo) destroy(b);  // its object is gone
+    box->Step(dt, 8, 3);
+    writeBack();
+    report();
+  }
+
+  World& world;
+  b2Vec2 gravity{0, -9.81f};
+  std::unique_ptr<b2World> box;
+  std::vector<Body> bodies;  // by object slot index
+  std::vector<std::pair<SlotId, SlotId>> events;  // (trigger, entering), in Box2D's order
+  uint64_t stepNo = 0;
+};
+
+Physics2D::Physics2D(World& world) : impl_(std::make_unique<Impl>(world)) {}
+Physics2D::~Physics2D() = default;
+
+void Physics2D::step(float dt) { impl_->step(dt); }
+void Physics2D::reset() { impl_->reset(); }
+
+size_t Physics2D::bodyCount() const { return impl_->box->GetBodyCount(); }
+
+void Physics2D::setGravity(Vec2 g) {
+  impl_->gravity = {g.x, g.y};
+  impl_->box->SetGravity(impl_->gravity);
+}
+
+}  // namespace eng
