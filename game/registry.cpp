@@ -5,6 +5,9 @@
 #include "game/screens/Main_menu.h"
 #include "game/screens/Story_scene.h"
 #include "game/state/BgSoundController.h"
+#include "game/workshop/CollisionScript.h"
+#include "game/workshop/Drag.h"
+#include "game/workshop/Repair_Scene.h"
 // --- attention effects (begin)
 #include "game/screens/ArrowEffect.h"
 #include "game/screens/BlinkEffect.h"

@@ -1,0 +1,96 @@
+#include "game/workshop/Drag.h"
+
+#include "game/state/GameManager.h"
+#include "game/workshop/Repair_Scene.h"
+#include "game/workshop/workshop.h"
+
+using eng::GameObject;
+using eng::Vec3;
+using namespace workshop;
+
+namespace {
+
+// Zones are strict: a position exactly on a bound is outside. Float bounds, as positions are.
+bool inWashWindow(Vec3 p) { return p.x > 0.61f && p.x < 1.72f && p.y > -2.11f && p.y < -1.21f; }
+bool inOilWindow(Vec3 p) { return p.x > -0.88f && p.x < -0.149f && p.y > -0.557f && p.y < 0.878f; }
+bool inside(const eng::Bounds& b, Vec3 p) { return b.min.x < p.x && p.x < b.max.x && b.min.y < p.y && p.y < b.max.y; }
+
+constexpr float kRubStep = 0.005f;
+
+}  // namespace
+
+void Drag::pressBegan() {
+  int scene = GameManager::Instance().i_SceneNo;
+  if (scene != 4 && scene != 6) gameObject().sprite().sortingOrder = 20;  // over everything it is dragged across
+  offset = gameObject().position() - pointerWorldPoint(world());
+  if (gameObject().name() == "WeldingInstrument") show(find("Flame"));
+  ActionDownEvent.raise();
+}
+
+void Drag::pressDragged() {
+  GameObject tool = gameObject();
+  tool.setPosition(pointerWorldPoint(world()) + offset);
+  const std::string& name = tool.name();
+  if (name == "Towel") towel();
+  else if (name == "Pump") pump();
+  else if (name == "bottle") bottle();
+  ActionMoveEvent.raise();
+}
+
+void Drag::pressEnded() {
+  const std::string& name = gameObject().name();
+  if (name == "Shower") {
+    find("showerSound").sound().stop();
+    find("showerparticle").particles().stop();
+  }
+  if (name == "WeldingInstrument") hide(find("Flame"));
+  ActionUpEvent.raise();
+}
+
+void Drag::removeDragOf(const char* tool) {
+  Drag* drag = find(tool).behaviour<Drag>();
+  if (!drag) throw eng::NullReference(std::string("no Drag behaviour on \"") + tool + "\"");
+  world().removeBehaviour(*drag);
+}
+
+void Drag::towel() {
+  if (!inWashWindow(gameObject().position())) return;
+  find("rubsound").sound().play();
+  GameObject clean = find("CleanTractor");
+  float a = clean.sprite().color.a;
+  if (a < 1) {
+    clean.sprite().color = {1, 1, 1, a + kRubStep};
+    // The parts run one step ahead of the body.
+    for (int i = 0; i < 3; ++i) clean.child(i).sprite().color = {1, 1, 1, clean.sprite().color.a + kRubStep};
+    return;
+  }
+  removeDragOf("Towel");
+  moveTo(find("Towel"), {6.312092f, 1.162897f, 0}, 1);
+  find("Starsparticles").particles().play();
+  find("ParticlesSound").sound().play();
+  unlock(find("Weldingbutton"));
+  hide(find("arrow"));
+}
+
+void Drag::pump() {
+  find("Airfilingsound").sound().play();
+  if (!inside(find("Sprite").spriteWorldBounds(), gameObject().position())) return;
+  gameObject().setLocalPosition({-1.231886f, -1.522678f, 0});
+  removeDragOf("Pump");
+  find("Pump").animator().play();
+  find("Tyre1").animator().play();
+  Repair_Scene::on(world()).showtyres();
+}
+
+void Drag::bottle() {
+  if (!inOilWindow(gameObject().position())) return;
+  moveTo(find("bottle"), {4.858595f, -2.636292f, 0}, 5);
+  show(find("Oilbottle"));
+  hide(find("bottle"));
+  removeDragOf("bottle");
+  find("oildrops").particles().play();
+  find("LoadingBar").animator().play();
+  find("Dropsound").sound().play();
+  Repair_Scene::on(world()).Baar();
+  hide(find("Arrrow"));
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The workshop's ways of showing, hiding, unlocking and moving things, shared by the screen and
+// its tools so every task does them alike.
+#include "engine/scene/components.h"
+#include "engine/scene/world.h"
+#include "engine/tween/tween.h"
+#include "game/screens/Rotation.h"
+
+namespace workshop {
+
+// Objects are hidden by their scale, never deactivated, so they stay findable by name.
+inline void hide(eng::GameObject obj) { obj.setLocalScale({0, 0, 0}); }
+inline void show(eng::GameObject obj) { obj.setLocalScale({1, 1, 1}); }
+
+// An unlocked task button takes taps and spins; a locked one stays in view but ignores taps.
+inline void unlock(eng::GameObject button) {
+  button.button().enabled = true;
+  button.addBehaviour<Rotation>();
+}
+inline void lock(eng::GameObject button) { button.button().enabled = false; }
+
+// The tween's defaults otherwise: no delay, easeOutExpo, no loop, world space, no completion.
+inline void moveTo(eng::GameObject obj, eng::Vec3 to, float seconds) {
+  eng::tween::moveTo(obj, eng::tween::Args().position(to).time(seconds));
+}
+
+// The pointer at depth 0, in the camera's own plane: under the orthographic camera only x and y
+// matter, and a tool's `offset` carries the depth between camera and tool.
+inline eng::Vec3 pointerWorldPoint(eng::World& w) {
+  eng::Vec3 p = w.camera().screenToWorld(w.pointer().screen());
+  return {p.x, p.y, w.camera().position.z};
+}
+
+}  // namespace workshop
