@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Writes the story and final scene files. The layouts live here because they repeat parts
+"""Writes the story, workshop and final scene files. The layouts live here because they repeat parts
 (wheels, buttons, emitters); the JSON files are what the game loads and are committed."""
 import json
 import os
@@ -109,6 +109,113 @@ def story():
     return {"objects": objects}
 
 
+def at(world, origin):
+    """A child's local position from where it should stand in the world."""
+    return [round(world[0] - origin[0], 6), round(world[1] - origin[1], 6), 0]
+
+
+def sound(name, clip, volume=0.9, loop=False):
+    return {"name": name, "components": {"sound": {"clip": clip, "volume": volume, "loop": loop}}}
+
+
+def hint(name, pos, image="images/arrow.svg"):
+    # Hidden by its scale until its task begins; the bob runs all along, unseen while hidden.
+    return {"name": name, "position": pos,
+            "components": {"sprite": sprite(image, [0.55, 0.73], 40)}, "behaviours": [{"type": "DownArrowEffect"}]}
+
+
+def tool(name, pos, image, size, collider, order=15, **extra):
+    o = {"name": name, "position": pos,
+         "components": {"sprite": sprite(image, size, order), "collider2D": collider}}
+    o.update(extra)
+    return o
+
+
+def workshop():
+    # The tractor faces left: its engine and small front wheel on the left, the cabin over the big
+    # back wheel on the right. Positions are world units; children are placed from them.
+    tractor_at = [1.2, -0.67, 0]
+    front_wheel, back_wheel = [-0.256, -1.75, 0], [2.5, -1.46, 0]
+    cracks_at = [0.9, -1.35, 0]
+    objects = [{"name": "Repair_Scene", "behaviours": [{"type": "Repair_Scene"}]},
+               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [12.8, 7.2], -10)}}]
+    mud = [("Mud1", [0.95, -1.62, 0], "images/mud1.svg", [0.75, 0.5]),
+           ("Mud2", [1.55, -1.95, 0], "images/mud2.svg", [0.6, 0.4]),
+           ("Mud3", [2.45, -1.05, 0], "images/mud3.svg", [0.65, 0.45]),
+           ("Mud4", [-0.1, -0.85, 0], "images/mud2.svg", [0.5, 0.33])]
+    dirty_children = [{"name": "DirtyBackWheel", "position": at(back_wheel, tractor_at),
+                       "components": {"sprite": sprite("images/wheel_back.svg", [1.9, 1.9], 6, color=[0.72, 0.6, 0.48, 1])}}]
+    dirty_children += [{"name": n, "position": at(p, tractor_at), "components": {"sprite": sprite(img, size, 7)}}
+                       for n, p, img, size in mud]
+    objects.append({"name": "Tractor", "position": tractor_at,
+                    "components": {"sprite": sprite("images/tractor_dirty.svg", [5.2, 3.6], 5, flipX=True)},
+                    "children": dirty_children})
+    objects.append({"name": "Tyre1", "position": front_wheel,
+                    "components": {"sprite": sprite("images/tyre_0.svg", [1.47, 1.24], 10),
+                                   "animator": {"clips": [{"name": "inflate", "fps": 1.2, "loop": False,
+                                                           "frames": ["images/tyre_%d.svg" % i for i in range(5)]}]}}})
+    # The clean look over the dirty one, faded in by the towel: body, then its three parts.
+    objects.append({"name": "CleanTractor", "position": tractor_at,
+                    "components": {"sprite": sprite("images/tractor_clean.svg", [5.2, 3.6], 9, flipX=True)},
+                    "children": [{"name": "CleanBackWheel", "position": at(back_wheel, tractor_at),
+                                  "components": {"sprite": sprite("images/wheel_back.svg", [1.9, 1.9], 10)}},
+                                 {"name": "Shine", "components": {"sprite": sprite("images/clean_shine.svg", [5.2, 3.6], 11, flipX=True)}},
+                                 {"name": "Headlight", "position": at([-0.82, -0.67, 0], tractor_at),
+                                  "components": {"sprite": sprite("images/glow.svg", [0.55, 0.55], 11)}}]})
+    objects.append({"name": "Cracks", "position": cracks_at,
+                    "components": {"sprite": sprite("images/crack.svg", [0.8, 0.5], 12)},
+                    "children": [{"name": "Crack2", "position": [-0.75, 0.45, 0], "rotation": 35, "scale": [0.6, 0.6, 1],
+                                  "components": {"sprite": sprite("images/crack.svg", [0.8, 0.5], 12)}}]})
+    # Only a moving body meets the trigger, and of the tools only the torch has one.
+    objects.append({"name": "WeldZone", "position": cracks_at,
+                    "components": {"collider2D": {"box": [0.6, 0.4], "trigger": True}},
+                    "behaviours": [{"type": "CollisionScript"}]})
+    objects.append({"name": "Sprite", "position": [-1.05, -1.45, 0],
+                    "components": {"sprite": sprite("images/glow.svg", [0.8, 0.8], 1)}})
+    objects.append({"name": "engineplate", "position": [-0.5, -0.55, 0],
+                    "components": {"sprite": sprite("images/engine_plate.svg", [0.75, 0.5], 13)}})
+    objects.append({"name": "Oilbottle", "position": [0.05, 0.1, 0],
+                    "components": {"sprite": sprite("images/oil_bottle_pour.svg", [1.3, 1.04], 16)}})
+    objects.append(emitter("oildrops", [-0.48, -0.3, 0], "images/droplet.svg", looping=True, duration=1, emissionRate=14,
+                           lifetime=0.45, lifetimeJitter=0.1, speed=0.4, direction=-90, spread=8, gravity=[0, -5, 0],
+                           startSize=0.13, endSize=0.09, startColor=[0.95, 0.62, 0.1, 1], endColor=[0.85, 0.45, 0.05, 0.8]))
+    objects.append({"name": "LoadingBar", "position": [2.1, 1.25, 0],
+                    "components": {"sprite": sprite("images/loadbar_00.svg", [2.2, 0.37], 25),
+                                   "animator": {"clips": [{"name": "fill", "fps": 15 / 14.0, "loop": False,
+                                                           "frames": ["images/loadbar_%02d.svg" % k for k in range(15)]}]}}})
+    objects += [hint("arrow", [0.95, -0.75, 0]), hint("Arrow", [-1.05, -0.55, 0]), hint("Arrrow", [-0.357, 1.45, 0])]
+    stars = dict(looping=False, duration=0.3, burst=24, emissionRate=20, lifetime=1.3, speed=2.6, speedJitter=0.4,
+                 spread=180, gravity=[0, -2.5, 0], startSize=0.34, endSize=0.1, spinSpeed=220,
+                 startColor=[1, 0.95, 0.45, 1], endColor=[1, 0.75, 0.2, 0], additive=True)
+    objects.append(emitter("Starsparticles", [1.1, -0.8, 0], "images/star.svg", **stars))
+    objects.append(emitter("StarsParticles", [1.0, 0.2, 0], "images/star.svg", **dict(stars, burst=60, speed=3.4, spawnArea=[3.5, 1.0])))
+    # The tools wait out of view and slide in when their task begins.
+    flame = {"name": "Flame", "position": [-1.02, 0.1, 0], "rotation": 90,
+             "components": {"sprite": sprite("images/flame.svg", [0.45, 0.56], 21)},
+             "children": [{"name": "FlameFlicker", "position": [0, -0.05, 0],
+                           "components": {"sprite": sprite("images/flame.svg", [0.3, 0.38], 21)},
+                           "behaviours": [{"type": "punchScale", "fields": {"x": 0.2, "y": 0.3, "time": 0.4}}]}]}
+    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [1.1, 0.88], {"box": [1.1, 0.88]}))
+    objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.7, 0.85],
+                        {"box": [1.7, 0.85], "body": "moving"}, children=[flame]))
+    objects.append(tool("Pump", [-9.5, -1.530887, 0], "images/air_pump_0.svg", [0.8, 1.2], {"box": [0.9, 1.2]}))
+    objects[-1]["components"]["animator"] = {"clips": [{"name": "pump", "fps": 4, "loop": False,
+                                                        "frames": ["images/air_pump_%d.svg" % i for i in [0, 1, 2, 1] * 5]}]}
+    objects.append(tool("bottle", [9.5, 0.2720469, 0], "images/oil_bottle.svg", [0.7, 1.17], {"box": [0.8, 1.17]}))
+    objects += [sound("rubsound", "sounds/rub.wav", 0.8), sound("Weldersound", "sounds/welder.wav", 0.7, loop=True),
+                sound("Airfilingsound", "sounds/air_pump.wav", 0.8, loop=True),
+                sound("Dropsound", "sounds/oil_drops.wav", 0.8, loop=True), sound("ParticlesSound", "sounds/stars.wav")]
+    for name, x, image, handler in (("Washbutton", -1.8, "images/btn_wash.svg", "WashbuttonBtnAction"),
+                                    ("Weldingbutton", -0.6, "images/btn_weld.svg", "WeldingbuttonBtnAction"),
+                                    ("AirpumpButton", 0.6, "images/btn_pump.svg", "AirpumpButtonBtnAction"),
+                                    ("EngineOilbutton", 1.8, "images/btn_oil.svg", "EngineOilbuttonBtnAction")):
+        objects.append(button(name, [x, 2.15, 0], image, 0.95, handler, "Repair_Scene"))
+    objects.append(button("Back_button", [-4.15, 2.1, 0], "images/btn_back.svg", 0.8, "Back_buttonBtnAction", "Repair_Scene"))
+    # Out of reach below the screen until the repair is done, then it slides up into place.
+    objects.append(button("Next_button", [4.043655, -5.5, 0], "images/btn_next.svg", 1.1, "Next_buttonBtnAction", "Repair_Scene"))
+    return {"objects": objects}
+
+
 def final():
     objects = [{"name": "Final", "behaviours": [{"type": "Final_Scene"}]}]
     objects += backgrounds("images/bg_final.svg")
@@ -133,7 +240,7 @@ def final():
 
 
 if __name__ == "__main__":
-    for name, scene in (("story.json", story()), ("final.json", final())):
+    for name, scene in (("story.json", story()), ("workshop.json", workshop()), ("final.json", final())):
         with open(os.path.join(OUT, name), "w") as f:
             json.dump(scene, f, indent=1)
             f.write("\n")

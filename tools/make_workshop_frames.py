@@ -1,0 +1,71 @@
+#!/usr/bin/env python3
+"""Writes the workshop's animation frames from its drawn art: the front tyre going from flat to
+round, the air pump's handle going down, and the oil bar filling. Run it after changing
+wheel_front.svg, air_pump.svg or the bar; the frames are committed."""
+import os
+import re
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+IMAGES = os.path.join(HERE, "..", "assets", "images")
+
+
+def read(name):
+    with open(os.path.join(IMAGES, name)) as f:
+        return f.read()
+
+
+def write(name, text):
+    with open(os.path.join(IMAGES, name), "w") as f:
+        f.write(text)
+
+
+def body(svg):
+    """Everything between the root element's tags."""
+    return svg[svg.index(">", svg.index("<svg")) + 1:svg.rindex("</svg>")]
+
+
+def tyre_frames():
+    # A flat tyre sags onto the ground and bulges sideways; pumping brings it back to round.
+    inner = body(read("wheel_front.svg"))
+    squash = [0.6, 0.7, 0.8, 0.9, 1.0]
+    for i, sy in enumerate(squash):
+        sx = 1 + (1 - sy) * 0.35
+        g = '<g transform="translate(64 128) scale(%.3f %.3f) translate(-64 -128)">%s</g>' % (sx, sy, inner)
+        write("tyre_%d.svg" % i,
+              '<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 0 152 128" width="152" height="128">%s</svg>\n' % g)
+
+
+def pump_frames():
+    # The rod and the T-handle slide down into the barrel, which is drawn after them.
+    lines = read("air_pump.svg").splitlines()
+    head = lines[0]
+    handle_start = next(i for i, l in enumerate(lines) if 'M64 40 L76 40' in l)
+    barrel_start = next(i for i, l in enumerate(lines) if 'M46 80 Q46 66' in l)
+    before, handle, after = lines[1:handle_start], lines[handle_start:barrel_start], lines[barrel_start:-1]
+    for i, drop in enumerate([0, 14, 28]):
+        g = ['<g transform="translate(0 %d)">' % drop] + handle + ['</g>']
+        write("air_pump_%d.svg" % i, "\n".join([head] + before + g + after + ["</svg>", ""]))
+
+
+def bar_frames(steps=14):
+    # The frame of the bar, and a fill that grows from the left: one drawing per second of pouring.
+    frame = body(read("loadbar_frame.svg"))
+    fill_defs = re.search(r"<defs>.*?</defs>", read("loadbar_fill.svg"), re.S).group(0)
+    for k in range(steps + 1):
+        w = 452.0 * k / steps
+        fill = ""
+        if w > 0:
+            rx = min(26.0, w / 2)
+            fill = ('<rect x="14" y="14" width="%.1f" height="52" rx="%.1f" fill="url(#lf)"/>' % (w, rx) +
+                    ('<rect x="30" y="20" width="%.1f" height="12" rx="6" fill="#ffffff" opacity="0.45"/>' % (w - 32)
+                     if w > 44 else ""))
+        write("loadbar_%02d.svg" % k,
+              '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 480 80" width="480" height="80">\n%s\n%s\n%s\n</svg>\n'
+              % (fill_defs, frame.strip(), fill))
+
+
+if __name__ == "__main__":
+    tyre_frames()
+    pump_frames()
+    bar_frames()
+    print("wrote the tyre, pump and oil bar frames")
