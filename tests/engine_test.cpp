@@ -283,7 +283,10 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"objects": [{"name": "A", "position": [1, "x"]}]})", "/objects/0/position", "numbers"},
         BadScene{"NumberTooLargeForADouble",
                  R"({"objects": [{"name": "A", "position": [1e999, 0, 0]}]})", "", "not valid JSON"},
-        BadScene{"NestingTooDeep", nested(70), "/objects/0/children/0/children/0", "nest deeper than 64 levels"}),
+        BadScene{"NestingTooDeep", nested(70), "/objects/0/children/0/children/0", "nest deeper than 64 levels"},
+        BadScene{"UnknownBodyKind",
+                 R"({"objects": [{"name": "A", "components": {"collider2D": {"box": [1, 1], "body": "floating"}}}]})",
+                 "/objects/0/components/collider2D/body", "expected \"static\", \"moving\" or \"simulated\""}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildList, RejectsADuplicateIndex) {

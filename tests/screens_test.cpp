@@ -273,22 +273,17 @@ TEST_F(Story, TheTrailerRollsAwayAndRestsAtFifteenSeconds) {
 TEST(StoryButtons, EachLoadsItsScene) {
   struct Case {
     const char* button;
-    int scene;  // -1: stays (the workshop is not in the build list yet)
+    int scene;
   };
-  for (Case c : {Case{"Next_Buttton", -1}, Case{"Next_Button", 3}, Case{"Previous_Button", 1}, Case{"Back_button", 0}}) {
+  for (Case c : {Case{"Next_Buttton", 2}, Case{"Next_Button", 3}, Case{"Previous_Button", 1}, Case{"Back_button", 0}}) {
     HeadlessWorld w;
     w.loadScene(1);
     start(w);
     w.runFor(1);
     uint64_t loads = w.world().scenesLoaded();
     w.tap(c.button);
-    if (c.scene < 0) {
-      EXPECT_EQ(w.world().sceneIndex(), 1) << c.button;
-      EXPECT_EQ(w.world().tweens().running(w.obj("Next_Buttton").id()).size(), 0u) << "tweens stopped before leaving";
-    } else {
-      EXPECT_EQ(w.world().sceneIndex(), c.scene) << c.button;
-      EXPECT_EQ(w.world().scenesLoaded(), loads + 1) << c.button;
-    }
+    EXPECT_EQ(w.world().sceneIndex(), c.scene) << c.button;
+    EXPECT_EQ(w.world().scenesLoaded(), loads + 1) << c.button;
   }
 }
 

@@ -153,12 +153,12 @@ struct Physics2D::Impl : b2ContactListener {
     bool moving = s.body == Collider2D::Body::Moving;
     if (moving || !(b.pose == p)) {
       b.body->SetTransform(p.position, p.angle);
+      b.body->SetAwake(true);  // a resting simulated body placed by code falls again from there
       b.pose = p;
     }
     if (moving) {
       b.body->SetLinearVelocity({0, 0});
       b.body->SetAngularVelocity(0);
-      b.body->SetAwake(true);
     }
   }
 

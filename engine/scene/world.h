@@ -151,6 +151,7 @@ class World {
   double time() const { return time_; }
   float deltaTime() const { return static_cast<float>(dt_); }
   uint64_t frameCount() const { return frame_; }
+  bool hasStepped() const { return !firstFrame_; }
 
   Log& log() { return log_; }
   Random& random() { return random_; }

@@ -10,11 +10,6 @@ using namespace workshop;
 
 namespace {
 
-// Zones are strict: a position exactly on a bound is outside. Float bounds, as positions are.
-bool inWashWindow(Vec3 p) { return p.x > 0.61f && p.x < 1.72f && p.y > -2.11f && p.y < -1.21f; }
-bool inOilWindow(Vec3 p) { return p.x > -0.88f && p.x < -0.149f && p.y > -0.557f && p.y < 0.878f; }
-bool inside(const eng::Bounds& b, Vec3 p) { return b.min.x < p.x && p.x < b.max.x && b.min.y < p.y && p.y < b.max.y; }
-
 constexpr float kRubStep = 0.005f;
 
 }  // namespace
@@ -74,7 +69,7 @@ void Drag::towel() {
 
 void Drag::pump() {
   find("Airfilingsound").sound().play();
-  if (!inside(find("Sprite").spriteWorldBounds(), gameObject().position())) return;
+  if (!strictlyInside(find("Sprite").spriteWorldBounds(), gameObject().position())) return;
   gameObject().setLocalPosition({-1.231886f, -1.522678f, 0});
   removeDragOf("Pump");
   find("Pump").animator().play();

@@ -24,6 +24,14 @@ inline void moveTo(eng::GameObject obj, eng::Vec3 to, float seconds) {
   eng::tween::moveTo(obj, eng::tween::Args().position(to).time(seconds));
 }
 
+// Target zones are strict: a position exactly on a bound is outside. The bounds are floats, as
+// positions are, so a position equal to a bound compares equal.
+inline bool inWashWindow(eng::Vec3 p) { return p.x > 0.61f && p.x < 1.72f && p.y > -2.11f && p.y < -1.21f; }
+inline bool inOilWindow(eng::Vec3 p) { return p.x > -0.88f && p.x < -0.149f && p.y > -0.557f && p.y < 0.878f; }
+inline bool strictlyInside(const eng::Bounds& b, eng::Vec3 p) {
+  return b.min.x < p.x && p.x < b.max.x && b.min.y < p.y && p.y < b.max.y;
+}
+
 // The pointer at depth 0, in the camera's own plane: under the orthographic camera only x and y
 // matter, and a tool's `offset` carries the depth between camera and tool.
 inline eng::Vec3 pointerWorldPoint(eng::World& w) {

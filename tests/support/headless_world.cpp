@@ -2,6 +2,10 @@
 
 #include <unistd.h>
 
+#include <fstream>
+#include <sstream>
+
+#include "engine/input/script.h"
 #include "game/registry.h"
 
 namespace test {
@@ -54,6 +58,20 @@ void HeadlessWorld::runFor(double seconds) { runUntil(world_->time() + seconds);
 void HeadlessWorld::press(eng::Vec3 at) { world_->pointer().press(world_->camera().worldToScreen(at)); }
 void HeadlessWorld::moveTo(eng::Vec3 at) { world_->pointer().moveTo(world_->camera().worldToScreen(at)); }
 void HeadlessWorld::release() { world_->pointer().release(); }
+
+void HeadlessWorld::play(const std::string& scriptFile, double until, const std::function<void()>& afterFrame) {
+  std::ifstream in(assetRoot() + "/" + scriptFile);
+  std::stringstream text;
+  text << in.rdbuf();
+  eng::ScriptPlayer player(eng::parseScript(text.str(), scriptFile));
+  bool first = !world_->hasStepped();
+  while (world_->time() + 1e-9 < until) {
+    player.apply(*world_, first ? 0 : world_->time() + kStep);
+    first = false;
+    frame();
+    if (afterFrame) afterFrame();
+  }
+}
 
 void HeadlessWorld::tap(const std::string& objectName) {
   press(world_->pressPoint(world_->find(objectName)));

@@ -2,6 +2,7 @@
 // A headless game world for tests: the game's registry, the real assets, a fixed 1/60 s step.
 //   HeadlessWorld hw;  hw.loadScene(0);  hw.runFor(8);  hw.tap("Play_Button");
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -52,6 +53,10 @@ class HeadlessWorld {
   void press(eng::Vec3 at);
   void moveTo(eng::Vec3 at);
   void release();
+
+  // Plays an input script (the runner's format) until game time `until`, as the runner does,
+  // calling `afterFrame` after every frame.
+  void play(const std::string& scriptFile, double until, const std::function<void()>& afterFrame = {});
 
  private:
   void frame();

@@ -1,0 +1,183 @@
+// 2D physics on Box2D: trigger entries from tools moved by the pointer, the pair rule, hidden and
+// removed colliders, and simulated bodies.
+#include <gtest/gtest.h>
+
+#include "engine/physics/physics2d.h"
+#include "tests/support/headless_world.h"
+
+using eng::Vec3;
+using test::HeadlessWorld;
+
+namespace {
+
+// Logs every entry into its trigger; may destroy what entered, or its own object, when told.
+class Zone : public eng::Behaviour {
+ public:
+  bool destroyEntering = false;
+  bool destroySelf = false;
+  void triggerEntered(eng::GameObject other) override {
+    log("entered " + gameObject().name() + " by " + other.name());
+    if (destroyEntering) destroy(other);
+    if (destroySelf) destroy(gameObject());
+  }
+  ENG_REFLECT(Zone, ENG_FIELD(destroyEntering), ENG_FIELD(destroySelf))
+};
+
+std::vector<std::string> entries(const eng::Log& log) {
+  std::vector<std::string> out;
+  for (auto& l : log.lines())
+    if (l.text.rfind("entered ", 0) == 0) out.push_back(l.text);
+  return out;
+}
+
+int errorCount(const eng::Log& log) {
+  int n = 0;
+  for (auto& l : log.lines()) n += l.level == eng::LogLevel::Error;
+  return n;
+}
+
+struct Physics : ::testing::Test {
+  HeadlessWorld hw;
+  Physics() { hw.registry().add<Zone>(); }
+  void load(const std::string& objects) {
+    hw.loadJson(R"({"objects": )" + objects + "}");
+    hw.step();
+  }
+};
+
+// A zone at the origin and a tool that the workshop's Drag moves with the finger.
+const char* kZoneAndTool = R"([
+  {"name": "Zone", "components": {"collider2D": {"box": [1, 1], "trigger": true}}, "behaviours": [{"type": "Zone"}]},
+  {"name": "Tool", "position": [3, 0, 0],
+   "components": {"sprite": {"image": "images/towel.svg"}, "collider2D": {"box": [0.5, 0.5], "body": "moving"}},
+   "behaviours": [{"type": "Drag"}]}
+])";
+
+}  // namespace
+
+TEST_F(Physics, AToolDraggedIntoATriggerIsReportedOnceUntilItLeavesAndComesBack) {
+  load(kZoneAndTool);
+  hw.press({3, 0, 0});
+  hw.step();
+  hw.moveTo({0.2f, 0.1f, 0});
+  hw.step();  // the drag frame moves the tool; the entry comes with the next physics step
+  EXPECT_TRUE(entries(hw.log()).empty());
+  hw.step();
+  ASSERT_EQ(entries(hw.log()), std::vector<std::string>{"entered Zone by Tool"});
+  double enteredAt = hw.log().lines().back().time;
+  EXPECT_DOUBLE_EQ(enteredAt, hw.time());
+
+  hw.step(120);  // held still inside for two seconds: Box2D must not put it to sleep, nor report again
+  EXPECT_EQ(entries(hw.log()).size(), 1u);
+
+  hw.moveTo({3, 0, 0});
+  hw.step(3);
+  hw.moveTo({-0.1f, -0.2f, 0});
+  hw.step(3);
+  EXPECT_EQ(entries(hw.log()).size(), 2u);
+  hw.release();
+  hw.step(60);
+  EXPECT_EQ(entries(hw.log()).size(), 2u);
+  EXPECT_EQ(errorCount(hw.log()), 0);
+}
+
+TEST(PhysicsPairs, OnlyAPairWithAMovingOrSimulatedBodyReports) {
+  struct Case {
+    const char* body;
+    size_t reports;
+  };
+  for (Case c : {Case{"static", 0}, Case{"moving", 1}, Case{"simulated", 1}}) {
+    HeadlessWorld w;
+    w.registry().add<Zone>();
+    w.loadJson(std::string(R"({"objects": [
+      {"name": "Zone", "components": {"collider2D": {"box": [1, 1], "trigger": true}}, "behaviours": [{"type": "Zone"}]},
+      {"name": "Thing", "position": [4, 0, 0], "components": {"collider2D": {"circle": 0.3, "body": ")") +
+               c.body + R"("}}}]})");
+    w.step();
+    // Moved by game code into the zone, as a tween or a hook would move it.
+    w.obj("Thing").setPosition({0.1f, 0, 0});
+    w.step(2);
+    EXPECT_EQ(entries(w.log()).size(), c.reports) << c.body;
+  }
+}
+
+TEST_F(Physics, AHiddenTriggerIsOutOfPlayAndReportsWhatItFindsWhenShownAgain) {
+  load(kZoneAndTool);
+  hw.obj("Zone").setLocalScale({0, 0, 0});
+  hw.obj("Tool").setPosition({0, 0, 0});
+  hw.step(3);
+  EXPECT_TRUE(entries(hw.log()).empty());
+  hw.obj("Zone").setLocalScale({1, 1, 1});
+  hw.step();
+  EXPECT_EQ(entries(hw.log()).size(), 1u);
+  // Scaled, the trigger grows with its object: a tool beside the small zone is inside the big one.
+  hw.obj("Tool").setPosition({1.2f, 0, 0});
+  hw.step(2);
+  hw.obj("Zone").setLocalScale({3, 3, 1});
+  hw.step();
+  EXPECT_EQ(entries(hw.log()).size(), 2u);
+}
+
+TEST_F(Physics, AHookMayDestroyItsTriggerWhileMoreEntriesAreDueInTheSameStep) {
+  // Two tools arrive together; the zone goes at its first entry, so the second is not reported.
+  load(R"([
+    {"name": "A", "components": {"collider2D": {"box": [1, 1], "trigger": true}},
+     "behaviours": [{"type": "Zone", "fields": {"destroySelf": true}}]},
+    {"name": "T1", "position": [5, 0, 0], "components": {"collider2D": {"box": [0.4, 0.4], "body": "moving"}}},
+    {"name": "T2", "position": [5, 2, 0], "components": {"collider2D": {"box": [0.4, 0.4], "body": "moving"}}}
+  ])");
+  hw.obj("T1").setPosition({0, 0, 0});
+  hw.obj("T2").setPosition({0.1f, 0, 0});
+  hw.step();
+  EXPECT_EQ(entries(hw.log()).size(), 1u);
+  EXPECT_FALSE(hw.obj("A").alive());
+  hw.step();
+  EXPECT_EQ(hw.world().physics2d().bodyCount(), 2u);
+  EXPECT_EQ(errorCount(hw.log()), 0);
+}
+
+TEST_F(Physics, AHookMayDestroyWhatEnteredAndItsBodyGoesWithIt) {
+  load(R"([
+    {"name": "B", "components": {"collider2D": {"box": [1, 1], "trigger": true}},
+     "behaviours": [{"type": "Zone", "fields": {"destroyEntering": true}}]},
+    {"name": "T", "position": [5, 0, 0], "components": {"collider2D": {"box": [0.4, 0.4], "body": "moving"}}}
+  ])");
+  hw.obj("T").setPosition({0, 0, 0});
+  hw.step();
+  EXPECT_EQ(entries(hw.log()), std::vector<std::string>{"entered B by T"});
+  EXPECT_FALSE(hw.obj("T").alive());
+  hw.step(3);
+  EXPECT_EQ(hw.world().physics2d().bodyCount(), 1u);
+  EXPECT_EQ(entries(hw.log()).size(), 1u);
+  EXPECT_EQ(errorCount(hw.log()), 0);
+}
+
+TEST_F(Physics, RemovingAColliderRemovesItsBodyAndASceneLoadStartsAFreshWorld) {
+  load(kZoneAndTool);
+  EXPECT_EQ(hw.world().physics2d().bodyCount(), 2u);
+  hw.obj("Tool").data().collider2D.reset();
+  hw.step();
+  EXPECT_EQ(hw.world().physics2d().bodyCount(), 1u);
+  hw.loadJson(R"({"objects": [{"name": "Only", "components": {"collider2D": {"circle": 1}}}]})");
+  hw.step();
+  EXPECT_EQ(hw.world().physics2d().bodyCount(), 1u);
+}
+
+TEST_F(Physics, ASimulatedBodyFallsOntoStaticGroundAndStaysThere) {
+  load(R"([
+    {"name": "Ground", "position": [0, -2, 0], "components": {"collider2D": {"box": [10, 1]}}},
+    {"name": "Crate", "position": [0, 1, 0], "components": {"collider2D": {"box": [0.5, 0.5], "body": "simulated"}}}
+  ])");
+  hw.step(30);
+  float falling = hw.obj("Crate").position().y;
+  EXPECT_LT(falling, 1.0f);
+  EXPECT_GT(falling, -1.25f);
+  hw.step(180);
+  // Resting on the ground's top face (-1.5) with its half height above it.
+  EXPECT_NEAR(hw.obj("Crate").position().y, -1.25f, 0.02f);
+  // Game code may still place it: the body follows, then falls again from there.
+  hw.obj("Crate").setPosition({2, 0, 0});
+  hw.step();
+  EXPECT_NEAR(hw.obj("Crate").position().x, 2.0f, 1e-3f);
+  EXPECT_LT(hw.obj("Crate").position().y, 0.0f);
+}
