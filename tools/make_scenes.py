@@ -32,13 +32,19 @@ def button(name, pos, image, size, handler, target, behaviours=None):
     return o
 
 
+# Scenery art is 9.6 wide, one loop step, and 7.6 high: the camera shows up to 7.5 (at 4:3).
+BG_SIZE = [9.6, 7.6]
+LOOP_STEP = 9.595157
+
+
 def backgrounds(image, bg_children=None):
-    # Each copy carries one more tile to its left, one loop step away, so phones wider than 16:9
-    # never see past the scenery's left edge while the copies leapfrog.
+    # Each copy carries a tile to either side, one loop step away, so the widest phones (15.4
+    # units at 21:9) never see past the scenery's edge while the copies leapfrog.
     def copy(name, x, extra):
-        wing = {"name": name + "Wing", "position": [-9.595157, 0, 0], "components": {"sprite": sprite(image, [9.6, 5.4], -10)}}
-        return {"name": name, "position": [x, 0, 0], "components": {"sprite": sprite(image, [9.6, 5.4], -10)},
-                "children": [wing] + extra}
+        wings = [{"name": name + side, "position": [dx, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)}}
+                 for side, dx in (("Wing", -LOOP_STEP), ("WingRight", LOOP_STEP))]
+        return {"name": name, "position": [x, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)},
+                "children": wings + extra}
     return [copy("BG", 0, bg_children or []), copy("BG1", 9.585157, [])]
 
 
@@ -78,7 +84,7 @@ def story():
     rock = {"name": "Rock", "position": [3.95, -1.62, 0], "components": {"sprite": sprite("images/rock.svg", [1.1, 0.8], 8)}}
     objects += backgrounds("images/bg_story.svg", [rock])
     objects += [cloud([-2.6, 2.2, 0], 1.0, -0.8, 3), cloud([2.4, 1.9, 0], 0.75, 0.6, 4)]
-    objects.append(tractor("Tracter", "images/tractor_body.svg", -7.6, -1.498949, 6, True))
+    objects.append(tractor("Tracter", "images/tractor_body.svg", -9.2, -1.498949, 6, True))
     objects.append({"name": "Smoke", "position": [0.1, 0.2, 0],
                     "components": {"sprite": sprite("images/smoke_1.svg", [2.2, 2.2], 12),
                                    "animator": {"clips": [{"name": "billow", "fps": 7,
@@ -102,7 +108,9 @@ def story():
                            spread=100, gravity=[0, -3.5, 0], startSize=0.55, endSize=0.15, spinSpeed=90,
                            startColor=[1, 0.9, 0.5, 1], endColor=[1, 0.3, 0.1, 0], additive=True))
     objects.append({"name": "Crashsounds", "components": {"sound": {"clip": "sounds/crash.wav", "volume": 0.9}}})
-    objects.append(button("Next_Buttton", [-1.679735, -3.7, 0], "images/btn_next.svg", 1.1, "Next_ButttonBtnAction", "Story"))
+    # Out of view at every shape until the crash; it rolls in along the grass, so its bounces keep it
+    # whole on screen once it has arrived.
+    objects.append(button("Next_Buttton", [-8.6, -2.402302, 0], "images/btn_next.svg", 1.1, "Next_ButttonBtnAction", "Story"))
     objects.append(button("Back_button", [-4.15, 2.1, 0], "images/btn_back.svg", 0.8, "Back_buttonBtnAction", "Story"))
     objects.append(button("Previous_Button", [-3.25, 2.1, 0], "images/btn_previous.svg", 0.8, "Previous_ButtonbtnAction", "Story"))
     objects.append(button("Next_Button", [4.15, 2.1, 0], "images/btn_next.svg", 0.8, "Next_ButtonbtnAction", "Story"))
@@ -221,8 +229,9 @@ def final():
     objects += backgrounds("images/bg_final.svg")
     objects += [cloud([-3.0, 2.3, 0], 0.9, -0.6, 4), cloud([1.2, 2.0, 0], 0.7, 0.5, 5)]
     objects.append(tractor("CleanTractor", "images/tractor_clean.svg", -0.9, -1.498949, 6, False))
-    objects.append(emitter("Particcles", [0, 3.0, 0], "images/confetti.svg", looping=True, duration=1, emissionRate=30,
-                           lifetime=3.2, speed=0.6, direction=-90, spread=40, gravity=[0, -0.6, 0], spawnArea=[9.6, 0.2],
+    # Confetti falls over the widest view (15.4 at 21:9) from just above the top.
+    objects.append(emitter("Particcles", [0, 3.4, 0], "images/confetti.svg", looping=True, duration=1, emissionRate=48,
+                           lifetime=3.6, speed=0.6, direction=-90, spread=40, gravity=[0, -0.6, 0], spawnArea=[15.6, 0.2],
                            startSize=0.16, endSize=0.14, spinSpeed=240, startColor=[1, 0.45, 0.7, 1],
                            endColor=[0.4, 0.8, 1, 0.2]))
     objects.append(emitter("Particcles1", [-0.9, -0.6, 0], "images/star.svg", looping=True, duration=1.2, burst=6,

@@ -8,13 +8,16 @@ struct Ray {
   Vec3 direction;
 };
 
-// Orthographic main camera looking down +z. It keeps a 9.6 x 5.4 area in view on any aspect:
-// wider screens show more to the sides, narrower ones more above and below.
+// Orthographic main camera looking down +z. It keeps at least a 10 x 6.6 area round its centre
+// in view on any screen shape: wider screens show more to the sides, narrower ones more above and
+// below. Everything the screens move into view lies inside that area, wobbles and pulses included
+// (the story's Next hops up to y 3.02; the workshop's Next and tools reach x 4.9 and y -3.4).
+// Scenery covers the most any shape from 4:3 to 21:9 shows: 15.4 wide (21:9), 7.5 high (4:3).
 class Camera {
  public:
   Vec3 position{0, 0, -10};
-  float orthoSize = 2.7f;  // half the visible height at 16:9
-  float minVisibleWidth = 9.6f;
+  float orthoSize = 3.3f;  // half the least visible height
+  float minVisibleWidth = 10.0f;
 
   void setScreen(int w, int h) {
     screenW_ = w > 0 ? w : 1;

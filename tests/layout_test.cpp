@@ -1,0 +1,182 @@
+// Every screen at every phone shape from 4:3 to 21:9, by positions and the camera's visible area:
+// what a screen moves into view is wholly on screen, what waits is wholly off it, and scenery
+// covers the whole view at every moment (no flat band of the clear colour).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/scene/world.h"
+#include "tests/support/headless_world.h"
+
+using eng::GameObject;
+using eng::Vec3;
+using test::HeadlessWorld;
+
+namespace {
+
+struct Shape {
+  const char* name;
+  int width, height;
+};
+
+const Shape kShapes[] = {
+    {"4:3", 1024, 768},     {"3:2", 1080, 720},     {"16:10", 1280, 800}, {"16:9", 1280, 720},
+    {"19.5:9", 2340, 1080}, {"20:9", 2400, 1080}, {"21:9", 2520, 1080},
+};
+
+struct Rect {
+  float x0, y0, x1, y1;
+  bool contains(const Rect& r) const { return r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1; }
+  bool overlaps(const Rect& r) const { return r.x0 < x1 && r.x1 > x0 && r.y0 < y1 && r.y1 > y0; }
+};
+
+std::string show(const Rect& r) {
+  char buf[96];
+  std::snprintf(buf, sizeof buf, "[%.3f, %.3f] x [%.3f, %.3f]", r.x0, r.x1, r.y0, r.y1);
+  return buf;
+}
+
+Rect visibleArea(const eng::Camera& cam) {
+  Vec3 a = cam.screenToWorld({0, 0});
+  Vec3 b = cam.screenToWorld({float(cam.screenWidth()), float(cam.screenHeight())});
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+Rect spriteRect(GameObject o) {
+  eng::Bounds b = o.spriteWorldBounds();
+  return {b.min.x, b.min.y, b.max.x, b.max.y};
+}
+
+// The object's sprite and, with `tree`, the sprites of everything under it; hidden ones count not.
+bool drawnRect(GameObject o, bool tree, Rect& out, bool& any) {
+  if (o.hasSprite() && o.sprite().visible && o.lossyScale().x != 0 && o.lossyScale().y != 0) {
+    Rect r = spriteRect(o);
+    out = any ? Rect{std::min(out.x0, r.x0), std::min(out.y0, r.y0), std::max(out.x1, r.x1), std::max(out.y1, r.y1)} : r;
+    any = true;
+  }
+  if (tree)
+    for (int i = 0; i < o.childCount(); ++i) drawnRect(o.child(i), true, out, any);
+  return any;
+}
+
+enum class Want { Whole, Off };
+
+struct Watch {
+  const char* object;
+  bool tree;  // with its children
+  double from, to;
+  Want want;
+};
+
+struct Screen {
+  const char* scene;
+  double seconds;
+  std::vector<Watch> watches;
+};
+
+// Times are game seconds from the scene's start; each is checked on every frame in the range.
+const Screen kScreens[] = {
+    {"menu",
+     10,
+     {{"Title", false, 0, 0, Want::Off},
+      {"Title", false, 1, 10, Want::Whole},
+      {"Tracter", true, 0, 0, Want::Off},
+      {"Tracter", true, 8, 10, Want::Whole},
+      {"Play_Button", false, 0, 10, Want::Whole},
+      {"More_Button", false, 0, 10, Want::Whole}}},
+    {"story",
+     16,
+     {{"Tracter", true, 0, 0, Want::Off},
+      {"Tracter", false, 3, 16, Want::Whole},
+      // Hidden until the crash; once it has first arrived (the bounce's first touch, 3 + 5 / 2.75 s)
+      // it stays whole through both hops and the pulse.
+      {"Next_Buttton", false, 0, 3, Want::Off},
+      {"Next_Buttton", false, 4.85, 16, Want::Whole},
+      {"Trala", true, 15, 16, Want::Off},
+      {"Back_button", false, 0, 16, Want::Whole},
+      {"Previous_Button", false, 0, 16, Want::Whole},
+      {"Next_Button", false, 0, 16, Want::Whole}}},
+    {"final",
+     20,
+     {{"CleanTractor", true, 0, 20, Want::Whole},
+      {"Home_button", false, 3, 20, Want::Whole},
+      {"Replay_button", false, 3, 20, Want::Whole}}},
+};
+
+// Scenery: every sprite drawn under the scene's objects (sorting order -10 and below).
+bool coveredByScenery(HeadlessWorld& hw, float x, float y) {
+  for (GameObject o : hw.world().objectsInOrder()) {
+    if (!o.hasSprite() || o.sprite().sortingOrder > -10 || !o.activeInHierarchy()) continue;
+    Rect r = spriteRect(o);
+    if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Layout, TheLeastVisibleAreaIsTenBySixPointSixAndTheMostFifteenPointFourBySevenPointFive) {
+  eng::Camera cam;
+  float minW = 1e9f, minH = 1e9f, maxW = 0, maxH = 0;
+  for (const Shape& s : kShapes) {
+    cam.setScreen(s.width, s.height);
+    Rect v = visibleArea(cam);
+    EXPECT_NEAR(v.x0 + v.x1, 0, 1e-4) << s.name << ": centred";
+    EXPECT_NEAR(v.y0 + v.y1, 0, 1e-4) << s.name << ": centred";
+    EXPECT_NEAR((v.x1 - v.x0) / (v.y1 - v.y0), float(s.width) / float(s.height), 1e-4) << s.name << ": the screen's shape";
+    minW = std::min(minW, v.x1 - v.x0), minH = std::min(minH, v.y1 - v.y0);
+    maxW = std::max(maxW, v.x1 - v.x0), maxH = std::max(maxH, v.y1 - v.y0);
+  }
+  EXPECT_NEAR(minW, 10, 1e-3);
+  EXPECT_NEAR(minH, 6.6, 1e-3);
+  EXPECT_NEAR(maxW, 15.4, 1e-3) << "at 21:9";
+  EXPECT_NEAR(maxH, 7.5, 1e-3) << "at 4:3";
+}
+
+TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTheView) {
+  for (const Screen& screen : kScreens) {
+    for (const Shape& shape : kShapes) {
+      SCOPED_TRACE(std::string(screen.scene) + " at " + shape.name);
+      HeadlessWorld hw;
+      hw.world().camera().setScreen(shape.width, shape.height);
+      hw.loadScene(screen.scene);
+      const Rect view = visibleArea(hw.world().camera());
+      std::vector<int> failures(screen.watches.size(), 0);
+      double nextCover = 0;
+      int uncovered = 0;
+      while (true) {
+        hw.step();
+        double t = hw.time();
+        for (size_t i = 0; i < screen.watches.size(); ++i) {
+          const Watch& w = screen.watches[i];
+          if (t + 1e-9 < w.from || t > w.to + 1e-9 || failures[i] > 0) continue;
+          Rect r{};
+          bool any = false;
+          if (!drawnRect(hw.obj(w.object), w.tree, r, any)) continue;
+          bool ok = w.want == Want::Whole ? view.contains(r) : !view.overlaps(r);
+          if (!ok) {
+            ++failures[i];
+            ADD_FAILURE() << w.object << (w.want == Want::Whole ? " is not wholly on screen" : " shows") << " at "
+                          << t << " s: " << show(r) << " in view " << show(view);
+          }
+        }
+        if (t + 1e-9 >= nextCover && uncovered == 0) {
+          nextCover += 0.25;
+          const int n = 24;
+          for (int ix = 0; ix <= n && uncovered == 0; ++ix)
+            for (int iy = 0; iy <= n && uncovered == 0; ++iy) {
+              float x = view.x0 + (view.x1 - view.x0) * ix / n, y = view.y0 + (view.y1 - view.y0) * iy / n;
+              if (!coveredByScenery(hw, x, y)) {
+                ++uncovered;
+                ADD_FAILURE() << "no scenery at (" << x << ", " << y << ") at " << t << " s, view " << show(view);
+              }
+            }
+        }
+        if (t + 1e-9 >= screen.seconds) break;
+      }
+    }
+  }
+}
