@@ -28,6 +28,7 @@
 #include "game/tools/DragAlphaDECMulti.h"
 #include "game/tools/DragAlphaIN.h"
 #include "game/tools/DragAlphaINCMulti.h"
+#include "game/screens/Bath_Scene.h"
 // --- alpha-reveal tools (end)
 
 namespace game {

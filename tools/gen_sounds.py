@@ -862,6 +862,41 @@ def make_music():
     return normalise(remove_dc(out))
 
 
+def make_cheer():
+    """A bright little "ta-da" for each finished job: two pick-up notes, a held chord, twinkles."""
+    dur = 1.0
+    buf = silence(dur)
+    for start, name, length in ((0.0, 'G5', 0.09), (0.11, 'C6', 0.09)):
+        mix(buf, voice(note_freq(name), length, shape='square', pw=0.3, decay=0.04, sustain=0.5,
+                       release=0.03), secs(start), 0.35)
+    for name in ('C6', 'E6', 'G6'):
+        mix(buf, voice(note_freq(name), 0.42, shape='square', pw=0.25, decay=0.1, sustain=0.45,
+                       release=0.2, vib=0.012, vib_delay=0.1), secs(0.22), 0.22)
+    for t, name in ((0.30, 'C7'), (0.42, 'E7'), (0.55, 'G7')):
+        mix(buf, bell(note_freq(name), 0.35, tau=0.12), secs(t), 0.25)
+    return fade(normalise(remove_dc(buf)), 0.002, 0.08)
+
+
+def make_splash():
+    """Sponge squelches and water drips, for rinsing; loops."""
+    dur = 1.0
+    rng = random.Random(4242)
+    n = secs(dur)
+    buf = [0.0] * n
+    # two squeezes per loop: low band noise swelling and falling
+    for start in (0.0, 0.5):
+        m = secs(0.45)
+        fc = [500.0 + 900.0 * sin(math.pi * i / m) for i in range(m)]
+        sq = svf(noise(rng, m), fc, 2.0, mode='band')
+        for i in range(m):
+            sq[i] *= sin(math.pi * i / m) ** 2
+        mix(buf, sq, secs(start), 0.8, wrap=True)
+    # drips: short upward blips
+    for t, f in ((0.18, 900.0), (0.36, 1200.0), (0.66, 1000.0), (0.84, 1400.0)):
+        mix(buf, blip(f, f * 2.2, 0.06, 0.04, 0.02), secs(t), 0.35, wrap=True)
+    return normalise(remove_dc(buf))
+
+
 # ---------------------------------------------------------------------------
 
 SOUNDS = (
@@ -876,6 +911,8 @@ SOUNDS = (
     ('click.wav', make_click, False),
     ('engine.wav', lambda: normalise(remove_dc(engine_loop())), True),
     ('music.wav', make_music, True),
+    ('cheer.wav', make_cheer, False),
+    ('splash.wav', make_splash, True),
 )
 
 

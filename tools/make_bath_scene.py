@@ -1,0 +1,233 @@
+#!/usr/bin/env python3
+"""Writes the bath-time scene and the input script that plays it through. Both come from the
+one layout below, so the script's presses land where the tools and the spots really are.
+    python3 tools/make_bath_scene.py     # assets/scenes/bath.json, assets/scripts/bath.txt"""
+import json
+import os
+import struct
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ASSETS = os.path.join(HERE, "..", "assets")
+
+TRACTOR = (0.7, -0.55)
+BODY = [4.42, 3.06]          # tractor art at 1.7 times the workshop's size
+# Mud spots, relative to the tractor: cab, hood, fender, under the cab and both tyres.
+MUD = [(-1.25, 1.05), (-0.55, 0.7), (0.25, 0.0), (0.95, -0.25), (1.55, -0.45),
+       (-1.7, -0.15), (-0.45, -0.35), (-1.15, -0.85), (1.25, -1.05), (0.55, -0.65)]
+MUD_SIZE = [1.1, 0.73]
+SOAP_STEP = 0.02
+# Where the paint has chipped: each place has a chip to paint over and two rust spots.
+CHIPS = [(-1.55, -0.05), (0.55, -0.3), (1.45, -0.45)]
+RUST_AROUND = [(-0.15, 0.08), (0.15, -0.08)]
+# The tools wait on the bench; the brush's position is its bristle tip.
+BENCH = {"soap": (-3.1, -1.05), "Sponge": (-3.1, -1.07), "Towel": (-3.1, -0.99), "Brush": (-3.8, -1.45)}
+BRUSH_SIZE = 1.7
+BRUSH_PIVOT = 0.12
+RUB_AREA = {"minX": -1.3, "minY": -1.5, "maxX": 2.6, "maxY": 1.0}
+FPS = 60
+
+
+def f32(x):
+    return struct.unpack("f", struct.pack("f", x))[0]
+
+
+def frames_to_finish(step):
+    """Rubbing frames a slot needs: steps until the counter is above 1, then one more."""
+    c, n = f32(0.0), 0
+    while not c > 1:
+        c = f32(c + f32(step))
+        n += 1
+    return n + 1
+
+
+def add(a, b):
+    return [round(a[0] + b[0], 4), round(a[1] + b[1], 4), 0]
+
+
+def sprite(image, size, order, **extra):
+    s = {"image": image, "size": size, "sortingOrder": order}
+    s.update(extra)
+    return s
+
+
+def child(name, pos, components):
+    return {"name": name, "position": [pos[0], pos[1], 0], "components": components}
+
+
+def stars(name):
+    return child(name, (0, 0), {"particles": {
+        "image": "images/star.svg", "looping": False, "duration": 0.2, "burst": 14, "emissionRate": 0,
+        "lifetime": 0.9, "speed": 2.2, "spread": 180, "gravity": [0, -1.5, 0], "startSize": 0.32,
+        "endSize": 0.06, "startColor": [1, 0.9, 0.3, 1], "endColor": [1, 1, 1, 0], "sortingOrder": 200}})
+
+
+def sound(name, clip):
+    return child(name, (0, 0), {"sound": {"clip": clip}})
+
+
+def marker(name):
+    # The point a tool tests: drawn never, it only marks a place on the tool.
+    return child(name, (0, 0), {"sprite": sprite("images/star.svg", [0.1, 0.1], 0, visible=False)})
+
+
+def tool(name, image, size, behaviour, fields, children, pivot=None, collider=None):
+    fields = dict(fields, sound=name + "Sound", stars=name + "Stars", targetObject="Bath")
+    spr = sprite(image, size, 10, **({"pivot": pivot} if pivot else {}))
+    box = collider or {"size": [size[0] + 0.4, size[1] + 0.4, 1]}
+    return {"name": name, "position": list(BENCH[name]) + [0],
+            "components": {"sprite": spr, "collider3D": box},
+            "behaviours": [{"type": behaviour, "fields": fields}],
+            "children": children + [stars(name + "Stars")]}
+
+
+def scene():
+    mud = [child("Mud%d" % (i + 1), p, {"sprite": sprite("images/mud%d.svg" % (i % 3 + 1), MUD_SIZE, 11)})
+           for i, p in enumerate(MUD)]
+    chips, paint, rust = [], [], []
+    for i, (x, y) in enumerate(CHIPS):
+        chips.append(child("Chip%d" % (i + 1), (x, y), {"sprite": sprite("images/paint_chip.svg", [0.7, 0.7], 9)}))
+        paint.append(child("Paint%d" % (i + 1), (x, y),
+                           {"sprite": sprite("images/paint_patch.svg", [0.8, 0.8], 10, color=[1, 1, 1, 0])}))
+        for j, (dx, dy) in enumerate(RUST_AROUND):
+            rust.append(child("Rust%d" % (2 * i + j + 1), (round(x + dx, 4), round(y + dy, 4)),
+                              {"sprite": sprite("images/rust.svg", [0.8, 0.8], 8)}))
+    wheels = [child("FarBack", (-0.952, -0.578), {"sprite": sprite("images/wheel_back.svg", [1.564, 1.564], 3,
+                                                                    color=[0.55, 0.5, 0.5, 1])}),
+              child("FarFront", (1.394, -0.833), {"sprite": sprite("images/wheel_front.svg", [1.02, 1.02], 3,
+                                                                    color=[0.55, 0.5, 0.5, 1])}),
+              child("Backtyre", (-1.105, -0.673), {"sprite": sprite("images/wheel_back.svg", [1.615, 1.615], 7)}),
+              child("Fronttyre", (1.238, -0.918), {"sprite": sprite("images/wheel_front.svg", [1.054, 1.054], 7)})]
+    tractor = {"name": "Tractor", "position": list(TRACTOR) + [0],
+               "components": {"sprite": sprite("images/tractor_dirty.svg", BODY, 5)},
+               "children": [child("CleanTractor", (0, 0), {"sprite": sprite("images/tractor_clean.svg", BODY, 6,
+                                                                              color=[1, 1, 1, 0])}),
+                            child("Wet", (0, 0), {"sprite": sprite("images/wet_drops.svg", BODY, 12,
+                                                                     color=[1, 1, 1, 0])})]
+               + wheels + chips + paint + rust + mud}
+    bubbles = child("bubbles", (0, 0.1), {"particles": {
+        "image": "images/bubble.svg", "looping": True, "emissionRate": 16, "lifetime": 1.3, "speed": 0.8,
+        "direction": 90, "spread": 60, "gravity": [0, 0.3, 0], "spawnArea": [1.2, 0.5], "startSize": 0.3,
+        "endSize": 0.2, "startColor": [1, 1, 1, 1], "endColor": [1, 1, 1, 0], "sortingOrder": 30}})
+    soap = tool("soap", "images/soap.svg", [1.6, 1.12], "DragAlphaDECMulti",
+                dict({"rectSpr": "SoapTip", "actionName": "MudOff", "decreasingValue": SOAP_STEP, "sendObj": True},
+                     **{"spr%d" % (i + 1): "Mud%d" % (i + 1) for i in range(len(MUD))}),
+                [marker("SoapTip"), bubbles, sound("soapSound", "sounds/rub.wav")])
+    sponge = tool("Sponge", "images/sponge.svg", [1.6, 1.2], "DragAlphaIN",
+                  dict(RUB_AREA, actionName="Rinsed", spr="CleanTractor"), [sound("SpongeSound", "sounds/splash.wav")])
+    towel = tool("Towel", "images/towel.svg", [1.6, 1.28], "DragAlphaDEC",
+                 dict(RUB_AREA, actionName="Dried", spr="Wet"), [sound("TowelSound", "sounds/rub.wav")])
+    slots = {"spr%d" % (i + 1): "Paint%d" % (i + 1) for i in range(3)}
+    slots.update({"spr%d" % (i + 4): "Rust%d" % (i + 1) for i in range(6)})
+    off = round((0.5 - BRUSH_PIVOT) * BRUSH_SIZE, 4)
+    brush = tool("Brush", "images/paint_brush.svg", [BRUSH_SIZE, BRUSH_SIZE], "DragAlphaINCMulti",
+                 dict(slots, rectSpr="BrushTip", actionName="Painted", sendObj=False),
+                 [marker("BrushTip"), sound("BrushSound", "sounds/rub.wav")],
+                 pivot=[BRUSH_PIVOT, BRUSH_PIVOT], collider={"size": [1.7, 1.7, 1], "center": [off, off, 0]})
+    objects = [
+        {"name": "Bath", "behaviours": [{"type": "Bath_Scene", "fields": {"mudSpots": len(MUD), "paintSpots": 9}}]},
+        {"name": "BG", "components": {"sprite": sprite("images/bath_bg.svg", [12.8, 7.2], -10)}},
+        tractor, soap, sponge, towel, brush,
+        {"name": "Hint", "position": [-3.1, -1.0, 0],
+         "components": {"sprite": sprite("images/hand.svg", [0.9, 1.125], 60, pivot=[0.4, 0.97])}},
+        {"name": "Replay_button", "position": [-3.1, -0.75, 0],
+         "components": {"sprite": sprite("images/btn_replay.svg", [1.5, 1.5], 30), "collider2D": {"circle": 0.75},
+                        "button": {"handler": "Replay_buttonBtnAction", "target": "Bath"}}},
+        {"name": "Cheer", "components": {"sound": {"clip": "sounds/cheer.wav"}}},
+        {"name": "Celebration", "components": {"sound": {"clip": "sounds/celebration.wav"}}},
+        {"name": "BigStars", "position": [TRACTOR[0], 0.2, 0], "components": {"particles": {
+            "image": "images/star.svg", "looping": False, "duration": 0.3, "burst": 40, "emissionRate": 0,
+            "lifetime": 1.4, "speed": 3.2, "spread": 180, "gravity": [0, -2, 0], "startSize": 0.4, "endSize": 0.08,
+            "startColor": [1, 0.9, 0.3, 1], "endColor": [1, 1, 1, 0], "sortingOrder": 200}}},
+        {"name": "Confetti", "position": [0, 3.3, 0], "components": {"particles": {
+            "image": "images/confetti.svg", "looping": True, "duration": 1, "emissionRate": 40, "lifetime": 3.2,
+            "speed": 0.6, "direction": -90, "spread": 40, "gravity": [0, -0.6, 0], "spawnArea": [12.6, 0.2],
+            "startSize": 0.18, "endSize": 0.15, "spinSpeed": 240, "startColor": [1, 0.45, 0.7, 1],
+            "endColor": [0.4, 0.8, 1, 0.2], "sortingOrder": 50}}},
+    ]
+    return {"objects": objects}
+
+
+class Script:
+    def __init__(self):
+        self.lines = []
+        self.t = 0.0
+
+    def at(self, t):
+        self.t = t
+
+    def emit(self, text, comment=None):
+        self.lines.append("%.3f %s%s" % (self.t, text, "   # " + comment if comment else ""))
+
+    def press(self, p, comment=None):
+        self.emit("press %.4f %.4f" % (p[0], p[1]), comment)
+
+    def move(self, p, secs, comment=None):
+        self.emit("move %.4f %.4f %.3f" % (p[0], p[1], secs), comment)
+        self.t += secs
+
+    def hold(self, secs):
+        self.t += secs
+
+    def release(self):
+        self.emit("release")
+
+
+def rub_back_and_forth(s, grab_offset, secs):
+    # Small strokes over the tractor, all inside the rubbing area, as a child scrubs.
+    points = [(0.0, -0.2), (1.6, -0.4), (0.4, 0.3), (1.9, -0.1), (-0.6, -0.6), (1.2, 0.4)]
+    stroke, k = 0.5, 0
+    while secs > 1e-9:
+        x, y = points[k % len(points)]
+        s.move((x + grab_offset[0], y + grab_offset[1]), min(stroke, secs))
+        secs -= stroke
+        k += 1
+
+
+def script():
+    s = Script()
+    s.lines.append("# Bath time played through: soap every mud spot, sponge, towel, then paint every chip.")
+    s.lines.append("# Written by tools/make_bath_scene.py from the scene's own layout.")
+    soap_frames = frames_to_finish(SOAP_STEP)
+    hold = round((soap_frames + 4) / FPS, 3)
+    s.at(1.5)
+    s.press(BENCH["soap"], "the soap, which pops up on the bench")
+    for i, (x, y) in enumerate(MUD):
+        s.move((TRACTOR[0] + x, TRACTOR[1] + y), 0.3, "mud spot %d" % (i + 1))
+        s.hold(hold)
+    s.release()
+
+    for name, secs in (("Sponge", 4.2), ("Towel", 4.2)):
+        s.hold(1.4)  # the next tool pops up
+        s.press(BENCH[name], "the %s" % name.lower())
+        s.move((TRACTOR[0], TRACTOR[1] + 0.25), 0.4)
+        rub_back_and_forth(s, (0, 0), secs)
+        s.release()
+
+    s.hold(1.4)
+    off = (0.5 - BRUSH_PIVOT) * BRUSH_SIZE
+    tip = BENCH["Brush"]
+    grab = (tip[0] + off, tip[1] + off)
+    s.press(grab, "the brush, by its handle")
+    paint_frames = frames_to_finish(0.005)
+    for i, (x, y) in enumerate(CHIPS):
+        s.move((TRACTOR[0] + x + off, TRACTOR[1] + y + off), 0.4, "chip %d under the bristles" % (i + 1))
+        s.hold(round((paint_frames + 10) / FPS, 3))
+    s.release()
+    done = s.t
+    s.hold(3.6)
+    s.emit("tap Replay_button", "once the celebration is over")
+    return "\n".join(s.lines) + "\n", done
+
+
+def main():
+    with open(os.path.join(ASSETS, "scenes", "bath.json"), "w") as f:
+        json.dump(scene(), f, indent=1)
+        f.write("\n")
+    text, done = script()
+    with open(os.path.join(ASSETS, "scripts", "bath.txt"), "w") as f:
+        f.write(text)
+    print("bath.json and bath.txt written; the last job is done by %.2f s" % done)
+
+
+if __name__ == "__main__":
+    main()
