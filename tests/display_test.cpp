@@ -46,7 +46,7 @@ Rgb pixel(const eng::Image& img, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-// A small world and an offscreen software renderer: 480 x 270 pixels, 50 pixels per unit.
+// A small world and an offscreen software renderer: 480 x 270 pixels, about 41 pixels per unit.
 struct Stage {
   eng::Registry registry;
   std::unique_ptr<eng::World> world;
@@ -254,6 +254,31 @@ TEST(Display, HiddenObjectsAreNotDrawn) {
     s.draw();
     EXPECT_TRUE(near(s.at({0, 0, 0}), s.sky())) << c.how << ": " << s.at({0, 0, 0});
   }
+}
+
+TEST(Display, APressedButtonIsDrawnSmallerAndTintedWhileItsTransformStays) {
+  Stage s;
+  GameObject b = s.sprite("Button", "images/red_square.svg");
+  auto& d = *s.world->data(b.id());
+  d.collider2D = std::make_unique<eng::Collider2D>();
+  d.button = std::make_unique<eng::TapButton>();
+  d.button->handler = "Nothing";
+  d.button->pressedScale = 0.5f;
+  d.button->pressedTint = {0.5f, 0.5f, 0.5f, 1};
+  s.world->step(1.0 / 60);
+  s.draw();
+  EXPECT_TRUE(near(s.at({0.4f, 0, 0}), kRed)) << "at rest, full size";
+  s.world->pointer().press(s.world->camera().worldToScreen({0, 0, 0}));
+  s.world->step(1.0 / 60);
+  s.draw();
+  EXPECT_TRUE(near(s.at({0.4f, 0, 0}), s.sky())) << "half size while pressed: " << s.at({0.4f, 0, 0});
+  EXPECT_TRUE(near(s.at({0, 0, 0}), {128, 0, 0}, 2)) << "tinted: " << s.at({0, 0, 0});
+  EXPECT_EQ(b.localScale(), (Vec3{1, 1, 1}));
+  s.world->pointer().beginFrame();
+  s.world->pointer().moveTo(s.world->camera().worldToScreen({3, 0, 0}));
+  s.world->step(1.0 / 60);
+  s.draw();
+  EXPECT_TRUE(near(s.at({0.4f, 0, 0}), kRed)) << "the finger slid off";
 }
 
 TEST(Display, TouchAndMouseFeedOnePointerAndMouseCopiesOfTouchAreSkipped) {

@@ -286,7 +286,16 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"NestingTooDeep", nested(70), "/objects/0/children/0/children/0", "nest deeper than 64 levels"},
         BadScene{"UnknownBodyKind",
                  R"({"objects": [{"name": "A", "components": {"collider2D": {"box": [1, 1], "body": "floating"}}}]})",
-                 "/objects/0/components/collider2D/body", "expected \"static\", \"moving\" or \"simulated\""}),
+                 "/objects/0/components/collider2D/body", "expected \"static\", \"moving\" or \"simulated\""},
+        BadScene{"ButtonPressedToNothing",
+                 R"({"objects": [{"name": "A", "components": {"button": {"handler": "H", "pressedScale": 0}}}]})",
+                 "/objects/0/components/button/pressedScale", "above 0"},
+        BadScene{"ButtonHoldBelowZero",
+                 R"({"objects": [{"name": "A", "components": {"button": {"handler": "H", "hold": -1}}}]})",
+                 "/objects/0/components/button/hold", "seconds from 0 to 10"},
+        BadScene{"ButtonClickMissing",
+                 R"({"objects": [{"name": "A", "components": {"button": {"handler": "H", "click": "sounds/no.wav"}}}]})",
+                 "/objects/0/components/button/click", "does not exist"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(BuildList, RejectsADuplicateIndex) {

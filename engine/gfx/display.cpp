@@ -26,10 +26,16 @@ constexpr SDL_Color kSky{142, 206, 240, 255};
 // A light without a sprite of its own glows over the world art but under the UI (default 100).
 constexpr int kLightOrder = 99;
 constexpr int kGlowSide = 128;
+// The hold ring round a gated button and its hint, in world units.
+constexpr float kRingGap = 0.08f;
+constexpr float kRingWidth = 0.09f;
+constexpr float kHintCap = 0.2f;
 // A title bar and thin borders, as most window managers draw them.
 constexpr WindowSize kFrameGuess{8, 40};
 
 uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 
 Color lerp(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
@@ -70,6 +76,8 @@ struct DrawItem {
   Kind kind = Kind::Sprite;
   const ObjectData* data = nullptr;
   Mat4 matrix;
+  bool pressed = false;  // under a button the finger is on: drawn smaller and tinted
+  Color tint;
 };
 
 class SdlDisplay final : public Display {
@@ -96,6 +104,9 @@ class SdlDisplay final : public Display {
   void drawParticles(const DrawItem& item, World& world);
   void drawText(const DrawItem& item, World& world);
   void drawLight(const DrawItem& item, World& world);
+  void drawHold(World& world);
+  void drawRing(Vec2 centre, float radius, float thickness, float from, float to, SDL_Color colour);
+  void drawHint(const std::string& text, Vec2 top, World& world);
 
   std::string root_;
   uint32_t subsystems_ = 0;
@@ -326,6 +337,20 @@ void SdlDisplay::collect(World& world) {
   items_.clear();
   uint32_t seq = 0;
   world.objectsInOrder(order_);
+  // A pressed button and what it carries shrink about its origin; its transform stays as it is.
+  GameObject pressed = world.pressedButton();
+  const ObjectData* pd = pressed.alive() ? world.data(pressed.id()) : nullptr;
+  Mat4 squeeze;
+  if (pd && pd->button) {
+    Vec3 o = world.worldMatrix(pressed.id()).translation();
+    float k = pd->button->pressedScale;
+    squeeze = Mat4::trs(o, Quat{}, {k, k, 1}) * Mat4::trs(o * -1.0f, Quat{}, {1, 1, 1});
+  }
+  auto underPressed = [&](SlotId id) {
+    for (const ObjectData* d = world.data(id); d && pd; d = world.data(d->parent))
+      if (d == pd) return true;
+    return false;
+  };
   for (const GameObject& obj : order_) {
     ++seq;
     const ObjectData* d = world.data(obj.id());
@@ -335,6 +360,11 @@ void SdlDisplay::collect(World& world) {
     item.seq = seq;
     item.data = d;
     item.matrix = world.worldMatrix(obj.id());
+    if (pd && pd->button && underPressed(obj.id())) {
+      item.pressed = true;
+      item.matrix = squeeze * item.matrix;
+      item.tint = pd->button->pressedTint;
+    }
     if (d->sprite) {
       item.kind = Kind::Sprite;
       item.layer = d->sprite->layer;
@@ -404,6 +434,7 @@ void SdlDisplay::render(World& world) {
       case Kind::Light: drawLight(item, world); break;
     }
   }
+  drawHold(world);
   if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   textures_->endFrame();
   text_->endFrame();
@@ -434,7 +465,7 @@ void SdlDisplay::drawSprite(const DrawItem& item, World& world) {
   float ppu = camera_->pixelsPerUnit();
   const CachedTexture* tex =
       textures_->get(s.image, std::abs(s.size.x * p.sx * ppu), std::abs(s.size.y * p.sy * ppu), world.log());
-  if (tex) drawImage(*tex, p, s.size, s.pivot, s.flipX != p.mirrored, s.color);
+  if (tex) drawImage(*tex, p, s.size, s.pivot, s.flipX != p.mirrored, item.pressed ? times(s.color, item.tint) : s.color);
 }
 
 void SdlDisplay::drawUiImage(const DrawItem& item, World& world) {
@@ -444,7 +475,7 @@ void SdlDisplay::drawUiImage(const DrawItem& item, World& world) {
   float ppu = camera_->pixelsPerUnit();
   const CachedTexture* tex =
       textures_->get(u.texture, std::abs(u.size.x * p.sx * ppu), std::abs(u.size.y * p.sy * ppu), world.log());
-  if (tex) drawImage(*tex, p, u.size, {0.5f, 0.5f}, p.mirrored, u.color);
+  if (tex) drawImage(*tex, p, u.size, {0.5f, 0.5f}, p.mirrored, item.pressed ? times(u.color, item.tint) : u.color);
 }
 
 void SdlDisplay::drawParticles(const DrawItem& item, World& world) {
@@ -523,6 +554,77 @@ void SdlDisplay::drawLight(const DrawItem& item, World&) {
   SDL_SetTextureColorMod(glow_, channel(l.color.r), channel(l.color.g), channel(l.color.b));
   SDL_SetTextureAlphaMod(glow_, channel(l.intensity * l.color.a));
   SDL_RenderCopyF(renderer_, glow_, nullptr, &dst);
+}
+
+// A held button's gate: a ring that fills clockwise from the top, and a hint for grown-ups.
+void SdlDisplay::drawHold(World& world) {
+  for (const GameObject& obj : order_) {
+    const ObjectData* d = world.data(obj.id());
+    if (!d || !d->button || !(d->button->hold > 0)) continue;
+    float progress = world.holdProgress(obj.id());
+    bool hint = world.holdHintShown(obj.id());
+    if (progress < 0 && !hint) continue;
+    Mat4 m = world.worldMatrix(obj.id());
+    Vec3 at = m.translation();
+    float scale = std::max(std::hypot(m.m[0], m.m[1]), std::hypot(m.m[4], m.m[5]));
+    float r = d->collider2D && d->collider2D->shape == Collider2D::Shape::Circle ? d->collider2D->radius
+              : d->sprite ? 0.5f * std::max(d->sprite->size.x, d->sprite->size.y)
+                          : 0.5f;
+    float ppu = camera_->pixelsPerUnit();
+    float radius = (r * scale + kRingGap) * ppu, thick = kRingWidth * ppu;
+    Vec2 c = camera_->worldToScreen(at);
+    drawRing(c, radius, thick + 4, 0, 1, {43, 33, 24, 200});
+    drawRing(c, radius, thick, 0, 1, {255, 255, 255, 170});
+    if (progress > 0) drawRing(c, radius, thick, 0, progress, {255, 196, 40, 255});
+    if (hint) drawHint(d->button->holdHint, {c.x, c.y + radius + thick + 0.06f * ppu}, world);
+  }
+}
+
+void SdlDisplay::drawRing(Vec2 c, float radius, float thickness, float from, float to, SDL_Color col) {
+  constexpr int kSegments = 72;
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  vertices_.clear();
+  indices_.clear();
+  int steps = std::max(1, static_cast<int>(std::ceil((to - from) * kSegments)));
+  float inner = radius - thickness * 0.5f, outer = radius + thickness * 0.5f;
+  for (int i = 0; i <= steps; ++i) {
+    // Clockwise on screen from twelve o'clock; screen y runs down.
+    float a = 2 * 3.14159265f * (from + (to - from) * i / steps);
+    float sx = std::sin(a), cy = -std::cos(a);
+    vertices_.push_back({{c.x + sx * inner, c.y + cy * inner}, col, {0, 0}});
+    vertices_.push_back({{c.x + sx * outer, c.y + cy * outer}, col, {0, 0}});
+    if (i > 0) {
+      int b = 2 * i;
+      for (int k : {b - 2, b - 1, b + 1, b - 2, b + 1, b}) indices_.push_back(k);
+    }
+  }
+  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
+}
+
+// White on a dark plate under `top`, moved sideways as needed to stay whole on screen.
+void SdlDisplay::drawHint(const std::string& text, Vec2 top, World& world) {
+  float ppu = camera_->pixelsPerUnit();
+  float capPixels = kHintCap * ppu;
+  const TextTextures* tex = text_->get(text, capPixels, world.log());
+  if (!tex) return;
+  float k = capPixels / (tex->pointSize * kCapHeightPerEm);
+  float w = tex->outlineW * k, h = tex->outlineH * k, pad = 0.06f * ppu;
+  float screenW = static_cast<float>(camera_->screenWidth());
+  float cx = std::clamp(top.x, w * 0.5f + 2 * pad, std::max(w * 0.5f + 2 * pad, screenW - w * 0.5f - 2 * pad));
+  float cy = top.y + pad + h * 0.5f;
+  SDL_FRect plate{cx - w * 0.5f - pad, cy - h * 0.5f - pad * 0.5f, w + 2 * pad, h + pad};
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer_, 43, 33, 24, 190);
+  SDL_RenderFillRectF(renderer_, &plate);
+  auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
+    SDL_FRect dst{cx - tw * k * 0.5f, cy - th * k * 0.5f, tw * k, th * k};
+    SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
+    SDL_SetTextureAlphaMod(texture, channel(c.a));
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+  };
+  draw(tex->outline, tex->outlineW, tex->outlineH, {0.17f, 0.13f, 0.09f, 1});
+  draw(tex->fill, tex->fillW, tex->fillH, {1, 1, 1, 1});
 }
 
 void SdlDisplay::present() {

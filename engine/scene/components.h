@@ -68,6 +68,13 @@ struct TapButton {
   bool enabled = true;
   std::string handler;  // named message a tap sends
   std::string target;   // object that receives it; the button's own object when empty
+  // What every tap answers with, drawn and played by the engine (never written to the transform).
+  float pressedScale = 0.9f;                  // drawn size while a finger is on it
+  Color pressedTint{0.8f, 0.8f, 0.8f, 1};     // multiplies its colours meanwhile
+  std::string click = "sounds/click.wav";     // played on the tap; empty for none
+  // A gate for grown-ups: seconds to hold, while a ring fills, before the handler is sent (0: a tap).
+  float hold = 0;
+  std::string holdHint = "Grown-ups: hold";
 };
 
 struct Light {

@@ -242,9 +242,20 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
     if (cr.has("animator")) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
     if (cr.has("button")) {
       Reader br = sub("button");
-      br.allow({"handler", "target", "enabled"});
-      o.button = TapButton{br.boolean("enabled", true), br.str("handler", ""), br.str("target", "")};
-      if (o.button->handler.empty()) br.fail("handler", "a button needs a handler");
+      br.allow({"handler", "target", "enabled", "pressedScale", "pressedTint", "click", "hold", "holdHint"});
+      TapButton b;
+      b.enabled = br.boolean("enabled", true);
+      b.handler = br.str("handler", "");
+      b.target = br.str("target", "");
+      b.pressedScale = br.num("pressedScale", b.pressedScale);
+      if (!(b.pressedScale > 0 && b.pressedScale <= 2)) br.fail("pressedScale", "expected a number above 0, at most 2");
+      b.pressedTint = br.color("pressedTint", b.pressedTint);
+      b.click = br.has("click") && br.str("click", "").empty() ? "" : br.asset("click", b.click, false);
+      b.hold = br.num("hold", b.hold);
+      if (!(b.hold >= 0 && b.hold <= 10)) br.fail("hold", "expected seconds from 0 to 10");
+      b.holdHint = br.str("holdHint", b.holdHint);
+      if (b.handler.empty()) br.fail("handler", "a button needs a handler");
+      o.button = std::move(b);
     }
     if (cr.has("sound")) {
       Reader sr = sub("sound");

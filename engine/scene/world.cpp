@@ -547,6 +547,9 @@ Vec3 World::pressPoint(GameObject obj) const {
   return m.translation();
 }
 
+// After an early release the hint stays this long, so a grown-up who tapped sees what to do.
+constexpr double kHoldHintLinger = 2.5;
+
 void World::routePresses() {
   auto hooks = [&](GameObject target, auto member, const char* name) {
     runHook(target.id(), name, [&](Behaviour& b) { (b.*member)(); });
@@ -557,20 +560,57 @@ void World::routePresses() {
   } else if (pointer_.held() && pressTarget_.alive()) {
     hooks(pressTarget_, &Behaviour::pressDragged, "pressDragged");
   }
+  // The pressed look follows the finger; a button with a hold sends once held that long on it.
+  const ObjectData* pd = pressTarget_.alive() ? data(pressTarget_.id()) : nullptr;
+  const TapButton* held = pd && pd->button && pd->button->enabled ? pd->button.get() : nullptr;
+  if (pointer_.pressedThisFrame()) heldFor_ = 0, holdSent_ = false;
+  buttonOver_ = held && pointer_.held() && pick(pointer_.screen()) == pressTarget_;
+  if (held && held->hold > 0 && pointer_.held()) {
+    if (!buttonOver_) heldFor_ = 0;  // sliding off starts the hold again
+    else if (!pointer_.pressedThisFrame()) heldFor_ += dt_;
+    if (!holdSent_) {
+      hintButton_ = pressTarget_;
+      hintUntil_ = time_ + kHoldHintLinger;
+    }
+    if (!holdSent_ && heldFor_ + 1e-9 >= held->hold) {
+      holdSent_ = true;
+      hintUntil_ = -1;
+      tapButton(pressTarget_);
+    }
+  }
   if (pointer_.releasedThisFrame()) {
     GameObject target = pressTarget_;
     pressTarget_ = {};
+    buttonOver_ = false;
     if (!target.alive()) return;
     hooks(target, &Behaviour::pressEnded, "pressEnded");
     ObjectData* d = data(target.id());
     if (!d || !d->button || !d->button->enabled || d->button->handler.empty()) return;
+    if (d->button->hold > 0) return;  // sent when the hold was full, or not at all
     if (pick(pointer_.screen()) != target) return;  // a tap ends where it began
-    std::string handler = d->button->handler, targetName = d->button->target, buttonName = d->name;
-    guarded("button \"" + buttonName + "\"", [&] {
-      GameObject receiver = targetName.empty() ? target : find(targetName);
-      sendMessage(receiver, handler);
-    });
+    tapButton(target);
   }
+}
+
+void World::tapButton(GameObject button) {
+  const TapButton& b = *data(button.id())->button;
+  if (!b.click.empty()) audio_.playOneShot(b.click, worldMatrix(button.id()).translation());
+  std::string handler = b.handler, targetName = b.target, buttonName = data(button.id())->name;
+  guarded("button \"" + buttonName + "\"", [&] {
+    GameObject receiver = targetName.empty() ? button : find(targetName);
+    sendMessage(receiver, handler);
+  });
+}
+
+float World::holdProgress(SlotId id) const {
+  if (!buttonOver_ || pressTarget_.id() != id) return -1;
+  const ObjectData* d = data(id);
+  if (!d || !d->button || !(d->button->hold > 0)) return -1;
+  return static_cast<float>(std::clamp(heldFor_ / d->button->hold, 0.0, 1.0));
+}
+
+bool World::holdHintShown(SlotId id) const {
+  return hintButton_.alive() && hintButton_.id() == id && time_ + 1e-9 < hintUntil_;
 }
 
 void World::runFrameHooks() {

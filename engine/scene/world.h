@@ -172,6 +172,12 @@ class World {
   // Centre of an object's collider (or its position), for scripted taps.
   Vec3 pressPoint(GameObject obj) const;
   GameObject pressTarget() const { return pressTarget_; }
+  // The enabled button a finger is on, for its pressed look; none once the finger slides off.
+  GameObject pressedButton() const { return buttonOver_ ? pressTarget_ : GameObject{}; }
+  // A button with a hold: how full its ring is (0 to 1), or -1 when it is not being held.
+  float holdProgress(SlotId id) const;
+  // Its hint shows while it is held and a little after an early release.
+  bool holdHintShown(SlotId id) const;
 
   void setParticlesTree(SlotId root, bool on);
   float cameraZ() const { return camera_.position.z; }
@@ -255,6 +261,12 @@ class World {
   uint64_t frame_ = 0;
   bool firstFrame_ = true;
   GameObject pressTarget_;
+  bool buttonOver_ = false;
+  double heldFor_ = 0;
+  bool holdSent_ = false;
+  GameObject hintButton_;
+  double hintUntil_ = -1;
+  void tapButton(GameObject button);
 };
 
 // ---------------------------------------------------------------------------------------------
