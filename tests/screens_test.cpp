@@ -96,15 +96,34 @@ TEST(Menu, PlayDuringTheDriveLoadsTheStoryAtTheEndOfThatFrame) {
   EXPECT_TRUE(timesOf(hw.log(), "stop").empty());
 }
 
-TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttps) {
+// The title screen's More leaves the game for the store: a child's tap must not get there.
+TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttpsOnlyAfterAGrownUpHoldsItForTwoSeconds) {
   HeadlessWorld hw;
   hw.loadScene(0);
   start(hw);
+  auto opened = [&] {
+    int n = 0;
+    for (auto& l : hw.log().lines()) n += l.text.rfind("open url https://", 0) == 0;
+    return n;
+  };
   hw.tap("More_Button");
-  bool opened = false;
+  hw.tap("More_Button");
+  EXPECT_EQ(opened(), 0);
+  Vec3 at = hw.world().pressPoint(hw.obj("More_Button"));
+  hw.press(at);
+  hw.step();
+  double t0 = hw.time();
+  hw.runUntil(t0 + 2 - HeadlessWorld::kStep);
+  EXPECT_EQ(opened(), 0);
+  hw.step();
+  ASSERT_EQ(opened(), 1);
   for (auto& l : hw.log().lines())
-    if (l.text.rfind("open url https://", 0) == 0 && l.text.ends_with("/store/apps/developer?id=Tolvaney")) opened = true;
-  EXPECT_TRUE(opened);
+    if (l.text.rfind("open url https://", 0) == 0) {
+      EXPECT_TRUE(l.text.ends_with("/store/apps/developer?id=Tolvaney")) << l.text;
+    }
+  hw.release();
+  hw.step();
+  EXPECT_EQ(opened(), 1);
 }
 
 TEST(Menu, TheStoreHostSettingOpensThePageOnlyWhenItIsAPlainHostName) {
