@@ -113,7 +113,8 @@ def story():
     objects.append(button("Next_Buttton", [-8.6, -2.402302, 0], "images/btn_next.svg", 1.1, "Next_ButttonBtnAction", "Story"))
     objects.append(button("Back_button", [-4.15, 2.1, 0], "images/btn_back.svg", 0.8, "Back_buttonBtnAction", "Story"))
     objects.append(button("Previous_Button", [-3.25, 2.1, 0], "images/btn_previous.svg", 0.8, "Previous_ButtonbtnAction", "Story"))
-    objects.append(button("Next_Button", [4.15, 2.1, 0], "images/btn_next.svg", 0.8, "Next_ButtonbtnAction", "Story"))
+    # Skips the whole repair: a fast-forward mark in the grown-ups' blue, unlike the big orange Next.
+    objects.append(button("Next_Button", [4.15, 2.1, 0], "images/btn_fastforward.svg", 0.8, "Next_ButtonbtnAction", "Story"))
     return {"objects": objects}
 
 
