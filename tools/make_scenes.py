@@ -146,10 +146,17 @@ def workshop():
     tractor_at = [1.2, -0.67, 0]
     front_wheel, back_wheel = [-0.256, -1.75, 0], [2.5, -1.46, 0]
     cracks_at = [0.9, -1.35, 0]
+    # The garage fills the tallest view (4:3); a mirrored copy either side fills the widest (21:9).
+    bg_w, bg_h = 13.51, 7.6
+    wings = [{"name": "BGWing", "position": [dx, 0, 0],
+              "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10, flipX=True)}}
+             for dx in (-bg_w, bg_w)]
     objects = [{"name": "Repair_Scene", "behaviours": [{"type": "Repair_Scene"}]},
-               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [12.8, 7.2], -10)}}]
-    mud = [("Mud1", [0.95, -1.62, 0], "images/mud1.svg", [0.75, 0.5]),
-           ("Mud2", [1.55, -1.95, 0], "images/mud2.svg", [0.6, 0.4]),
+               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10)},
+                "children": wings}]
+    # All mud sits where the clean body or the clean back wheel covers it once washed.
+    mud = [("Mud1", [0.9, -1.25, 0], "images/mud1.svg", [0.7, 0.45]),
+           ("Mud2", [2.3, -1.8, 0], "images/mud2.svg", [0.6, 0.4]),
            ("Mud3", [2.45, -1.05, 0], "images/mud3.svg", [0.65, 0.45]),
            ("Mud4", [-0.1, -0.85, 0], "images/mud2.svg", [0.5, 0.33])]
     dirty_children = [{"name": "DirtyBackWheel", "position": at(back_wheel, tractor_at),
@@ -181,13 +188,13 @@ def workshop():
                     "behaviours": [{"type": "CollisionScript"}]})
     objects.append({"name": "Sprite", "position": [-1.05, -1.45, 0],
                     "components": {"sprite": sprite("images/glow.svg", [0.8, 0.8], 1)}})
-    objects.append({"name": "engineplate", "position": [-0.5, -0.55, 0],
-                    "components": {"sprite": sprite("images/engine_plate.svg", [0.75, 0.5], 13)}})
-    objects.append({"name": "Oilbottle", "position": [0.05, 0.1, 0],
+    objects.append({"name": "engineplate", "position": [-0.25, -0.5, 0],
+                    "components": {"sprite": sprite("images/engine_plate.svg", [0.7, 0.47], 13)}})
+    objects.append({"name": "Oilbottle", "position": [0.3, 0.12, 0],
                     "components": {"sprite": sprite("images/oil_bottle_pour.svg", [1.3, 1.04], 16)}})
-    objects.append(emitter("oildrops", [-0.48, -0.3, 0], "images/droplet.svg", looping=True, duration=1, emissionRate=14,
+    objects.append(emitter("oildrops", [-0.23, -0.3, 0], "images/oil_drop.svg", looping=True, duration=1, emissionRate=14,
                            lifetime=0.45, lifetimeJitter=0.1, speed=0.4, direction=-90, spread=8, gravity=[0, -5, 0],
-                           startSize=0.13, endSize=0.09, startColor=[0.95, 0.62, 0.1, 1], endColor=[0.85, 0.45, 0.05, 0.8]))
+                           startSize=0.13, endSize=0.09, endColor=[1, 1, 1, 0.7]))
     objects.append({"name": "LoadingBar", "position": [2.1, 1.25, 0],
                     "components": {"sprite": sprite("images/loadbar_00.svg", [2.2, 0.37], 25),
                                    "animator": {"clips": [{"name": "fill", "fps": 15 / 14.0, "loop": False,
@@ -199,14 +206,15 @@ def workshop():
     objects.append(emitter("Starsparticles", [1.1, -0.8, 0], "images/star.svg", **stars))
     objects.append(emitter("StarsParticles", [1.0, 0.2, 0], "images/star.svg", **dict(stars, burst=60, speed=3.4, spawnArea=[3.5, 1.0])))
     # The tools wait out of view and slide in when their task begins.
-    flame = {"name": "Flame", "position": [-1.02, 0.1, 0], "rotation": 90,
-             "components": {"sprite": sprite("images/flame.svg", [0.45, 0.56], 21)},
-             "children": [{"name": "FlameFlicker", "position": [0, -0.05, 0],
-                           "components": {"sprite": sprite("images/flame.svg", [0.3, 0.38], 21)},
+    flame = {"name": "Flame", "position": [-0.82, 0.08, 0], "rotation": 90,
+             "components": {"sprite": sprite("images/flame.svg", [0.36, 0.45], 21)},
+             "children": [{"name": "FlameFlicker", "position": [0, -0.04, 0],
+                           "components": {"sprite": sprite("images/flame.svg", [0.24, 0.3], 21)},
                            "behaviours": [{"type": "punchScale", "fields": {"x": 0.2, "y": 0.3, "time": 0.4}}]}]}
     objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [1.1, 0.88], {"box": [1.1, 0.88]}))
-    objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.7, 0.85],
-                        {"box": [1.7, 0.85], "body": "moving"}, children=[flame]))
+    # Small enough to stand wholly in view where it slides in, at the bottom edge.
+    objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.36, 0.68],
+                        {"box": [1.36, 0.68], "body": "moving"}, children=[flame]))
     objects.append(tool("Pump", [-9.5, -1.530887, 0], "images/air_pump_0.svg", [0.8, 1.2], {"box": [0.9, 1.2]}))
     objects[-1]["components"]["animator"] = {"clips": [{"name": "pump", "fps": 4, "loop": False,
                                                         "frames": ["images/air_pump_%d.svg" % i for i in [0, 1, 2, 1] * 5]}]}

@@ -27,7 +27,7 @@ def body(svg):
 def tyre_frames():
     # A flat tyre sags onto the ground and bulges sideways; pumping brings it back to round.
     inner = body(read("wheel_front.svg"))
-    squash = [0.6, 0.7, 0.8, 0.9, 1.0]
+    squash = [0.72, 0.79, 0.86, 0.93, 1.0]
     for i, sy in enumerate(squash):
         sx = 1 + (1 - sy) * 0.35
         g = '<g transform="translate(64 128) scale(%.3f %.3f) translate(-64 -128)">%s</g>' % (sx, sy, inner)
