@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
   app.add_option("--screenshot", shots, "T=FILE: PNG of the frame at game time T");
   app.add_option("--storyboard", opt.storyboard, "One PNG contact sheet of the run");
   app.add_option("--every", opt.every, "Storyboard interval in game seconds (default 1)")->check(CLI::PositiveNumber);
+  app.add_option("--from", opt.from, "Game time of the storyboard's first tile (default 0)")->check(CLI::NonNegativeNumber);
   app.add_option("--assets", opt.assetRoot, "Asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--width", opt.width, "Window or picture width in pixels")->check(CLI::Range(160, 7680));
   app.add_option("--height", opt.height, "Window or picture height in pixels")->check(CLI::Range(90, 4320));

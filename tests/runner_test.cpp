@@ -130,3 +130,21 @@ TEST(Script, ParsesEveryVerbAndNamesTheLineOfAnError) {
     }
   }
 }
+
+TEST(Runner, AStoryboardCanStartLaterInTheRun) {
+  // Two columns' worth of tiles from 2 s against four from the start: the sheet is narrower.
+  auto pngWidth = [](const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    unsigned char h[24] = {};
+    in.read(reinterpret_cast<char*>(h), sizeof h);
+    return (h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19];
+  };
+  auto all = temp("board_all.png"), late = temp("board_late.png");
+  ASSERT_EQ(runWrenchy("--headless --scene demo --seconds 3 --storyboard " + all.string()).status, 0);
+  Result r = runWrenchy("--headless --scene demo --seconds 3 --from 2 --storyboard " + late.string());
+  ASSERT_EQ(r.status, 0) << r.out;
+  int wAll = pngWidth(all), wLate = pngWidth(late);
+  EXPECT_GT(wAll, 0);
+  EXPECT_LT(wLate, wAll);
+  EXPECT_NE(runWrenchy("--headless --scene demo --seconds 3 --from -1 --storyboard " + late.string()).status, 0);
+}

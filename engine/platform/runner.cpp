@@ -109,7 +109,7 @@ class Session {
     setUrlOpener(nullptr);  // headless only logs
     double seconds = opt_.seconds >= 0 ? opt_.seconds : 10;
     double dt = 1.0 / (opt_.fps > 0 ? opt_.fps : 60);
-    double nextBoard = 0;
+    double nextBoard = opt_.from;
     std::vector<std::pair<double, Image>> board;
     for (uint64_t frame = 0;; ++frame) {
       double upcoming = frame == 0 ? 0 : world_.time() + dt;

@@ -22,6 +22,7 @@ struct RunOptions {
   std::vector<std::pair<double, std::string>> screenshots;
   std::string storyboard;
   double every = 1;
+  double from = 0;  // the storyboard's first tile
   std::string assetRoot;
   int width = 1280, height = 720;
 };
