@@ -460,9 +460,9 @@ TEST(WorkshopDrag, RaisesItsNotificationsAtTheEndOfEachHookAndNotWhenAStepFails)
   std::vector<std::string> heard;
   for (const char* name : {"Tool", "WeldingInstrument"}) {
     Drag* d = hw.obj(name).behaviour<Drag>();
-    d->ActionDownEvent.add([&heard, name] { heard.push_back(std::string(name) + " down"); });
-    d->ActionMoveEvent.add([&heard, name] { heard.push_back(std::string(name) + " move"); });
-    d->ActionUpEvent.add([&heard, name] { heard.push_back(std::string(name) + " up"); });
+    d->ActionDownEvent.subscribe([&heard, name] { heard.push_back(std::string(name) + " down"); });
+    d->ActionMoveEvent.subscribe([&heard, name] { heard.push_back(std::string(name) + " move"); });
+    d->ActionUpEvent.subscribe([&heard, name] { heard.push_back(std::string(name) + " up"); });
   }
   hw.press({0, 0, 0});
   hw.step(2);

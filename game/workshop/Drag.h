@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/behaviour/behaviour.h"
-#include "engine/core/notification.h"
+#include "engine/core/event.h"
 
 // Makes a workshop tool follow the finger, and carries the towel's, the pump's and the bottle's
 // part of their tasks: each tests the tool against its target zone on every drag frame.
@@ -12,7 +12,7 @@ class Drag : public eng::Behaviour {
 
   // The tool's world position minus the finger's world point, taken at every press.
   eng::Vec3 offset{};
-  eng::Notification ActionDownEvent, ActionMoveEvent, ActionUpEvent;
+  eng::Event ActionDownEvent, ActionMoveEvent, ActionUpEvent;
 
  private:
   void towel();

@@ -34,9 +34,6 @@ inline bool strictlyInside(const eng::Bounds& b, eng::Vec3 p) {
 
 // The pointer at depth 0, in the camera's own plane: under the orthographic camera only x and y
 // matter, and a tool's `offset` carries the depth between camera and tool.
-inline eng::Vec3 pointerWorldPoint(eng::World& w) {
-  eng::Vec3 p = w.camera().screenToWorld(w.pointer().screen());
-  return {p.x, p.y, w.camera().position.z};
-}
+inline eng::Vec3 pointerWorldPoint(eng::World& w) { return w.camera().screenToWorld(w.pointer().screen(), 0); }
 
 }  // namespace workshop
