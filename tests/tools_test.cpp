@@ -476,7 +476,7 @@ TEST_F(Tools, AToolWithoutColliderOrSpriteSaysSoOnceWhenLoaded) {
   all.push_back(t);
   hw.loadJson(json{{"objects", all}}.dump());
   EXPECT_EQ(errors(), (std::vector<std::string>{
-                          "DragAlphaDEC on \"Towel\" has no 3D box collider, so no press reaches it",
+                          "DragAlphaDEC on \"Towel\" has no collider, so no press reaches it",
                           "DragAlphaDEC on \"Towel\" has no sprite to raise while it is held"}));
 }
 

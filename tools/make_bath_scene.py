@@ -125,7 +125,7 @@ def scene():
                  pivot=[BRUSH_PIVOT, BRUSH_PIVOT], collider={"size": [1.7, 1.7, 1], "center": [off, off, 0]})
     objects = [
         {"name": "Bath", "behaviours": [{"type": "Bath_Scene", "fields": {"mudSpots": len(MUD), "paintSpots": 9}}]},
-        {"name": "BG", "components": {"sprite": sprite("images/bath_bg.svg", [12.8, 7.2], -10)}},
+        {"name": "BG", "components": {"sprite": sprite("images/bath_bg.svg", [15.2, 7.6], -10)}},
         tractor, soap, sponge, towel, brush,
         {"name": "Hint", "position": [-3.1, -1.0, 0],
          "components": {"sprite": sprite("images/hand.svg", [0.9, 1.125], 60, pivot=[0.4, 0.97])}},

@@ -4,8 +4,8 @@
 
 void AlphaDragTool::created() {
   eng::ObjectData& d = gameObject().data();
-  if (!d.collider3D)
-    world().log().error(typeInfo().name + " on \"" + d.name + "\" has no 3D box collider, so no press reaches it");
+  if (!d.collider3D && !d.collider2D)
+    world().log().error(typeInfo().name + " on \"" + d.name + "\" has no collider, so no press reaches it");
   hasSprite_ = d.sprite != nullptr;
   if (drawsOnTop() && !hasSprite_)
     world().log().error(typeInfo().name + " on \"" + d.name + "\" has no sprite to raise while it is held");
