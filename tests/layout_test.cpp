@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -178,5 +180,80 @@ TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTh
         if (t + 1e-9 >= screen.seconds) break;
       }
     }
+  }
+}
+
+// The workshop played through by its script at every shape, up to the Next button at rest: the task
+// buttons and Next (wobbling) are wholly on screen, Next waits off it, and each tool, where it
+// slides in, is within a finger's reach of the view (its press point at least 0.25 inside).
+TEST(Layout, AtEveryShapeTheWorkshopsButtonsAndNextAreWholeAndItsToolsWithinReach) {
+  struct Stop {
+    const char* object;
+    Vec3 at;      // where it comes to rest (its slide-in target)
+    bool always;  // or checked on every frame
+    bool whole;   // else within reach
+  };
+  const Stop stops[] = {
+      {"Towel", {1.22338f, 0.8433165f, 0}, false, false},
+      {"WeldingInstrument", {4.406555f, -3.000018f, 0}, false, false},
+      {"Pump", {-2.093933f, -1.530887f, 0}, false, false},
+      {"bottle", {-0.3570611f, 0.2720469f, 0}, false, false},
+      {"Next_button", {4.043655f, -2.539344f, 0}, false, true},
+      {"Washbutton", {}, true, true},
+      {"Weldingbutton", {}, true, true},
+      {"AirpumpButton", {}, true, true},
+      {"EngineOilbutton", {}, true, true},
+      {"Back_button", {}, true, true},
+  };
+  constexpr float kReach = 0.25f;
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    HeadlessWorld hw;
+    hw.world().camera().setScreen(shape.width, shape.height);
+    hw.loadScene(0);
+    const Rect view = visibleArea(hw.world().camera());
+    const Rect reach{view.x0 + kReach, view.y0 + kReach, view.x1 - kReach, view.y1 - kReach};
+    std::vector<int> seen(std::size(stops), 0);
+    bool reported[std::size(stops)] = {};
+    bool nextShowedEarly = false;
+    double enteredAt = -1;
+    auto check = [&] {
+      if (hw.world().sceneIndex() != 2) return;
+      if (enteredAt < 0) enteredAt = hw.time();
+      for (size_t i = 0; i < std::size(stops); ++i) {
+        const Stop& st = stops[i];
+        GameObject o = hw.obj(st.object);
+        Vec3 p = o.position();
+        if (!st.always && (std::abs(p.x - st.at.x) > 1e-3f || std::abs(p.y - st.at.y) > 1e-3f)) continue;
+        Rect r{};
+        bool any = false;
+        if (!drawnRect(o, true, r, any)) continue;
+        ++seen[i];
+        Vec3 press = hw.world().pressPoint(o);
+        bool ok = st.whole ? view.contains(r) : reach.contains({press.x, press.y, press.x, press.y});
+        if (!ok && !reported[i]) {
+          reported[i] = true;
+          ADD_FAILURE() << st.object << (st.whole ? " is not wholly on screen" : " is out of reach") << " at "
+                        << hw.time() << " s: " << show(r) << ", pressed at (" << press.x << ", " << press.y
+                        << ") in view " << show(view);
+        }
+      }
+      Rect r{};
+      bool any = false;
+      if (hw.time() < enteredAt + 10 && drawnRect(hw.obj("Next_button"), false, r, any) && view.overlaps(r) &&
+          !nextShowedEarly) {
+        nextShowedEarly = true;
+        ADD_FAILURE() << "Next_button shows before the repair is done: " << show(r) << " in view " << show(view);
+      }
+    };
+    // The script taps Next at 59.5 s; stop before, and let Next come to rest.
+    hw.play("scripts/playthrough.txt", 59.4, check);
+    while (hw.time() < 66) {
+      hw.step();
+      check();
+    }
+    ASSERT_EQ(hw.world().sceneIndex(), 2) << "the script reached the end of the repair";
+    for (size_t i = 0; i < std::size(stops); ++i)
+      EXPECT_GT(seen[i], 0) << stops[i].object << " never came to rest where it slides in";
   }
 }
