@@ -12,6 +12,7 @@
 #include "game/tools/DragAlphaIN.h"
 #include "game/tools/DragAlphaINCMulti.h"
 #include "tests/support/headless_world.h"
+#include "tests/support/probe.h"
 
 namespace {
 
@@ -65,7 +66,10 @@ json wired(json fields, const std::string& action = "Done") {
 
 class Tools : public ::testing::Test {
  protected:
-  Tools() { hw.registry().add<Receiver>(); }
+  Tools() {
+    hw.registry().add<Receiver>();
+    hw.registry().add<test::Probe>();
+  }
 
   void load(json objects) {
     if (hw.world().pointer().held()) letGo();  // each case begins with a fresh press
@@ -478,6 +482,22 @@ TEST_F(Tools, AToolWithoutColliderOrSpriteSaysSoOnceWhenLoaded) {
   EXPECT_EQ(errors(), (std::vector<std::string>{
                           "DragAlphaDEC on \"Towel\" has no collider, so no press reaches it",
                           "DragAlphaDEC on \"Towel\" has no sprite to raise while it is held"}));
+}
+
+TEST_F(Tools, AReceiverThatFailsCostsTheLaterSlotsNothing) {
+  json f = wired({{"decreasingValue", 0.5}, {"spr1", "A"}, {"spr2", "B"}}, "Fail");
+  f["targetObject"] = "Failing";
+  load({sprite("A", {0, 0, 0}), sprite("B", {0, 0, 0}), {{"name", "Failing"}, {"behaviours", {{{"type", "Probe"}}}}},
+        multiTool("Soap", "DragAlphaDECMulti", {0, 0, 0}, f)});
+  auto* t = hw.obj("Soap").behaviour<DragAlphaDECMulti>();
+  int moves = 0;
+  t->ActionMoveEvent.subscribe([&] { ++moves; });
+  grab("Soap");
+  hold(4);  // both slots complete on the fourth rubbing frame
+  EXPECT_TRUE(t->chk1);
+  EXPECT_TRUE(t->chk2) << "the second slot still completes";
+  EXPECT_EQ(moves, 4);
+  EXPECT_EQ(errors(), (std::vector<std::string>(2, "message Fail: no scene object named \"Missing\"")));
 }
 
 }  // namespace
