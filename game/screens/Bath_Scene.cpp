@@ -130,6 +130,14 @@ eng::Task Bath_Scene::hint(double after) {
     eng::GameObject tool = find(kJobs[job_]);
     eng::Vec3 grab = world().pressPoint(tool);
     eng::Vec3 to = hintTarget() + (grab - tool.position());
+    // A see-through copy of the tool rides under the finger, so the hand is seen to carry it.
+    eng::Sprite& ghost = find("HintTool").sprite();
+    const eng::Sprite& real = tool.sprite();
+    ghost.image = real.image;
+    ghost.size = real.size;
+    ghost.pivot = real.pivot;
+    ghost.color = {1, 1, 1, 0.55f};
+    find("HintTool").setLocalPosition(tool.position() - grab);
     hand.setPosition(grab);
     hand.setLocalScale(kShown);
     eng::tween::moveTo(hand, Args().position(to).time(1.2f).ease(Ease::easeInOutSine));
