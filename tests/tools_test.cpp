@@ -244,6 +244,8 @@ TEST_F(Tools, EachToolReturnsToItsOwnPointWhenLetGo) {
     Vec3 world0 = obj.position();
     grab("Tool");
     EXPECT_EQ(obj.sprite().sortingOrder, std::string(c.type) == "DragAlphaIN" ? 10 : 20);
+    bool raisesStars = std::string(c.type) == "DragAlphaDEC" || std::string(c.type) == "DragAlphaDECMulti";
+    EXPECT_EQ(hw.obj("Stars").particles().sortingOrder, raisesStars ? 200 : 0);
     dragTo(world0 + Vec3{2, -1, 0}, 5);
     EXPECT_LT(gap(obj.position(), world0 + Vec3{2, -1, 0}), 1e-5f) << "x and y follow the finger, z stays";
     hw.obj("Shelf").setPosition({-1, 0, 2});  // the parent moves during the press
