@@ -9,7 +9,8 @@
 //   3. particles step; then 2D physics: bodies take their objects' poses (set by code or tweens),
 //      Box2D steps, simulated bodies move their objects, and the step's trigger entries call
 //      `triggerEntered` on the trigger's behaviours;
-//   4. press hooks (`pressBegan`, `pressDragged`, `pressEnded`) and button taps;
+//   4. press hooks (`pressBegan`, `pressDragged`, `pressEnded`) and button taps with their clicks
+//      (a button with a hold sends once it has been held that long on it);
 //   5. `frame` hooks, in the order the behaviours were created;
 //   6. tweens advance; finished ones are removed, then call their completion by named message;
 //   7. sequences whose wait is over resume; repeating calls fire (after the tweens, so a sequence
