@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  nlohmann-json3-dev libbox2d-dev libcli11-dev libgtest-dev libbenchmark-dev libtweeny-dev
+  libbullet-dev nlohmann-json3-dev libbox2d-dev libcli11-dev libgtest-dev libbenchmark-dev libtweeny-dev
   fonts-dejavu-core xvfb xauth
 )
 missing=()

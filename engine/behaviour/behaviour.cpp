@@ -15,6 +15,8 @@ std::string_view fieldTypeName(FieldType t) {
     case FieldType::Sprite: return "the name of an object with a sprite";
     case FieldType::Sound: return "the name of an object with a sound source";
     case FieldType::Emitter: return "the name of an object with a particle emitter";
+    case FieldType::AssetList: return "an array of asset paths";
+    case FieldType::RecordList: return "an array of records";
   }
   return "?";
 }

@@ -22,21 +22,27 @@ class World;
 class Behaviour;
 
 // Object and the component kinds hold a GameObject in a FieldValue; the scene gives a name.
-enum class FieldType { Float, Int, Bool, String, Vector3, Object, Sprite, Sound, Emitter };
-using FieldValue = std::variant<float, int, bool, std::string, Vec3, GameObject>;
+enum class FieldType { Float, Int, Bool, String, Vector3, Object, Sprite, Sound, Emitter, AssetList, RecordList };
+struct FieldInfo;
+struct RecordValue;
+using AssetList = std::vector<std::string>;  // asset paths under assets/ (a list of sound clips)
+using RecordList = std::vector<RecordValue>;
+using FieldValue = std::variant<float, int, bool, std::string, Vec3, GameObject, AssetList, RecordList>;
 std::string_view fieldTypeName(FieldType t);
 
+// One entry of a list of plain records (a struct with its own ENG_RECORD table), as read.
+struct RecordValue {
+  std::vector<std::pair<const FieldInfo*, FieldValue>> fields;
+};
+
+// A field of a behaviour or of a record: `set` and `get` take the behaviour (as Behaviour*) or
+// the record itself.
 struct FieldInfo {
   std::string name;
   FieldType type;
-  std::function<void(Behaviour&, const FieldValue&)> set;
-  std::function<FieldValue(const Behaviour&)> get;
-};
-
-struct HandlerInfo {
-  std::string name;
-  bool takesObject = false;
-  std::function<void(Behaviour&, GameObject)> call;
+  std::function<void(void*, const FieldValue&)> set;
+  std::function<FieldValue(const void*)> get;
+  const std::vector<FieldInfo>* recordFields = nullptr;  // RecordList: the fields of one entry
 };
 
 template <class C> constexpr FieldType componentFieldType() {
@@ -48,33 +54,76 @@ template <class C> constexpr FieldType componentFieldType() {
   }
 }
 
+template <class V> struct IsRecordList : std::false_type {};
+template <class R> struct IsRecordList<std::vector<R>> : std::bool_constant<requires { R::recordFields(); }> {};
+
+struct HandlerInfo {
+  std::string name;
+  bool takesObject = false;
+  std::function<void(Behaviour&, GameObject)> call;
+};
+
 struct Member {
   std::variant<FieldInfo, HandlerInfo> m;
+
+  // Behaviours are handed over as Behaviour*, records as themselves.
+  template <class T> static T& self(void* o) {
+    using Base = std::conditional_t<std::is_base_of_v<Behaviour, T>, Behaviour, T>;
+    return static_cast<T&>(*static_cast<Base*>(o));
+  }
+  template <class T> static const T& self(const void* o) {
+    using Base = std::conditional_t<std::is_base_of_v<Behaviour, T>, Behaviour, T>;
+    return static_cast<const T&>(*static_cast<const Base*>(o));
+  }
 
   template <class T, class C>
   static Member field(const char* name, ComponentRef<C> T::*ptr) {
     return {FieldInfo{name, componentFieldType<C>(),
-                      [ptr](Behaviour& b, const FieldValue& v) {
-                        static_cast<T&>(b).*ptr = ComponentRef<C>(std::get<GameObject>(v));
-                      },
-                      [ptr](const Behaviour& b) { return FieldValue((static_cast<const T&>(b).*ptr).gameObject()); }}};
+                      [ptr](void* o, const FieldValue& v) { self<T>(o).*ptr = ComponentRef<C>(std::get<GameObject>(v)); },
+                      [ptr](const void* o) { return FieldValue((self<T>(o).*ptr).gameObject()); }, nullptr}};
   }
 
   template <class T, class V>
   static Member field(const char* name, V T::*ptr) {
-    FieldType type;
-    if constexpr (std::is_same_v<V, float>) type = FieldType::Float;
-    else if constexpr (std::is_same_v<V, int>) type = FieldType::Int;
-    else if constexpr (std::is_same_v<V, bool>) type = FieldType::Bool;
-    else if constexpr (std::is_same_v<V, std::string>) type = FieldType::String;
-    else if constexpr (std::is_same_v<V, Vec3>) type = FieldType::Vector3;
-    else {
-      static_assert(std::is_same_v<V, GameObject>, "unsupported field type");
-      type = FieldType::Object;
+    auto self = [](void* o) -> T& { return Member::self<T>(o); };
+    auto cself = [](const void* o) -> const T& { return Member::self<T>(o); };
+    FieldInfo f{name, FieldType::Float, {}, {}, nullptr};
+    if constexpr (IsRecordList<V>::value) {
+      using R = typename V::value_type;
+      f.type = FieldType::RecordList;
+      f.recordFields = &R::recordFields();
+      f.set = [ptr, self](void* o, const FieldValue& v) {
+        V out;
+        for (const RecordValue& rv : std::get<RecordList>(v)) {
+          R& r = out.emplace_back();
+          for (auto& [fi, val] : rv.fields) fi->set(&r, val);
+        }
+        self(o).*ptr = std::move(out);
+      };
+      f.get = [ptr, cself](const void* o) {
+        RecordList out;
+        for (const R& r : cself(o).*ptr) {
+          RecordValue& rv = out.emplace_back();
+          for (const FieldInfo& fi : R::recordFields()) rv.fields.emplace_back(&fi, fi.get(&r));
+        }
+        return FieldValue(std::move(out));
+      };
+      return {f};
+    } else {
+      if constexpr (std::is_same_v<V, float>) f.type = FieldType::Float;
+      else if constexpr (std::is_same_v<V, int>) f.type = FieldType::Int;
+      else if constexpr (std::is_same_v<V, bool>) f.type = FieldType::Bool;
+      else if constexpr (std::is_same_v<V, std::string>) f.type = FieldType::String;
+      else if constexpr (std::is_same_v<V, Vec3>) f.type = FieldType::Vector3;
+      else if constexpr (std::is_same_v<V, AssetList>) f.type = FieldType::AssetList;
+      else {
+        static_assert(std::is_same_v<V, GameObject>, "unsupported field type");
+        f.type = FieldType::Object;
+      }
+      f.set = [ptr, self](void* o, const FieldValue& v) { self(o).*ptr = std::get<V>(v); };
+      f.get = [ptr, cself](const void* o) { return FieldValue(cself(o).*ptr); };
+      return {f};
     }
-    return {FieldInfo{name, type,
-                      [ptr](Behaviour& b, const FieldValue& v) { static_cast<T&>(b).*ptr = std::get<V>(v); },
-                      [ptr](const Behaviour& b) { return FieldValue(static_cast<const T&>(b).*ptr); }}};
   }
   template <class T>
   static Member handler(const char* name, void (T::*fn)()) {
@@ -94,6 +143,12 @@ struct Member {
     return {HandlerInfo{name, false, [fn](Behaviour&, GameObject) { fn(); }}};
   }
 };
+
+inline std::vector<FieldInfo> recordFieldList(std::initializer_list<Member> members) {
+  std::vector<FieldInfo> out;
+  for (auto& m : members) out.push_back(std::get<FieldInfo>(m.m));
+  return out;
+}
 
 struct TypeInfo {
   std::string name;
@@ -126,6 +181,15 @@ struct TypeInfo {
   const ::eng::TypeInfo& typeInfo() const override { return staticType(); }
 
 #define ENG_FIELD(f) ::eng::Member::field(#f, &Self::f)
+
+// The field table of a plain record that scenes give as entries of a list field:
+//   struct ParticleHelper { float minAlpha = 0; ...; ENG_RECORD(ParticleHelper, ENG_FIELD(minAlpha), ...) };
+#define ENG_RECORD(Type, ...)                                                       \
+  static const std::vector<::eng::FieldInfo>& recordFields() {                      \
+    using Self [[maybe_unused]] = Type;                                             \
+    static const std::vector<::eng::FieldInfo> fields = ::eng::recordFieldList({__VA_ARGS__}); \
+    return fields;                                                                  \
+  }
 #define ENG_HANDLER(h) ::eng::Member::handler(#h, &Self::h)
 
 class Behaviour {

@@ -26,12 +26,51 @@ void ParticleEmitter::setEmitting(bool on) {
   emitting_ = on;
 }
 
-void ParticleEmitter::simulate(float dt, Vec3 origin, Random& random) {
+size_t ParticleEmitter::collisionEvents(GameObject with, std::vector<ParticleCollisionEvent>& out) const {
+  out.clear();
+  for (auto& e : events_)
+    if (e.object == with) out.push_back(e);
+  return out.size();
+}
+
+namespace {
+
+// A unit vector within `spreadDeg` of `axis`, uniform over the cap.
+Vec3 inCone(Vec3 axis, float spreadDeg, Random& random) {
+  Vec3 a = normalized(axis);
+  Vec3 helper = std::abs(a.y) < 0.9f ? Vec3{0, 1, 0} : Vec3{1, 0, 0};
+  Vec3 u = normalized(cross(helper, a)), v = cross(a, u);
+  float cosMax = std::cos(std::clamp(spreadDeg, 0.0f, 180.0f) * kDegToRad);
+  float c = 1 - random.value() * (1 - cosMax);
+  float s = std::sqrt(std::max(0.0f, 1 - c * c));
+  float phi = random.value() * 2 * std::numbers::pi_v<float>;
+  return a * c + u * (s * std::cos(phi)) + v * (s * std::sin(phi));
+}
+
+}  // namespace
+
+void ParticleEmitter::simulate(float dt, Vec3 origin, Random& random, ParticleCollider* collider) {
+  events_.clear();
+  bool test = collides && collider;
   for (auto& p : particles_) {
     p.age += dt;
     p.velocity += gravity * dt;
+    Vec3 from = p.position;
     p.position += p.velocity * dt;
     p.rotation += p.spin * dt;
+    ParticleCollisionEvent hit;
+    if (test && p.age < p.life && collider->sweep(from, p.position, hit)) {
+      hit.velocity = p.velocity;
+      events_.push_back(hit);
+      if (dieOnCollision) {
+        p.age = p.life;
+      } else {
+        // Reflect about the surface, keeping `bounce` of the speed into it; rest just off it.
+        float into = dot(p.velocity, hit.normal);
+        if (into < 0) p.velocity = p.velocity - hit.normal * ((1 + bounce) * into);
+        p.position = hit.intersection + hit.normal * 0.01f;
+      }
+    }
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
   if (!emitting_) return;
@@ -41,7 +80,7 @@ void ParticleEmitter::simulate(float dt, Vec3 origin, Random& random) {
     toSpawn += burst;
     burstDone_ = true;
   }
-  emitCarry_ += emissionRate * dt;
+  emitCarry_ += std::max(0.0f, emissionRate) * dt;  // a rate pushed under 0 emits nothing, and owes nothing
   int whole = static_cast<int>(emitCarry_);
   emitCarry_ -= static_cast<float>(whole);
   toSpawn += whole;
@@ -50,7 +89,8 @@ void ParticleEmitter::simulate(float dt, Vec3 origin, Random& random) {
     p.position = origin + Vec3{(random.value() - 0.5f) * spawnArea.x, (random.value() - 0.5f) * spawnArea.y, 0};
     float a = (direction + (random.value() * 2 - 1) * spread) * kDegToRad;
     float s = speed * (1 + (random.value() * 2 - 1) * speedJitter);
-    p.velocity = {std::cos(a) * s, std::sin(a) * s, 0};
+    if (coneAxis == Vec3{}) p.velocity = {std::cos(a) * s, std::sin(a) * s, 0};
+    else p.velocity = inCone(coneAxis, spread, random) * s;
     p.life = std::max(0.05f, lifetime * (1 + (random.value() * 2 - 1) * lifetimeJitter));
     p.spin = spinSpeed * (random.value() < 0.5f ? -1.0f : 1.0f);
     p.rotation = random.value() * 360;

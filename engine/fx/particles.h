@@ -7,6 +7,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/scene/game_object.h"
 
 namespace eng {
 
@@ -21,6 +22,21 @@ struct Particle {
   float rotation = 0;
   float spin = 0;
   float sizeScale = 1;
+};
+
+// One particle striking a 3D collider during a physics step.
+struct ParticleCollisionEvent {
+  GameObject object;   // what was struck
+  Vec3 intersection;   // world point of the strike
+  Vec3 normal;
+  Vec3 velocity;       // of the particle as it struck
+};
+
+// What the emitter asks of the 3D world: the first collider on a particle's path in a step.
+class ParticleCollider {
+ public:
+  virtual ~ParticleCollider() = default;
+  virtual bool sweep(Vec3 from, Vec3 to, ParticleCollisionEvent& hit) = 0;
 };
 
 struct ParticleEmitter {
@@ -47,6 +63,12 @@ struct ParticleEmitter {
   int maxParticles = 400;
   int sortingOrder = 0;
   bool additive = false;
+  // Non-zero: particles leave in a 3D cone of half-angle `spread` about this axis (direction unused).
+  Vec3 coneAxis{};
+  // Collisions with the 3D world: each particle's path in a step is tested against the colliders.
+  bool collides = false;
+  bool dieOnCollision = true;  // otherwise it bounces, keeping `bounce` of its speed into the surface
+  float bounce = 0.3f;
 
   void play();
   void stop();
@@ -54,8 +76,12 @@ struct ParticleEmitter {
   bool emitting() const { return emitting_; }
   const std::vector<Particle>& live() const { return particles_; }
 
-  // One step at the emitter's world position.
-  void simulate(float dt, Vec3 origin, Random& random);
+  // One step at the emitter's world position; with a collider, paths are tested when `collides`.
+  void simulate(float dt, Vec3 origin, Random& random, ParticleCollider* collider = nullptr);
+  // The collision events of the last step, in the order the particles struck.
+  const std::vector<ParticleCollisionEvent>& collisionEvents() const { return events_; }
+  // Those of the last step that struck `with`, into `out` (replacing its contents); the count.
+  size_t collisionEvents(GameObject with, std::vector<ParticleCollisionEvent>& out) const;
 
   World* world = nullptr;  // set when attached
   SlotId owner;
@@ -68,6 +94,7 @@ struct ParticleEmitter {
   float emitCarry_ = 0;
   bool burstDone_ = false;
   std::vector<Particle> particles_;
+  std::vector<ParticleCollisionEvent> events_;
 };
 
 }  // namespace eng

@@ -73,6 +73,7 @@ struct DrawItem {
   int layer = 0;
   int order = 0;
   uint32_t seq = 0;  // scene order
+  float depth = 0;   // along a turned camera's view
   Kind kind = Kind::Sprite;
   const ObjectData* data = nullptr;
   Mat4 matrix;
@@ -99,6 +100,7 @@ class SdlDisplay final : public Display {
   void makeGlow();
   void collect(World& world);
   void drawImage(const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX, Color color);
+  void drawProjected(const DrawItem& item, World& world);
   void drawSprite(const DrawItem& item, World& world);
   void drawUiImage(const DrawItem& item, World& world);
   void drawParticles(const DrawItem& item, World& world);
@@ -365,6 +367,7 @@ void SdlDisplay::collect(World& world) {
       item.matrix = squeeze * item.matrix;
       item.tint = pd->button->pressedTint;
     }
+    item.depth = world.camera().turned() ? world.camera().depth(item.matrix.translation()) : 0;
     if (d->sprite) {
       item.kind = Kind::Sprite;
       item.layer = d->sprite->layer;
@@ -397,9 +400,11 @@ void SdlDisplay::collect(World& world) {
       items_.push_back(item);
     }
   }
+  // A turned camera sees depth: within one sorting order the farther draws first.
   std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
+    if (a.depth != b.depth) return a.depth > b.depth;
     if (a.seq != b.seq) return a.seq < b.seq;
     return a.kind < b.kind;
   });
@@ -457,7 +462,35 @@ void SdlDisplay::drawImage(const CachedTexture& tex, const Placement& p, Vec2 si
                     flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
 
+// A sprite under a turned camera: its quad's corners through the world matrix and the camera.
+// The projection is orthographic, hence affine, so two triangles draw the quad exactly.
+void SdlDisplay::drawProjected(const DrawItem& item, World& world) {
+  const Sprite& s = *item.data->sprite;
+  if (!s.visible || s.image.empty() || s.size.x == 0 || s.size.y == 0) return;
+  Vec2 lo = s.boundsMin(), hi = s.boundsMax();
+  const Camera& cam = *camera_;
+  Vec2 c[4] = {cam.worldToScreen(item.matrix.point({lo.x, hi.y, 0})), cam.worldToScreen(item.matrix.point({hi.x, hi.y, 0})),
+               cam.worldToScreen(item.matrix.point({hi.x, lo.y, 0})), cam.worldToScreen(item.matrix.point({lo.x, lo.y, 0}))};
+  float w = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y), h = std::hypot(c[3].x - c[0].x, c[3].y - c[0].y);
+  if (w < 0.5f && h < 0.5f) return;
+  // Seen edge-on, a side shrinks to nothing: the raster keeps the other side's proportion.
+  float ratio = std::abs(s.size.y / s.size.x);
+  const CachedTexture* tex = textures_->get(s.image, std::max({w, h / ratio, 1.0f}), std::max({h, w * ratio, 1.0f}), world.log());
+  if (!tex) return;
+  Color c = item.pressed ? times(s.color, item.tint) : s.color;
+  SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+  float u0 = s.flipX ? 1.0f : 0.0f, u1 = 1 - u0;
+  SDL_Vertex v[4] = {{{c[0].x, c[0].y}, col, {u0, 0}}, {{c[1].x, c[1].y}, col, {u1, 0}},
+                     {{c[2].x, c[2].y}, col, {u1, 1}}, {{c[3].x, c[3].y}, col, {u0, 1}}};
+  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex->texture, 255);
+  SDL_RenderGeometry(renderer_, tex->texture, v, 4, idx, 6);
+}
+
 void SdlDisplay::drawSprite(const DrawItem& item, World& world) {
+  if (camera_->turned()) return drawProjected(item, world);
   const Sprite& s = *item.data->sprite;
   Placement p;
   if (!s.visible || s.image.empty() || !place(item.matrix, *camera_, p)) return;
@@ -504,6 +537,11 @@ void SdlDisplay::drawParticles(const DrawItem& item, World& world) {
     float a = pt.rotation * kDegToRad, ca = std::cos(a), sa = std::sin(a);
     float cx = (pt.position.x - cam.position.x) * ppu + halfW;
     float cy = halfH - (pt.position.y - cam.position.y) * ppu;
+    if (cam.turned()) {
+      Vec2 at = cam.worldToScreen(pt.position);
+      cx = at.x;
+      cy = at.y;
+    }
     // Corners from the top left, clockwise on screen; world y up is screen y down.
     const float cornerX[4] = {-hw, hw, hw, -hw}, cornerY[4] = {hh, hh, -hh, -hh};
     const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};

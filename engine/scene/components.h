@@ -112,9 +112,22 @@ struct Collider2D {
   Body body = Body::Static;
 };
 
+// A static 3D collider: a box, or a plane through the object facing its local up (ground).
 struct Collider3D {
+  enum class Shape { Box, Plane };
   Vec3 size{1, 1, 1};
   Vec3 center{};
+  Shape shape = Shape::Box;
+};
+
+// Makes the object's box collider a body the 3D world moves: gravity, contacts and forces act on
+// it and its transform follows the body after each step.
+struct RigidBody {
+  float mass = 1;
+  float friction = 0.5f;
+  float restitution = 0.1f;
+  float linearDamping = 0.05f;
+  float angularDamping = 0.3f;
 };
 
 // The components an object can carry, each in a holder: owned pointers on a live object,
@@ -131,6 +144,7 @@ struct ComponentSet {
   Holder<UiText> uiText;
   Holder<Collider2D> collider2D;
   Holder<Collider3D> collider3D;
+  Holder<RigidBody> rigidBody;
 
   // Calls f(mine, theirs) for each component, in the same order on both sets.
   template <class Other, class F>
@@ -145,6 +159,7 @@ struct ComponentSet {
     f(uiText, o.uiText);
     f(collider2D, o.collider2D);
     f(collider3D, o.collider3D);
+    f(rigidBody, o.rigidBody);
   }
 };
 

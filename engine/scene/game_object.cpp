@@ -105,6 +105,7 @@ ParticleEmitter& GameObject::particles() const { auto& d = data(); return need(d
 Light& GameObject::light() const { auto& d = data(); return need(d.light, d, "light"); }
 UiImage& GameObject::uiImage() const { auto& d = data(); return need(d.uiImage, d, "image element"); }
 UiText& GameObject::uiText() const { auto& d = data(); return need(d.uiText, d, "text element"); }
+RigidBody& GameObject::rigidBody() const { auto& d = data(); return need(d.rigidBody, d, "rigid body"); }
 Collider2D& GameObject::collider2D() const { auto& d = data(); return need(d.collider2D, d, "2D collider"); }
 Collider3D& GameObject::collider3D() const { auto& d = data(); return need(d.collider3D, d, "3D collider"); }
 Bounds GameObject::spriteWorldBounds() const {

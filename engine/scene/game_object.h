@@ -21,6 +21,7 @@ struct UiImage;
 struct UiText;
 struct Collider2D;
 struct Collider3D;
+struct RigidBody;
 
 enum class Space { World, Self };
 
@@ -83,6 +84,7 @@ class GameObject {
   UiText& uiText() const;
   Collider2D& collider2D() const;
   Collider3D& collider3D() const;
+  RigidBody& rigidBody() const;
   // The sprite's corners through the world transform, as an axis-aligned box.
   Bounds spriteWorldBounds() const;
   bool hasSprite() const;

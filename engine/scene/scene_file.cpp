@@ -160,10 +160,10 @@ ParticleEmitter readParticles(const Reader& r) {
                              {"speed", &ParticleEmitter::speed},         {"speedJitter", &ParticleEmitter::speedJitter},
                              {"direction", &ParticleEmitter::direction}, {"spread", &ParticleEmitter::spread},
                              {"startSize", &ParticleEmitter::startSize}, {"endSize", &ParticleEmitter::endSize},
-                             {"spinSpeed", &ParticleEmitter::spinSpeed}};
+                             {"spinSpeed", &ParticleEmitter::spinSpeed}, {"bounce", &ParticleEmitter::bounce}};
   r.allow({"image", "duration", "looping", "playOnLoad", "emissionRate", "burst", "lifetime", "lifetimeJitter", "speed",
            "speedJitter", "direction", "spread", "gravity", "spawnArea", "startSize", "endSize", "spinSpeed", "startColor",
-           "endColor", "maxParticles", "sortingOrder", "additive"});
+           "endColor", "maxParticles", "sortingOrder", "additive", "coneAxis", "collides", "bounce", "dieOnCollision", "randomRotation"});
   for (auto& f : floats) p.*(f.member) = r.num(f.name, p.*(f.member));
   p.image = r.asset("image", p.image, false);
   p.looping = r.boolean("looping", p.looping);
@@ -176,7 +176,62 @@ ParticleEmitter readParticles(const Reader& r) {
   p.maxParticles = r.integer("maxParticles", p.maxParticles);
   p.sortingOrder = r.integer("sortingOrder", p.sortingOrder);
   p.additive = r.boolean("additive", p.additive);
+  p.coneAxis = r.vec3("coneAxis", p.coneAxis);
+  p.collides = r.boolean("collides", p.collides);
+  p.dieOnCollision = r.boolean("dieOnCollision", p.dieOnCollision);
+  p.randomRotation = r.boolean("randomRotation", p.randomRotation);
   return p;
+}
+
+// One field's value as the file gives it; object references stay names until the scene exists.
+FieldValue readValue(const Ctx& c, const FieldInfo& f, const json& v, const std::string& at, const std::string& owner) {
+  auto bad = [&] { throw SceneError(c.file, at, "expected " + std::string(fieldTypeName(f.type))); };
+  switch (f.type) {
+    case FieldType::Float: if (!v.is_number()) bad(); return v.get<float>();
+    case FieldType::Int: if (!v.is_number_integer()) bad(); return v.get<int>();
+    case FieldType::Bool: if (!v.is_boolean()) bad(); return v.get<bool>();
+    case FieldType::String:
+    case FieldType::Object:
+    case FieldType::Sprite:
+    case FieldType::Sound:
+    case FieldType::Emitter: if (!v.is_string()) bad(); return v.get<std::string>();
+    case FieldType::Vector3: {
+      if (!v.is_array() || v.size() != 3) bad();
+      for (auto& e : v)
+        if (!e.is_number()) bad();
+      return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    }
+    case FieldType::AssetList: {
+      if (!v.is_array()) bad();
+      AssetList out;
+      for (size_t i = 0; i < v.size(); ++i) {
+        std::string why, here = at + "/" + std::to_string(i);
+        if (!v[i].is_string()) throw SceneError(c.file, here, "expected a string");
+        if (!checkAssetPath(c.root, v[i].get<std::string>(), why)) throw SceneError(c.file, here, why);
+        out.push_back(v[i].get<std::string>());
+      }
+      return out;
+    }
+    case FieldType::RecordList: {
+      if (!v.is_array()) bad();
+      RecordList out;
+      for (size_t i = 0; i < v.size(); ++i) {
+        std::string here = at + "/" + std::to_string(i);
+        if (!v[i].is_object()) throw SceneError(c.file, here, "expected an object");
+        RecordValue& rv = out.emplace_back();
+        for (auto& [name, value] : v[i].items()) {
+          const FieldInfo* rf = nullptr;
+          for (auto& candidate : *f.recordFields)
+            if (candidate.name == name) rf = &candidate;
+          if (!rf) throw SceneError(c.file, here + "/" + name, "unknown field of an entry of " + owner + "." + f.name);
+          rv.fields.emplace_back(rf, readValue(c, *rf, value, here + "/" + name, owner));
+        }
+      }
+      return out;
+    }
+  }
+  bad();
+  return {};
 }
 
 BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr) {
@@ -193,26 +248,7 @@ BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr)
     std::string at = ptr + "/fields/" + name;
     const FieldInfo* f = b.type->field(name);
     if (!f) throw SceneError(c.file, at, "unknown field of " + type);
-    auto bad = [&] { throw SceneError(c.file, at, "expected " + std::string(fieldTypeName(f->type))); };
-    FieldValue val;
-    switch (f->type) {
-      case FieldType::Float: if (!v.is_number()) bad(); val = v.get<float>(); break;
-      case FieldType::Int: if (!v.is_number_integer()) bad(); val = v.get<int>(); break;
-      case FieldType::Bool: if (!v.is_boolean()) bad(); val = v.get<bool>(); break;
-      case FieldType::String:
-      case FieldType::Object:
-      case FieldType::Sprite:
-      case FieldType::Sound:
-      case FieldType::Emitter: if (!v.is_string()) bad(); val = v.get<std::string>(); break;
-      case FieldType::Vector3: {
-        if (!v.is_array() || v.size() != 3) bad();
-        for (auto& e : v)
-          if (!e.is_number()) bad();
-        val = Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
-        break;
-      }
-    }
-    b.fields.emplace_back(f, std::move(val));
+    b.fields.emplace_back(f, readValue(c, *f, v, at, type));
   }
   return b;
 }
@@ -236,7 +272,8 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
   if (r.has("components")) {
     std::string cp = ptr + "/components";
     Reader cr = c.reader(r.at("components"), cp);
-    cr.allow({"sprite", "animator", "button", "sound", "particles", "light", "uiImage", "text", "collider2D", "collider3D"});
+    cr.allow({"sprite", "animator", "button", "sound", "particles", "light", "uiImage", "text", "collider2D", "collider3D",
+              "rigidBody"});
     auto sub = [&](const char* k) { return c.reader(cr.at(k), cp + "/" + k); };
     if (cr.has("sprite")) o.sprite = readSprite(sub("sprite"));
     if (cr.has("animator")) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
@@ -318,8 +355,26 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
     }
     if (cr.has("collider3D")) {
       Reader kr = sub("collider3D");
-      kr.allow({"size", "center"});
-      o.collider3D = Collider3D{kr.vec3("size", {1, 1, 1}), kr.vec3("center", {})};
+      kr.allow({"size", "center", "shape"});
+      Collider3D k{kr.vec3("size", {1, 1, 1}), kr.vec3("center", {})};
+      std::string shape = kr.str("shape", "box");
+      if (shape == "plane") k.shape = Collider3D::Shape::Plane;
+      else if (shape != "box") kr.fail("shape", "expected \"box\" or \"plane\"");
+      o.collider3D = k;
+    }
+    if (cr.has("rigidBody")) {
+      Reader br = sub("rigidBody");
+      br.allow({"mass", "friction", "restitution", "linearDamping", "angularDamping"});
+      RigidBody b;
+      b.mass = br.num("mass", b.mass);
+      if (!(b.mass > 0)) br.fail("mass", "a rigid body needs a mass above 0");
+      b.friction = br.num("friction", b.friction);
+      b.restitution = br.num("restitution", b.restitution);
+      b.linearDamping = br.num("linearDamping", b.linearDamping);
+      b.angularDamping = br.num("angularDamping", b.angularDamping);
+      if (!o.collider3D || o.collider3D->shape != Collider3D::Shape::Box)
+        br.fail("", "a rigid body needs a box collider3D on the same object");
+      o.rigidBody = b;
     }
   }
   if (r.has("behaviours")) {
@@ -429,6 +484,14 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
   for (size_t i = 0; i < r.at("objects").size(); ++i)
     desc.objects.push_back(readObject(c, r.at("objects")[i], "/objects/" + std::to_string(i)));
   checkComponentFields(desc);
+  if (r.has("camera")) {
+    Reader cr = c.reader(r.at("camera"), "/camera");
+    cr.allow({"position", "rotation", "orthoSize"});
+    desc.camera.position = cr.vec3("position", desc.camera.position);
+    desc.camera.rotation = cr.vec3("rotation", desc.camera.rotation);
+    desc.camera.orthoSize = cr.num("orthoSize", desc.camera.orthoSize);
+    if (!(desc.camera.orthoSize > 0)) cr.fail("orthoSize", "expected a number above 0");
+  }
   return desc;
 }
 
@@ -462,26 +525,36 @@ std::vector<std::string> lintScene(const SceneDesc& desc) {
 }
 
 void instantiateScene(World& w, const SceneDesc& desc) {
+  Camera& cam = w.camera();
+  cam.position = desc.camera.position;
+  cam.rotation = {wrapDegrees(desc.camera.rotation.x), wrapDegrees(desc.camera.rotation.y), wrapDegrees(desc.camera.rotation.z)};
+  cam.orthoSize = desc.camera.orthoSize;
   std::vector<std::pair<Behaviour*, const BehaviourDesc*>> made;
   for (auto& o : desc.objects) create(w, o, {}, made);
   // Fields once every object exists, so references can point anywhere in the scene.
-  for (auto& [b, bd] : made)
-    for (auto& [field, value] : bd->fields) {
-      if (isReference(field->type)) {
-        GameObject ref = w.find(std::get<std::string>(value));
-        if (!ref.alive()) {
-          w.log().error(desc.file + ": field " + field->name + " of " + bd->type->name + " names no object \"" +
-                        std::get<std::string>(value) + "\"");
-        } else if (!carries(ref, field->type)) {
-          w.log().error(desc.file + ": field " + field->name + " of " + bd->type->name + ": object \"" +
-                        std::get<std::string>(value) + "\" has no " + componentName(field->type));
-          ref = {};
-        }
-        field->set(*b, FieldValue(ref));
-      } else {
-        field->set(*b, value);
+  auto resolve = [&](auto& self, const FieldInfo& field, const FieldValue& value, const std::string& owner) -> FieldValue {
+    if (isReference(field.type)) {
+      GameObject ref = w.find(std::get<std::string>(value));
+      if (!ref.alive()) {
+        w.log().error(desc.file + ": field " + field.name + " of " + owner + " names no object \"" +
+                      std::get<std::string>(value) + "\"");
+      } else if (!carries(ref, field.type)) {
+        w.log().error(desc.file + ": field " + field.name + " of " + owner + ": object \"" +
+                      std::get<std::string>(value) + "\" has no " + componentName(field.type));
+        ref = {};
       }
+      return ref;
     }
+    if (field.type == FieldType::RecordList) {
+      RecordList out = std::get<RecordList>(value);
+      for (auto& rv : out)
+        for (auto& [rf, rval] : rv.fields) rval = self(self, *rf, rval, owner + "." + field.name);
+      return out;
+    }
+    return value;
+  };
+  for (auto& [b, bd] : made)
+    for (auto& [field, value] : bd->fields) field->set(static_cast<Behaviour*>(b), resolve(resolve, *field, value, bd->type->name));
   for (auto& [behaviour, bd] : made) {
     Behaviour* b = behaviour;
     if (w.behaviour(b->handle()) == b) w.guarded(bd->type->name + ".created", [b] { b->created(); });

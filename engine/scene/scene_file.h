@@ -9,6 +9,7 @@
 #include "engine/behaviour/behaviour.h"
 #include "engine/fx/particles.h"
 #include "engine/scene/build_list.h"
+#include "engine/scene/camera.h"
 #include "engine/scene/components.h"
 
 namespace eng {
@@ -31,9 +32,17 @@ struct ObjectDesc : ComponentSet<std::optional> {
   std::vector<ObjectDesc> children;
 };
 
+// The main camera a scene asks for; a scene without one gets the default 2D camera.
+struct CameraDesc {
+  Vec3 position = Camera{}.position;
+  Vec3 rotation{};
+  float orthoSize = Camera{}.orthoSize;
+};
+
 struct SceneDesc {
   std::string file;
   std::vector<ObjectDesc> objects;
+  CameraDesc camera;
 };
 
 // Throws SceneError naming the file and the JSON pointer of the first problem.

@@ -6,6 +6,7 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/physics/physics2d.h"
+#include "engine/physics/physics3d.h"
 #include "engine/scene/scene_file.h"
 #include "engine/tween/tween.h"
 
@@ -42,7 +43,8 @@ World::World(const Registry& registry, WorldConfig config)
       random_(config_.seed),
       audio_(log_),
       tweens_(std::make_unique<tween::TweenSystem>(*this)),
-      physics2d_(std::make_unique<Physics2D>(*this)) {
+      physics2d_(std::make_unique<Physics2D>(*this)),
+      physics3d_(std::make_unique<Physics3D>(*this)) {
   if (g_current) throw std::logic_error("only one world may run at a time");
   g_current = this;
   log_.setClock(&time_);
@@ -439,6 +441,7 @@ void World::performSceneLoad() {
   }
   std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
   physics2d_->reset();
+  physics3d_ = std::make_unique<Physics3D>(*this);
   sceneIndex_ = pl.index;
   sceneName_ = pl.name.empty() ? pl.label : pl.name;
   ++scenesLoaded_;
@@ -625,11 +628,31 @@ void World::runFrameHooks() {
 }
 
 void World::simulateParticles() {
+  ParticleCollider* collider = physics3d_->particleCollisions() ? physics3d_.get() : nullptr;
+  struckEmitters_.clear();
   for (uint32_t i = 0; i < slots_.size(); ++i) {
     ObjectData* d = slots_[i].data.get();
     if (!d || !d->particles) continue;
-    Vec3 origin = worldMatrix({i, slots_[i].gen, serial_}).translation();
-    d->particles->simulate(static_cast<float>(dt_), origin, random_);
+    SlotId id{i, slots_[i].gen, serial_};
+    Vec3 origin = worldMatrix(id).translation();
+    d->particles->simulate(static_cast<float>(dt_), origin, random_, collider);
+    if (!d->particles->collisionEvents().empty()) struckEmitters_.push_back(id);
+  }
+}
+
+// Once per struck object per emitter, in the order the particles struck, to the emitter's object.
+void World::reportParticleHits() {
+  std::vector<GameObject> struck;
+  for (SlotId id : struckEmitters_) {
+    ObjectData* d = data(id);
+    if (!d || !d->particles || d->pendingDestroy) continue;
+    struck.clear();
+    for (auto& e : d->particles->collisionEvents())
+      if (e.object.alive() && std::find(struck.begin(), struck.end(), e.object) == struck.end()) struck.push_back(e.object);
+    for (GameObject other : struck)
+      forEachBehaviour(id, [&](Behaviour& b) {
+        if (b.started_) guardHook(*this, b, "particleHit", [&] { b.particleHit(other); });
+      });
   }
 }
 
@@ -660,9 +683,13 @@ void World::step(double dt) {
   mainThread_.drain([this](std::function<void()>& work) { guarded("posted work", work); });
   // 2. Pending starts.
   runPendingStarts();
-  // 3. Particles, then physics: bodies follow their objects, Box2D steps, triggers report.
+  // 3. Particles, then physics: bodies follow their objects, Box2D steps, triggers report;
+  // particles move along the 3D colliders, Bullet steps, particle collisions report.
+  physics3d_->sync();
   simulateParticles();
   physics2d_->step(static_cast<float>(dt_));
+  physics3d_->step(static_cast<float>(dt_));
+  reportParticleHits();
   // 4. Presses and taps.
   routePresses();
   // 5. Frame hooks.

@@ -35,6 +35,7 @@ namespace tween {
 class TweenSystem;
 }
 class Physics2D;
+class Physics3D;
 
 // Transforms live in one dense table, so that tweens step through them without chasing pointers.
 struct Transform {
@@ -160,6 +161,7 @@ class World {
   AudioSystem& audio() { return audio_; }
   tween::TweenSystem& tweens() { return *tweens_; }
   Physics2D& physics2d() { return *physics2d_; }
+  Physics3D& physics3d() { return *physics3d_; }  // one per loaded scene
   // f(id, data) for every object, in slot order (cheap; not scene order).
   template <class F> void forEachObject(F&& f);
   Transform& transformAt(uint32_t index) { return transforms_[index]; }
@@ -205,6 +207,7 @@ class World {
   void runPendingStarts();
   void routePresses();
   void simulateParticles();
+  void reportParticleHits();
   void runFrameHooks();
   void performSceneLoad();
   void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
@@ -224,6 +227,8 @@ class World {
   Scheduler scheduler_;
   std::unique_ptr<tween::TweenSystem> tweens_;
   std::unique_ptr<Physics2D> physics2d_;
+  std::unique_ptr<Physics3D> physics3d_;
+  std::vector<SlotId> struckEmitters_;
   MainThreadQueue mainThread_;
   BuildList build_;
 
