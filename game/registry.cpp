@@ -30,6 +30,21 @@
 #include "game/tools/DragAlphaINCMulti.h"
 #include "game/screens/Bath_Scene.h"
 // --- alpha-reveal tools (end)
+// --- ambient effects (begin)
+#include "game/effects/BarrelLid.h"
+#include "game/effects/BillboardMoon.h"
+#include "game/effects/CloudEffect.h"
+#include "game/effects/CloudMovement.h"
+#include "game/effects/DropletImpactAudio.h"
+#include "game/effects/FadeInAudio.h"
+#include "game/effects/FieldAnimation.h"
+#include "game/effects/Fire.h"
+#include "game/effects/FireAudio.h"
+#include "game/effects/MoonRotation.h"
+#include "game/effects/ReticleMovement.h"
+#include "game/effects/Sprinkler.h"
+#include "game/effects/SprinklerAudio.h"
+// --- ambient effects (end)
 
 namespace game {
 

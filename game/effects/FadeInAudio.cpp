@@ -1,0 +1,6 @@
+#include "game/effects/FadeInAudio.h"
+
+#include "engine/scene/world.h"
+
+void FadeInAudio::created() { world().audio().setMasterVolume(0); }
+void FadeInAudio::frame() { world().audio().setMasterVolume(fade); }

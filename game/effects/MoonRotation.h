@@ -1,0 +1,11 @@
+#pragma once
+#include "engine/behaviour/behaviour.h"
+
+// Turns the moon one degree clockwise every frame (so its speed follows the frame rate).
+class MoonRotation : public eng::Behaviour {
+ public:
+  void started() override;
+  void frame() override;
+
+  ENG_REFLECT(MoonRotation)
+};

@@ -1,0 +1,30 @@
+#include "game/effects/SprinklerAudio.h"
+
+#include "engine/scene/world.h"
+
+void SprinklerAudio::frame() {
+  const eng::Pointer& p = world().pointer();
+  if (p.pressedThisFrame()) {
+    eng::SoundSource& start = audioStart.sound();
+    eng::SoundSource& loop = audioLoop.sound();
+    start.play();
+    stopSequence("FadeOut");
+    loop.setVolume(1);
+    // The loop starts from its beginning once the start clip is through; a play going on or
+    // already scheduled is replaced.
+    loop.stop();
+    loop.playDelayed(start.length());
+  }
+  if (p.releasedThisFrame()) {
+    audioStart.sound().stop();
+    startSequence("FadeOut", FadeOut());
+  }
+}
+
+eng::Task SprinklerAudio::FadeOut() {
+  while (audioLoop.sound().volume() > 0) {
+    eng::SoundSource& loop = audioLoop.sound();
+    loop.setVolume(loop.volume() - fadeSpeed * deltaTime());
+    co_await eng::nextFrame();
+  }
+}

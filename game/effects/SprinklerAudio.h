@@ -1,0 +1,18 @@
+#pragma once
+#include "engine/behaviour/behaviour.h"
+
+// The sprinkler's sound: a start clip on press, then the loop; on release the start clip stops
+// and the loop fades to silence (and keeps playing, silent, until the next press).
+class SprinklerAudio : public eng::Behaviour {
+ public:
+  float fadeSpeed = 0;     // volume per second taken off during the fade
+  eng::GameObject audioStart;  // its sound source plays once when spraying starts
+  eng::GameObject audioLoop;   // its sound source is the looping spray
+
+  void frame() override;
+
+ private:
+  eng::Task FadeOut();
+
+  ENG_REFLECT(SprinklerAudio, ENG_FIELD(fadeSpeed), ENG_FIELD(audioStart), ENG_FIELD(audioLoop))
+};
