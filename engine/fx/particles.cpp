@@ -93,7 +93,7 @@ void ParticleEmitter::simulate(float dt, Vec3 origin, Random& random, ParticleCo
     else p.velocity = inCone(coneAxis, spread, random) * s;
     p.life = std::max(0.05f, lifetime * (1 + (random.value() * 2 - 1) * lifetimeJitter));
     p.spin = spinSpeed * (random.value() < 0.5f ? -1.0f : 1.0f);
-    p.rotation = random.value() * 360;
+    p.rotation = randomRotation ? random.value() * 360 : 0;
     p.sizeScale = 0.75f + 0.5f * random.value();
     particles_.push_back(p);
   }

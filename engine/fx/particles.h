@@ -63,6 +63,7 @@ struct ParticleEmitter {
   int maxParticles = 400;
   int sortingOrder = 0;
   bool additive = false;
+  bool randomRotation = true;  // false: every particle starts upright (flames)
   // Non-zero: particles leave in a 3D cone of half-angle `spread` about this axis (direction unused).
   Vec3 coneAxis{};
   // Collisions with the 3D world: each particle's path in a step is tested against the colliders.
