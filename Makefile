@@ -36,6 +36,7 @@ fuzz: deps
 
 sounds:
 	python3 tools/gen_sounds.py
+	python3 tools/gen_effect_sounds.py
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log build-fuzz build-fuzz.configure.log
