@@ -477,8 +477,8 @@ void SdlDisplay::drawProjected(const DrawItem& item, World& world) {
   float ratio = std::abs(s.size.y / s.size.x);
   const CachedTexture* tex = textures_->get(s.image, std::max({w, h / ratio, 1.0f}), std::max({h, w * ratio, 1.0f}), world.log());
   if (!tex) return;
-  Color c = item.pressed ? times(s.color, item.tint) : s.color;
-  SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+  Color tint = item.pressed ? times(s.color, item.tint) : s.color;
+  SDL_Color col{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
   float u0 = s.flipX ? 1.0f : 0.0f, u1 = 1 - u0;
   SDL_Vertex v[4] = {{{c[0].x, c[0].y}, col, {u0, 0}}, {{c[1].x, c[1].y}, col, {u1, 0}},
                      {{c[2].x, c[2].y}, col, {u1, 1}}, {{c[3].x, c[3].y}, col, {u0, 1}}};
