@@ -11,7 +11,7 @@ Only the standard library is used. Random sources use fixed seeds, so
 running it twice gives byte-identical files.
 
 Output: 16-bit mono PCM at 22050 Hz, peaks normalised to about -1 dBFS.
-Looping sounds (rub, welder, engine, music) are rendered into a circular
+Looping sounds (rub, air pump, welder, engine, music) are rendered into a circular
 buffer: tails that run past the end wrap around to the start, and filters
 are run round the loop twice so their state matches at the seam.
 """
@@ -499,14 +499,20 @@ def make_rub():
             ph += TWO_PI * ff / SR
             sq[i] = sin(math.pi * i / m) ** 2 * sin(ph)
         mix(buf, sq, secs(start), 0.6, wrap=True)
+    # The towel restarts the sound on every frame it rubs, so the loop begins mid-stroke, at full
+    # swish: what a child hears while rubbing is its first few milliseconds over and over.
+    k = int(step / 2)
+    buf = buf[k:] + buf[:k]
     return normalise(remove_dc(buf))
 
 
 def make_air_pump():
+    # A loop that begins inside a stroke: dragging the pump restarts it on every frame, so its
+    # first milliseconds must already be hissing; once the pump is on the tyre it loops.
     dur = 1.2
     rng = random.Random(4004)
     buf = silence(dur)
-    for k, start in enumerate((0.03, 0.42, 0.81)):
+    for k, start in enumerate((-0.10, 0.30, 0.70)):
         lift = 1.0 + 0.12 * k           # pressure builds, each stroke a bit higher
         n = secs(0.34)
         fc = exp_sweep(1100.0 * lift, 4200.0 * lift, n)
@@ -520,10 +526,10 @@ def make_air_pump():
             if tt > 0.17:
                 env *= exp(-(tt - 0.17) / 0.045)
             stroke[i] = env * (hiss[i] + 0.35 * air[i])
-        mix(buf, stroke, secs(start))
+        mix(buf, stroke, secs(start), wrap=True)
         # soft thunk of the handle bottoming out
-        mix(buf, blip(190.0, 110.0, 0.08, 0.04, 0.02), secs(start), 0.5)
-    return fade(normalise(remove_dc(buf)), 0.004, 0.04)
+        mix(buf, blip(190.0, 110.0, 0.08, 0.04, 0.02), secs(start), 0.5, wrap=True)
+    return normalise(remove_dc(buf))
 
 
 def make_welder():
@@ -903,7 +909,7 @@ SOUNDS = (
     # name, builder, loops?
     ('crash.wav', make_crash, False),
     ('rub.wav', make_rub, True),
-    ('air_pump.wav', make_air_pump, False),
+    ('air_pump.wav', make_air_pump, True),
     ('welder.wav', make_welder, True),
     ('oil_drops.wav', make_oil_drops, False),
     ('stars.wav', make_stars, False),
