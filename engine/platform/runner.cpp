@@ -80,17 +80,22 @@ class Session {
     return true;
   }
 
+  // The input script, if one was given; false after printing why it cannot be used.
+  bool loadScript(std::vector<ScriptEvent>& events) {
+    if (opt_.script.empty()) return true;
+    std::string text;
+    if (!readFile(opt_.script, text)) return fail("cannot read the script " + opt_.script);
+    try {
+      events = parseScript(text, opt_.script);
+    } catch (const ScriptError& e) {
+      return fail(e.what());
+    }
+    return true;
+  }
+
   int headless() {
     std::vector<ScriptEvent> events;
-    if (!opt_.script.empty()) {
-      std::string text;
-      if (!readFile(opt_.script, text)) return failCode("cannot read the script " + opt_.script);
-      try {
-        events = parseScript(text, opt_.script);
-      } catch (const ScriptError& e) {
-        return failCode(e.what());
-      }
-    }
+    if (!loadScript(events)) return 1;
     ScriptPlayer script(std::move(events));
     for (auto& [t, f] : opt_.dumps) dumps_.push_back({t, f});
     for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
@@ -153,6 +158,10 @@ class Session {
   }
 
   int window(Display& display) {
+    std::vector<ScriptEvent> events;
+    if (!loadScript(events)) return 1;
+    // A script plays in the window too, on real frame times, beside the real pointer.
+    ScriptPlayer script(std::move(events));
     std::unique_ptr<AudioBackend> mixer = openMixer(opt_.assetRoot, world_.log());
     if (!mixer)  // the one line a start without a sound card prints
       for (auto& l : world_.log().lines())
@@ -169,6 +178,7 @@ class Session {
       auto now = Clock::now();
       double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());  // a stall is not a jump
       last = now;
+      script.apply(world_, world_.hasStepped() ? world_.time() + dt : 0);
       world_.step(dt);
       world_.presentationUpdate();
       display.render(world_);
