@@ -184,9 +184,9 @@ TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTh
 }
 
 // The workshop played through by its script at every shape, up to the Next button at rest: the task
-// buttons and Next (wobbling) are wholly on screen, Next waits off it, and each tool, where it
-// slides in, is within a finger's reach of the view (its press point at least 0.25 inside).
-TEST(Layout, AtEveryShapeTheWorkshopsButtonsAndNextAreWholeAndItsToolsWithinReach) {
+// buttons and Next (wobbling) are wholly on screen, Next waits off it, and each tool is wholly on
+// screen where it slides in.
+TEST(Layout, AtEveryShapeTheWorkshopsButtonsNextAndToolsAreWholeWhereTheyComeToRest) {
   struct Stop {
     const char* object;
     Vec3 at;      // where it comes to rest (its slide-in target)
@@ -194,10 +194,10 @@ TEST(Layout, AtEveryShapeTheWorkshopsButtonsAndNextAreWholeAndItsToolsWithinReac
     bool whole;   // else within reach
   };
   const Stop stops[] = {
-      {"Towel", {1.22338f, 0.8433165f, 0}, false, false},
-      {"WeldingInstrument", {4.406555f, -3.000018f, 0}, false, false},
-      {"Pump", {-2.093933f, -1.530887f, 0}, false, false},
-      {"bottle", {-0.3570611f, 0.2720469f, 0}, false, false},
+      {"Towel", {1.22338f, 0.8433165f, 0}, false, true},
+      {"WeldingInstrument", {4.406555f, -3.000018f, 0}, false, true},
+      {"Pump", {-2.093933f, -1.530887f, 0}, false, true},
+      {"bottle", {-0.3570611f, 0.2720469f, 0}, false, true},
       {"Next_button", {4.043655f, -2.539344f, 0}, false, true},
       {"Washbutton", {}, true, true},
       {"Weldingbutton", {}, true, true},

@@ -206,15 +206,16 @@ def workshop():
     objects.append(emitter("Starsparticles", [1.1, -0.8, 0], "images/star.svg", **stars))
     objects.append(emitter("StarsParticles", [1.0, 0.2, 0], "images/star.svg", **dict(stars, burst=60, speed=3.4, spawnArea=[3.5, 1.0])))
     # The tools wait out of view and slide in when their task begins.
-    flame = {"name": "Flame", "position": [-0.82, 0.08, 0], "rotation": 90,
-             "components": {"sprite": sprite("images/flame.svg", [0.36, 0.45], 21)},
-             "children": [{"name": "FlameFlicker", "position": [0, -0.04, 0],
-                           "components": {"sprite": sprite("images/flame.svg", [0.24, 0.3], 21)},
+    flame = {"name": "Flame", "position": [-0.71, 0.07, 0], "rotation": 90,
+             "components": {"sprite": sprite("images/flame.svg", [0.31, 0.39], 21)},
+             "children": [{"name": "FlameFlicker", "position": [0, -0.035, 0],
+                           "components": {"sprite": sprite("images/flame.svg", [0.21, 0.26], 21)},
                            "behaviours": [{"type": "punchScale", "fields": {"x": 0.2, "y": 0.3, "time": 0.4}}]}]}
     objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [1.1, 0.88], {"box": [1.1, 0.88]}))
-    # Small enough to stand wholly in view where it slides in, at the bottom edge.
-    objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.36, 0.68],
-                        {"box": [1.36, 0.68], "body": "moving"}, children=[flame]))
+    # Small enough to stand wholly in the least view (10 x 6.6) where it slides in, at the bottom
+    # right; its collider reaches a little further, for the finger.
+    objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.18, 0.59],
+                        {"box": [1.18, 0.66], "body": "moving"}, children=[flame]))
     objects.append(tool("Pump", [-9.5, -1.530887, 0], "images/air_pump_0.svg", [0.8, 1.2], {"box": [0.9, 1.2]}))
     objects[-1]["components"]["animator"] = {"clips": [{"name": "pump", "fps": 4, "loop": False,
                                                         "frames": ["images/air_pump_%d.svg" % i for i in [0, 1, 2, 1] * 5]}]}
