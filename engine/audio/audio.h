@@ -20,6 +20,8 @@ class AudioBackend {
   virtual void stop(int voice) = 0;
   virtual void setVolume(int voice, float volume) = 0;
   virtual void setMasterVolume(float volume) = 0;
+  // Holds every voice where it is (a full-screen ad over the game), or lets them go on.
+  virtual void pauseAll(bool /*paused*/) {}
 };
 
 class AudioSystem;
@@ -70,6 +72,12 @@ class AudioSystem {
   void playOneShot(const std::string& clipPath, Vec3 at, float volume = 1);
   int oneShotsPlayed() const { return oneShots_; }
 
+  // Voices stand still while paused; sources keep their place, as game time stands still too.
+  void setPaused(bool paused) {
+    paused_ = paused;
+    if (backend_) backend_->pauseAll(paused);
+  }
+  bool paused() const { return paused_; }
   float masterVolume() const { return master_; }
   void setMasterVolume(float v);
 
@@ -79,6 +87,7 @@ class AudioSystem {
   std::string root_;
   double now_ = 0;
   float master_ = 1;
+  bool paused_ = false;
   int oneShots_ = 0;
   std::unordered_map<std::string, float> lengths_;
 };

@@ -64,6 +64,10 @@ class SdlMixer final : public AudioBackend {
   }
 
   void setMasterVolume(float volume) override { Mix_MasterVolume(mixVolume(volume)); }
+  void pauseAll(bool paused) override {
+    if (paused) Mix_Pause(-1);
+    else Mix_Resume(-1);
+  }
 
  private:
   Mix_Chunk* load(const std::string& clip) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/gfx/overlay.h"
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
 #include "engine/input/pointer.h"
@@ -109,6 +110,7 @@ class SdlDisplay final : public Display {
   void drawHold(World& world);
   void drawRing(Vec2 centre, float radius, float thickness, float from, float to, SDL_Color colour);
   void drawHint(const std::string& text, Vec2 top, World& world);
+  void drawOverlays(World& world);
 
   std::string root_;
   uint32_t subsystems_ = 0;
@@ -440,6 +442,7 @@ void SdlDisplay::render(World& world) {
     }
   }
   drawHold(world);
+  drawOverlays(world);
   if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   textures_->endFrame();
   text_->endFrame();
@@ -663,6 +666,94 @@ void SdlDisplay::drawHint(const std::string& text, Vec2 top, World& world) {
   };
   draw(tex->outline, tex->outlineW, tex->outlineH, {0.17f, 0.13f, 0.09f, 1});
   draw(tex->fill, tex->fillW, tex->fillH, {1, 1, 1, 1});
+}
+
+// Overlays draw in screen pixels through the same texture and text caches as the world.
+class SdlCanvas final : public Canvas {
+ public:
+  SdlCanvas(SDL_Renderer* r, TextureCache& tex, TextRenderer& text, Log& log, int w, int h)
+      : r_(r), tex_(tex), text_(text), log_(log), w_(w), h_(h) {}
+  int width() const override { return w_; }
+  int height() const override { return h_; }
+
+  void fill(const ScreenRect& rect, Color color, float corner) override {
+    SDL_Color c{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+    float rad = std::clamp(corner, 0.0f, std::min(rect.w, rect.h) * 0.5f);
+    if (rad < 0.5f) {
+      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+      SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
+      SDL_FRect f{rect.x, rect.y, rect.w, rect.h};
+      SDL_RenderFillRectF(r_, &f);
+      return;
+    }
+    // A fan from the centre over the outline, each corner an arc of a few segments.
+    constexpr int kSeg = 8;
+    std::vector<SDL_Vertex> v;
+    v.push_back({{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}, c, {0, 0}});
+    const float cx[4] = {rect.x + rect.w - rad, rect.x + rad, rect.x + rad, rect.x + rect.w - rad};
+    const float cy[4] = {rect.y + rad, rect.y + rad, rect.y + rect.h - rad, rect.y + rect.h - rad};
+    for (int k = 0; k < 4; ++k)
+      for (int i = 0; i <= kSeg; ++i) {
+        float a = (k * 90.0f + i * 90.0f / kSeg) * kDegToRad;
+        v.push_back({{cx[k] + std::cos(a) * rad, cy[k] - std::sin(a) * rad}, c, {0, 0}});
+      }
+    std::vector<int> idx;
+    int n = static_cast<int>(v.size()) - 1;
+    for (int i = 1; i <= n; ++i) {
+      idx.push_back(0);
+      idx.push_back(i);
+      idx.push_back(i % n + 1);
+    }
+    SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+  }
+
+  void image(const std::string& path, const ScreenRect& rect, Color tint) override {
+    if (path.empty() || rect.w <= 0 || rect.h <= 0) return;
+    const CachedTexture* t = tex_.get(path, rect.w, rect.h, log_);
+    if (!t || t->width <= 0 || t->height <= 0) return;
+    float ratio = static_cast<float>(t->width) / static_cast<float>(t->height);
+    float w = rect.w, h = rect.w / ratio;
+    if (h > rect.h) {
+      h = rect.h;
+      w = h * ratio;
+    }
+    SDL_FRect dst{rect.x + (rect.w - w) * 0.5f, rect.y + (rect.h - h) * 0.5f, w, h};
+    SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureColorMod(t->texture, channel(tint.r), channel(tint.g), channel(tint.b));
+    SDL_SetTextureAlphaMod(t->texture, channel(tint.a));
+    SDL_RenderCopyF(r_, t->texture, nullptr, &dst);
+  }
+
+  void text(const std::string& str, Vec2 centre, float capPixels, Color color) override {
+    if (str.empty() || !(capPixels > 0)) return;
+    const TextTextures* t = text_.get(str, capPixels, log_);
+    if (!t) return;
+    float k = capPixels / (t->pointSize * kCapHeightPerEm);
+    auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
+      float w = tw * k, h = th * k;
+      SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+      SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
+      SDL_SetTextureAlphaMod(texture, channel(c.a));
+      SDL_RenderCopyF(r_, texture, nullptr, &dst);
+    };
+    draw(t->outline, t->outlineW, t->outlineH, Color{0.17f, 0.13f, 0.09f, color.a});
+    draw(t->fill, t->fillW, t->fillH, color);
+  }
+
+ private:
+  SDL_Renderer* r_;
+  TextureCache& tex_;
+  TextRenderer& text_;
+  Log& log_;
+  int w_, h_;
+};
+
+void SdlDisplay::drawOverlays(World& world) {
+  if (world.overlays().empty()) return;
+  int w, h;
+  outputSize(w, h);
+  SdlCanvas canvas(renderer_, *textures_, *text_, world.log(), w, h);
+  for (Overlay* o : world.overlays()) o->draw(canvas);
 }
 
 void SdlDisplay::present() {

@@ -43,6 +43,10 @@ class Session {
   Session(const RunOptions& o, const Registry& registry)
       : opt_(o), world_(registry, WorldConfig{o.assetRoot, o.seed}) {}
 
+  ~Session() {
+    if (opt_.prepare) opt_.prepare(nullptr, opt_);
+  }
+
   // Log sink, build list, first scene. False after printing why.
   bool setUp() {
     if (!opt_.logPath.empty()) {
@@ -54,6 +58,7 @@ class Session {
         world_.log().addSink([this](const LogLine& l) { logFile_ << Log::format(l) << '\n' << std::flush; });
       }
     }
+    if (opt_.prepare) opt_.prepare(&world_, opt_);
     try {
       world_.setBuildList(BuildList::load(opt_.assetRoot));
     } catch (const SceneError& e) {
@@ -118,10 +123,12 @@ class Session {
     std::vector<std::pair<double, Image>> board;
     for (uint64_t frame = 0;; ++frame) {
       double upcoming = frame == 0 ? 0 : world_.time() + dt;
-      script.apply(world_, upcoming);
+      // Script times are game time: while a full-screen ad holds the game, its input waits.
+      if (!world_.paused()) script.apply(world_, upcoming);
       world_.step(dt);
       world_.presentationUpdate();
-      double now = world_.time();
+      // Pictures follow the run clock, so that an ad that holds the game still shows in them.
+      double now = world_.runTime();
       bool wantBoard = !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
       bool wantShot = std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && now + 1e-9 >= s.time; });
       if (display_ && (wantBoard || wantShot)) {
@@ -139,14 +146,14 @@ class Session {
         }
       }
       for (auto& d : dumps_)
-        if (!d.done && now + 1e-9 >= d.time) {
+        if (!d.done && world_.time() + 1e-9 >= d.time) {
           d.done = true;
           std::ofstream out(d.file);
           if (!out) return failCode("cannot write the dump " + d.file);
           out << dumpWorld(world_) << '\n';
         }
       world_.pointer().beginFrame();
-      if (now + 1e-9 >= seconds) break;
+      if (world_.time() + 1e-9 >= seconds) break;
     }
     if (!opt_.storyboard.empty()) {
       std::string err;
@@ -183,7 +190,7 @@ class Session {
       world_.presentationUpdate();
       display.render(world_);
       for (auto& shot : shots_)
-        if (!shot.done && world_.time() + 1e-9 >= shot.time) {
+        if (!shot.done && world_.runTime() + 1e-9 >= shot.time) {
           shot.done = true;
           std::string err;
           if (!savePng(display.capture(), shot.file, err)) fail("cannot write " + shot.file + ": " + err);

@@ -2,6 +2,7 @@
 // The game's main loop: in a window at real frame times, or headless at a fixed step with input
 // from a script, the debug log to a file, JSON dumps and PNG pictures at given game times.
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +10,7 @@
 namespace eng {
 
 class Registry;
+class World;
 
 struct RunOptions {
   bool headless = false;
@@ -25,6 +27,10 @@ struct RunOptions {
   double from = 0;  // the storyboard's first tile
   std::string assetRoot;
   int width = 1280, height = 720;
+  // Called once the world exists, before the first scene loads (the app adds its overlays here),
+  // and again with nullptr after the run, before the world goes. The options are those in
+  // force (a window that could not open makes the run headless).
+  std::function<void(World*, const RunOptions&)> prepare;
 };
 
 // Returns the process exit status; prints a clear message for anything that stops the run.

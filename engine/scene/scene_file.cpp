@@ -534,7 +534,7 @@ void instantiateScene(World& w, const SceneDesc& desc) {
   // Fields once every object exists, so references can point anywhere in the scene.
   auto resolve = [&](auto& self, const FieldInfo& field, const FieldValue& value, const std::string& owner) -> FieldValue {
     if (isReference(field.type)) {
-      GameObject ref = w.find(std::get<std::string>(value));
+      GameObject ref = w.findAny(std::get<std::string>(value));
       if (!ref.alive()) {
         w.log().error(desc.file + ": field " + field.name + " of " + owner + " names no object \"" +
                       std::get<std::string>(value) + "\"");

@@ -145,6 +145,12 @@ GameObject World::find(std::string_view name) {
   return GameObject(missing("named \"" + std::string(name) + "\""));
 }
 
+GameObject World::findAny(std::string_view name) {
+  auto it = byName_.find(name);
+  if (it != byName_.end() && !it->second.empty()) return GameObject(it->second.front());
+  return GameObject(missing("named \"" + std::string(name) + "\""));
+}
+
 GameObject World::findWithTag(std::string_view tag) {
   for (auto& o : objectsInOrder())
     if (o.tag() == tag && o.activeInHierarchy()) return o;
@@ -664,7 +670,22 @@ void World::setParticlesTree(SlotId root, bool on) {
 }
 
 void World::step(double dt) {
-  // 1. Time advances; the caller has fed this frame's input.
+  // 1. Overlays first: they take the pointer and deliver what is due on the run clock.
+  if (!firstFrame_) runTime_ += dt;
+  bool overlayTookPointer = false;
+  for (Overlay* o : std::vector<Overlay*>(overlays_)) {
+    o->frameStart(runTime_, pointer_, camera_.screenWidth(), camera_.screenHeight());
+    overlayTookPointer = overlayTookPointer || o->tookPointer();
+  }
+  bool pause = std::any_of(overlays_.begin(), overlays_.end(), [](Overlay* o) { return o->pausesGame(); });
+  if (pause != paused_) audio_.setPaused(pause);
+  paused_ = pause;
+  if (paused_) {
+    // The game beneath stands still: only work posted from other threads runs.
+    mainThread_.drain([this](std::function<void()>& work) { guarded("posted work", work); });
+    return;
+  }
+  // Time advances; the caller has fed this frame's input.
   if (firstFrame_) {
     firstFrame_ = false;
     dt_ = 0;
@@ -690,8 +711,8 @@ void World::step(double dt) {
   physics2d_->step(static_cast<float>(dt_));
   physics3d_->step(static_cast<float>(dt_));
   reportParticleHits();
-  // 4. Presses and taps.
-  routePresses();
+  // 4. Presses and taps (not those an overlay took).
+  if (!overlayTookPointer) routePresses();
   // 5. Frame hooks.
   runFrameHooks();
   // 6. Tweens, before sequences: a sequence that waits out a tween's time finds it finished.
@@ -706,6 +727,7 @@ void World::step(double dt) {
 }
 
 void World::presentationUpdate() {
+  if (paused_) return;
   soundScratch_.clear();
   for (auto& s : slots_) {
     ObjectData* d = s.data.get();

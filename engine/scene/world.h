@@ -16,6 +16,7 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/random.h"
 #include "engine/fx/particles.h"
+#include "engine/gfx/overlay.h"
 #include "engine/input/pointer.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
@@ -83,6 +84,8 @@ class World {
   void destroy(GameObject obj);
   // Active objects only, first in scene order. A miss returns a handle that names what was asked.
   GameObject find(std::string_view name);
+  // Active or not, first in scene order: how scene files resolve object fields.
+  GameObject findAny(std::string_view name);
   GameObject findWithTag(std::string_view tag);
   std::vector<GameObject> findAllWithTag(std::string_view tag);
   void markSurvivor(GameObject obj);
@@ -153,6 +156,16 @@ class World {
   float deltaTime() const { return static_cast<float>(dt_); }
   uint64_t frameCount() const { return frame_; }
   bool hasStepped() const { return !firstFrame_; }
+  // Every frame's step summed, also while an overlay holds the game paused.
+  double runTime() const { return runTime_; }
+  // Whether the last frame stood still under an overlay.
+  bool paused() const { return paused_; }
+
+  // Overlays (test ads) get phase 1 of every frame and draw over the world; the caller keeps
+  // them alive and removes them before they go.
+  void addOverlay(Overlay& overlay) { overlays_.push_back(&overlay); }
+  void removeOverlay(Overlay& overlay) { std::erase(overlays_, &overlay); }
+  const std::vector<Overlay*>& overlays() const { return overlays_; }
 
   Log& log() { return log_; }
   Random& random() { return random_; }
@@ -261,6 +274,9 @@ class World {
   std::string sceneName_;
   uint64_t scenesLoaded_ = 0;
 
+  std::vector<Overlay*> overlays_;
+  double runTime_ = 0;
+  bool paused_ = false;
   double time_ = 0, dt_ = 0, timeBase_ = 0;
   uint64_t baseFrame_ = 0;
   uint64_t frame_ = 0;

@@ -1,0 +1,46 @@
+#pragma once
+// Things drawn over the game in screen pixels that are not part of any scene: the ad networks'
+// test ads. An overlay sees the pointer before the game does and may hold the game paused
+// (game time, sequences, tweens, animators and sound stop; posted work still runs).
+#include <string>
+
+#include "engine/core/math.h"
+
+namespace eng {
+
+class Pointer;
+
+struct ScreenRect {
+  float x = 0, y = 0, w = 0, h = 0;  // pixels, origin top left
+  bool contains(Vec2 p) const { return p.x >= x && p.x < x + w && p.y >= y && p.y < y + h; }
+};
+
+// Drawing in screen pixels, given to overlays by the display.
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+  virtual int width() const = 0;
+  virtual int height() const = 0;
+  // A filled rectangle; corner radius in pixels (0: square).
+  virtual void fill(const ScreenRect& r, Color color, float corner = 0) = 0;
+  // An image asset fitted into the rectangle, keeping its aspect ratio, centred.
+  virtual void image(const std::string& path, const ScreenRect& r, Color tint = {}) = 0;
+  // One line of text centred on a point, cap height in pixels, with the game's dark outline.
+  virtual void text(const std::string& text, Vec2 centre, float capPixels, Color color) = 0;
+};
+
+class Overlay {
+ public:
+  virtual ~Overlay() = default;
+  // Phase 1 of every frame, paused or not, before posted work runs. `runTime` counts every
+  // frame's step, also while the game is paused; the pointer holds this frame's input.
+  virtual void frameStart(double runTime, const Pointer& pointer, int screenW, int screenH) = 0;
+  // True when this frame's pointer belongs to the overlay: the game's presses do not see it.
+  virtual bool tookPointer() const { return false; }
+  // True while the game beneath must stand still.
+  virtual bool pausesGame() const { return false; }
+  // Over the drawn world.
+  virtual void draw(Canvas& canvas) const = 0;
+};
+
+}  // namespace eng
