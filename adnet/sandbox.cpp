@@ -1,0 +1,36 @@
+#include "adnet/sandbox.h"
+
+#include "engine/scene/world.h"
+
+namespace adnet {
+
+bool SandboxContext::draw(double fill) {
+  if (fill >= 1) return true;
+  if (fill <= 0) return false;
+  return std::uniform_real_distribution<double>(0, 1)(random) < fill;
+}
+
+void SandboxContext::note(const std::string& text) const {
+  if (eng::World* w = eng::World::currentOrNull()) w->log().info(text);
+}
+
+Sandbox::Sandbox(SandboxSettings settings, uint64_t seed)
+    : settings_(std::move(settings)),
+      screen_(settings_.autoOutcomes),
+      ctx_{settings_, screen_, std::mt19937_64(seed), 0},
+      courierA_(settings_.lockstep),
+      courierB_(settings_.lockstep),
+      a_(ctx_, courierA_),
+      b_(ctx_, courierB_) {}
+
+Sandbox::~Sandbox() = default;
+
+void Sandbox::frameStart(double runTime, const eng::Pointer& pointer, int screenW, int screenH) {
+  ctx_.clock = runTime;
+  screen_.update(runTime, pointer, screenW, screenH);
+  // Each network's worker delivers what is due by now; the game's posted work runs after this.
+  courierA_.advance(runTime);
+  courierB_.advance(runTime);
+}
+
+}  // namespace adnet

@@ -1,0 +1,71 @@
+#pragma once
+// What the sandbox networks do: per format, how often a load fills, how long it takes, the
+// failure text, and how a shown ad ends when nobody is there to tap (headless runs and tests).
+// Read from a JSON file (assets/ads/sandbox.json unless --ads names another).
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "adnet/network_a.h"
+
+namespace adnet {
+
+// "file: /json/pointer: what is wrong"
+class SettingsError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct LoadSettings {
+  double fill = 1;     // chance that a load fills, 0..1
+  double latency = 1;  // seconds from the request to the answer
+  std::string failure = "No fill.";
+};
+
+// How a full-screen test ad ends by itself.
+enum class Outcome { Close, Skip, Watch };
+
+struct ShowSettings {
+  double length = 0;  // seconds of the ad's video or countdown
+  Outcome outcome = Outcome::Close;
+  double after = 2;  // Close and Skip: seconds after the ad appeared
+};
+
+struct FullScreenSettings : LoadSettings, ShowSettings {};
+
+struct NativeCreative {
+  std::string headline, advertiser, callToAction;
+  a::Texture icon, adChoices;
+  std::vector<a::Texture> images;
+};
+
+struct SandboxSettings {
+  struct A {
+    double initLatency = 0.2;
+    LoadSettings banner{1, 0.5, "No fill."};
+    FullScreenSettings interstitial{{1, 1, "No fill."}, {0, Outcome::Close, 2}};
+    FullScreenSettings rewarded{{1, 1, "No fill."}, {5, Outcome::Watch, 2}};
+    FullScreenSettings rewardedInterstitial{{1, 1, "No fill."}, {5, Outcome::Watch, 2}};
+    a::Reward reward{"coins", 10};
+    a::AdValue paid{12000, "EUR"};
+    LoadSettings native{1, 0.8, "No fill."};
+    std::vector<NativeCreative> creatives;
+  } a;
+  struct B {
+    double initLatency = 0.5;
+    std::string defaultPlacement = "video";
+    std::map<std::string, FullScreenSettings> placements;
+  } b;
+  // Whether shown ads end by their outcome (headless runs, tests) or wait for a tap (a window).
+  bool autoOutcomes = true;
+  // Whether each frame waits for the networks' workers to deliver what is due (repeatable runs)
+  // or they deliver while the game runs on (as on a phone; for thread checks).
+  bool lockstep = true;
+};
+
+// Throws SettingsError. Asset paths are checked against the asset root.
+SandboxSettings parseSettings(const std::string& file, const std::string& text, const std::string& assetRoot);
+SandboxSettings loadSettings(const std::string& file, const std::string& assetRoot);
+
+}  // namespace adnet
