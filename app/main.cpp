@@ -2,7 +2,10 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
 
+#include "adnet/networks.h"
+#include "adnet/sandbox.h"
 #include "engine/platform/runner.h"
+#include "engine/scene/world.h"
 #include "game/registry.h"
 
 namespace {
@@ -30,6 +33,7 @@ int main(int argc, char** argv) {
   eng::RunOptions opt;
   opt.assetRoot = WRENCHY_ASSET_DIR;
   std::vector<std::string> dumps, shots;
+  std::string adsFile;
   CLI::App app{"Wrenchy: repair the tractor!"};
   app.add_flag("--headless", opt.headless, "Run without a window at a fixed step");
   app.add_option("--scene", opt.scene, "First scene: build index or name (default 0)");
@@ -46,13 +50,41 @@ int main(int argc, char** argv) {
   app.add_option("--assets", opt.assetRoot, "Asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--width", opt.width, "Window or picture width in pixels")->check(CLI::Range(160, 7680));
   app.add_option("--height", opt.height, "Window or picture height in pixels")->check(CLI::Range(90, 4320));
+  app.add_option("--ads", adsFile, "Ad sandbox settings (default ads/sandbox.json in the asset folder)");
   CLI11_PARSE(app, argc, argv);
   std::string bad;
   if (!splitTimed(dumps, opt.dumps, bad) || !splitTimed(shots, opt.screenshots, bad)) {
     std::cerr << "wrenchy: expected T=FILE with T in game seconds, got \"" << bad << "\"\n";
     return 2;
   }
+  // The sandbox ad networks: their test ads draw over the game; a bad settings file leaves the
+  // game without ads after one clear error.
+  if (adsFile.empty()) adsFile = opt.assetRoot + "/ads/sandbox.json";
+  std::unique_ptr<adnet::Sandbox> sandbox;
+  eng::World* adWorld = nullptr;
+  opt.prepare = [&](eng::World* world, const eng::RunOptions& effective) {
+    if (!world) {
+      if (adWorld && sandbox) adWorld->removeOverlay(*sandbox);
+      adnet::install(nullptr, nullptr);
+      adWorld = nullptr;
+      return;
+    }
+    try {
+      adnet::SandboxSettings settings = adnet::loadSettings(adsFile, effective.assetRoot);
+      settings.autoOutcomes = effective.headless;  // in a window the player closes the ads
+      sandbox = std::make_unique<adnet::Sandbox>(std::move(settings), effective.seed);
+    } catch (const adnet::SettingsError& e) {
+      world->log().error(std::string(e.what()) + "; running with no ads");
+      std::cerr << "wrenchy: " << e.what() << "; running with no ads\n";
+      return;
+    }
+    adWorld = world;
+    world->addOverlay(*sandbox);
+    adnet::install(&sandbox->networkA(), &sandbox->networkB());
+  };
   eng::Registry registry;
   game::registerBehaviours(registry);
-  return eng::run(opt, registry);
+  int status = eng::run(opt, registry);
+  sandbox.reset();
+  return status;
 }

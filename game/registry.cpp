@@ -45,6 +45,11 @@
 #include "game/effects/Sprinkler.h"
 #include "game/effects/SprinklerAudio.h"
 // --- ambient effects (end)
+// --- ads (begin)
+#include "game/ads/AdController.h"
+#include "game/ads/Ads_scene.h"
+#include "game/ads/NativeAdPanel.h"
+// --- ads (end)
 
 namespace game {
 

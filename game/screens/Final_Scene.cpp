@@ -1,6 +1,7 @@
 #include "game/screens/Final_Scene.h"
 
 #include "engine/scene/world.h"
+#include "game/ads/AdController.h"
 #include "game/screens/Rotation.h"
 
 namespace {
@@ -22,7 +23,7 @@ void Final_Scene::started() {
   find("ParticlesSound").sound().play();
   find("Particcles1").particles().play();
   startSequence("delay", delay());
-  // The network B interstitial request joins here once the ad controller exists.
+  if (AdController* ads = AdController::Instance().get()) ads->ShowBInterstitial();
 }
 
 eng::Task Final_Scene::delay() {

@@ -3,6 +3,7 @@
 #include "engine/scene/components.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "game/ads/AdController.h"
 #include "game/screens/ScaleBtnEffect.h"
 
 using eng::tween::Args;
@@ -20,7 +21,7 @@ void Story_scene::started() {
   find("ExplosionParticles").particles().sortingOrder = 90;
   find("Flame").setLocalScale(kHidden);
   find("Crashsounds").sound().play();
-  // The interstitial request joins here once the ad controller exists; with none, the story plays unchanged.
+  if (AdController* ads = AdController::Instance().get()) ads->ShowInterstitialAd();
 }
 
 void Story_scene::Destroy() {

@@ -1,0 +1,36 @@
+#pragma once
+// Fills a panel with a native ad of network A: asks every 2 s while the panel is hidden, shows
+// it with the ad's images and texts once one loads, hides it again when a load fails.
+#include <memory>
+#include <string>
+
+#include "adnet/network_a.h"
+#include "engine/behaviour/behaviour.h"
+
+class NativeAdPanel : public eng::Behaviour {
+ public:
+  static eng::BehaviourRef<NativeAdPanel> Instance() { return instance; }
+
+  std::string AppId;
+  std::string NativeAdId;
+  eng::GameObject NativePanelChild;  // active exactly while an ad is on show
+  eng::GameObject adIcon, BodyImage, adChoices;  // image elements
+  eng::GameObject adHeadline, adCallToAction, adAdvertiser;  // text elements
+  std::shared_ptr<adnet::a::NativeAd> adNative;
+
+  void created() override;
+  void started() override;
+
+ private:
+  static inline eng::BehaviourRef<NativeAdPanel> instance;
+
+  void Requestnative();
+  adnet::a::AdRequest AdRequestBuild() const { return {}; }
+  void DisplayAd();
+  void HandleOnNativeAdLoaded(const adnet::a::NativeAdArgs& args);
+  void HandleNativeAdFailedToLoad(const adnet::a::AdFailedArgs& args);
+
+  ENG_REFLECT(NativeAdPanel, ENG_FIELD(AppId), ENG_FIELD(NativeAdId), ENG_FIELD(NativePanelChild), ENG_FIELD(adIcon),
+              ENG_FIELD(BodyImage), ENG_FIELD(adChoices), ENG_FIELD(adHeadline), ENG_FIELD(adCallToAction),
+              ENG_FIELD(adAdvertiser))
+};

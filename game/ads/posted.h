@@ -1,0 +1,24 @@
+#pragma once
+// The ad networks call back on their own threads. Every callback is handed to the main thread
+// through the engine's queue: the behaviour's method runs there, in arrival order, one at a
+// time, and only while the behaviour still lives.
+#include <functional>
+#include <type_traits>
+
+#include "engine/behaviour/behaviour.h"
+#include "engine/scene/world.h"
+
+namespace game {
+
+template <class T, class... P>
+auto posted(T& self, void (T::*method)(P...)) {
+  eng::BehaviourRef<T> ref(&self);
+  eng::MainThreadQueue* queue = &self.world().mainThread();
+  return [ref, queue, method](const std::decay_t<P>&... args) {
+    queue->post([ref, method, ... copies = std::decay_t<P>(args)] {
+      if (T* target = ref.get()) (target->*method)(copies...);
+    });
+  };
+}
+
+}  // namespace game
