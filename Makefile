@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build configure deps bench fuzz sounds clean
+.PHONY: play test build configure deps bench fuzz tsan sounds clean
 
 deps:
 	@tools/install_deps.sh
@@ -34,9 +34,17 @@ fuzz: deps
 	@mkdir -p build-fuzz/corpus && cp assets/scenes/*.json build-fuzz/corpus/
 	build-fuzz/wrenchy_fuzz_scene -max_total_time=120 -max_len=4096 build-fuzz/corpus
 
+# The ad tests under ThreadSanitizer: the networks' worker threads against the game's main thread.
+tsan: deps
+	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENCHY_TSAN=ON -DWRENCHY_BENCH=OFF $(CMAKE_FLAGS) \
+	  > build-tsan.configure.log 2>&1 || { cat build-tsan.configure.log; exit 1; }
+	@cmake --build build-tsan -j $(JOBS) --target wrenchy_tests
+	@TSAN_OPTIONS="halt_on_error=1 exitcode=66" timeout 600 build-tsan/wrenchy_tests --gtest_brief=1 \
+	  --gtest_filter='Ad*:NativeAdPanel.*'
+
 sounds:
 	python3 tools/gen_sounds.py
 	python3 tools/gen_effect_sounds.py
 
 clean:
-	rm -rf $(BUILD) $(BUILD).configure.log build-fuzz build-fuzz.configure.log
+	rm -rf $(BUILD) $(BUILD).configure.log build-fuzz build-fuzz.configure.log build-tsan build-tsan.configure.log

@@ -1,0 +1,1001 @@
+// The ad controller, the native panel and the sandbox networks, headless. The sandboxes' worker
+// threads are real: callbacks come from them and reach the game through the main-thread queue.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "adnet/networks.h"
+#include "adnet/sandbox.h"
+#include "engine/scene/world.h"
+#include "engine/tween/tween.h"
+#include "game/ads/AdController.h"
+#include "game/ads/NativeAdPanel.h"
+#include "tests/support/headless_world.h"
+
+using adnet::Sandbox;
+using adnet::SandboxSettings;
+using eng::Vec3;
+using test::HeadlessWorld;
+
+namespace {
+
+constexpr double kFrame = HeadlessWorld::kStep;
+constexpr const char* kDevice = "0a1b2c3d-4e5f-4a6b-8c7d-9e0f1a2b3c4d";
+
+std::string readAsset(const std::string& path) {
+  std::ifstream in(test::assetRoot() + "/" + path);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// The game's own sandbox settings, changed where a test says.
+SandboxSettings settings(const std::function<void(SandboxSettings&)>& change = {}) {
+  SandboxSettings s = adnet::parseSettings("ads/sandbox.json", readAsset("ads/sandbox.json"), test::assetRoot());
+  if (change) change(s);
+  return s;
+}
+
+// A scene with the controller, its ids set as a scene sets them, and nothing else.
+std::string controllerScene(const std::string& extraObjects = "") {
+  return R"({"objects": [{"name": "Ads", "behaviours": [{"type": "AdController", "fields": {
+    "BannerId": "unit/banner", "InterstitiaId": "unit/interstitial", "RewardedId": "unit/rewarded",
+    "RewardedInterstitialId": "unit/rewarded-interstitial", "BRewardedId": "rewardedVideo",
+    "TestingDeviceId": ")" +
+         std::string(kDevice) + R"("}}]})" + extraObjects + "]}";
+}
+
+// A headless world with both sandbox networks installed and drawn over it.
+class AdWorld {
+ public:
+  explicit AdWorld(SandboxSettings s = settings(), uint64_t seed = 1)
+      : sandbox(std::move(s), seed), hw_(std::make_unique<HeadlessWorld>(seed)) {
+    hw_->world().addOverlay(sandbox);
+    adnet::install(&sandbox.networkA(), &sandbox.networkB());
+  }
+  ~AdWorld() {
+    sandbox.settle();
+    hw_.reset();  // the controller's teardown still reaches network B
+    adnet::install(nullptr, nullptr);
+  }
+  HeadlessWorld& hw() { return *hw_; }
+  eng::World& world() { return hw_->world(); }
+  eng::Log& log() { return hw_->log(); }
+  AdController& ads() {
+    AdController* a = AdController::Instance().get();
+    if (!a) throw std::runtime_error("no ad controller");
+    return *a;
+  }
+  // Loads the controller's scene and runs until every start-up load has answered.
+  void start() {
+    hw_->loadJson(controllerScene());
+    hw_->runFor(2);
+  }
+  int count(const std::string& text) const { return hw_->log().count(text); }
+  // Frames until the full-screen ad is gone (bounded, so a stuck ad fails instead of hanging).
+  void untilClosed(double limit = 30) {
+    double end = world().runTime() + limit;
+    while (sandbox.screen().fullScreenUp() && world().runTime() < end) hw_->step();
+    ASSERT_FALSE(sandbox.screen().fullScreenUp()) << "the ad never closed";
+  }
+
+  Sandbox sandbox;
+
+ private:
+  std::unique_ptr<HeadlessWorld> hw_;
+};
+
+std::vector<std::string> formats(const adnet::SandboxA& a) {
+  std::vector<std::string> out;
+  for (auto& r : a.requests()) out.push_back(r.format);
+  return out;
+}
+
+int requestsOf(const adnet::SandboxA& a, const std::string& format) {
+  int n = 0;
+  for (auto& r : a.requests()) n += r.format == format;
+  return n;
+}
+
+}  // namespace
+
+// --- Start-up and loading -------------------------------------------------------------------
+
+TEST(AdController, StartsOncePerProcessAcrossSceneLoadsAndCopies) {
+  AdWorld aw;
+  aw.start();
+  AdController* first = &aw.ads();
+  // A later scene brings its own copy; and the same scene again.
+  aw.hw().loadJson(controllerScene());
+  aw.hw().runFor(1);
+  aw.hw().loadJson(controllerScene(R"(, {"name": "Other"})"));
+  aw.hw().runFor(1);
+
+  EXPECT_EQ(AdController::Instance().get(), first);
+  int controllers = 0;
+  for (auto& o : aw.world().objectsInOrder()) controllers += o.behaviour<AdController>() != nullptr;
+  EXPECT_EQ(controllers, 1);
+  const auto& a = aw.sandbox.networkA();
+  ASSERT_EQ(aw.sandbox.networkB().initializations().size(), 1u);
+  EXPECT_EQ(aw.sandbox.networkB().initializations()[0].gameId, "1234567");
+  EXPECT_TRUE(aw.sandbox.networkB().initializations()[0].testMode);
+  EXPECT_EQ(aw.sandbox.networkB().listenerCount(), 1u);
+  ASSERT_EQ(a.configurations().size(), 1u);
+  EXPECT_EQ(a.configurations()[0].testDeviceIds, (std::vector<std::string>{"SIMULATOR", kDevice}));
+  EXPECT_TRUE(a.appPauseOnBackground());
+  EXPECT_TRUE(a.initializations().empty());  // only the native panel initialises network A
+  EXPECT_EQ(formats(a), (std::vector<std::string>{"banner", "interstitial", "rewarded", "rewardedInterstitial"}));
+}
+
+TEST(AdController, EveryRequestNamesTheSimulatorThenTheTestPhone) {
+  AdWorld aw;
+  aw.start();
+  aw.ads().ShowRewardedInterstitialAd("100 coins");  // shows and reloads
+  aw.ads().RequestAndLoadInterstitialAd();
+  aw.ads().RequestBannerAd();
+  aw.hw().runFor(1);
+  ASSERT_GE(aw.sandbox.networkA().requests().size(), 7u);
+  for (auto& r : aw.sandbox.networkA().requests())
+    EXPECT_EQ(r.testDevices, (std::vector<std::string>{"SIMULATOR", kDevice})) << r.format;
+}
+
+TEST(AdController, DefaultsAreRealPlaceholdersAndAGuidTestPhone) {
+  AdController c;
+  EXPECT_TRUE(c.IsBTestAds);
+  EXPECT_EQ(c.BGameId, "1234567");
+  EXPECT_FALSE(c.BInterstitialId.empty());
+  EXPECT_FALSE(c.BRewardedId.empty());
+  for (auto* id : {&c.BannerId, &c.InterstitiaId, &c.RewardedId, &c.RewardedInterstitialId, &c.reward})
+    EXPECT_TRUE(id->empty());
+  const std::string& g = c.TestingDeviceId;
+  ASSERT_EQ(g.size(), 36u);
+  for (size_t i = 0; i < g.size(); ++i) {
+    bool hyphen = i == 8 || i == 13 || i == 18 || i == 23;
+    if (hyphen) EXPECT_EQ(g[i], '-') << i;
+    else EXPECT_TRUE((g[i] >= '0' && g[i] <= '9') || (g[i] >= 'a' && g[i] <= 'f')) << i << " " << g[i];
+  }
+}
+
+TEST(AdController, AnswersArriveOnTheFrameTheirLatencyEnds) {
+  AdWorld aw;
+  aw.hw().loadJson(controllerScene());
+  aw.hw().step();  // started: the four requests go out at time 0
+  double t0 = aw.hw().time();
+  aw.hw().runFor(2);
+  auto timesOf = [&](const std::string& text) {
+    std::vector<double> out;
+    for (auto& l : aw.log().lines())
+      if (l.text == text) out.push_back(l.time);
+    return out;
+  };
+  // The banner after 0.5 s, then the interstitial after 1 s: both "HandleAdLoaded".
+  std::vector<double> loaded = timesOf("HandleAdLoaded event received");
+  ASSERT_EQ(loaded.size(), 2u);
+  EXPECT_NEAR(loaded[0], t0 + 0.5, 1e-9);
+  EXPECT_NEAR(loaded[1], t0 + 1.0, 1e-9);
+  ASSERT_EQ(timesOf("HandleRewardedAdLoaded event received").size(), 1u);
+  EXPECT_NEAR(timesOf("HandleRewardedAdLoaded event received")[0], t0 + 1.0, 1e-9);
+  EXPECT_TRUE(aw.ads().rewardedInterstitialAd != nullptr);
+}
+
+TEST(AdController, CallbacksComeFromTheNetworksThreadsAndHandlersRunOnTheMainThread) {
+  AdWorld aw;
+  aw.start();
+  std::thread::id main = std::this_thread::get_id();
+  std::set<std::thread::id> raisedOn, handledOn;
+  std::mutex m;
+  auto ad = adnet::networkA().createInterstitialAd("unit/probe");
+  ad->OnAdLoaded += [&](const adnet::a::AdArgs&) {
+    std::lock_guard lock(m);
+    raisedOn.insert(std::this_thread::get_id());
+    aw.world().mainThread().post([&] { handledOn.insert(std::this_thread::get_id()); });
+  };
+  ad->loadAd({});
+  struct Probe : adnet::b::Listener {
+    std::mutex* m;
+    std::set<std::thread::id>* ids;
+    void OnBAdsReady(const std::string&) override {
+      std::lock_guard lock(*m);
+      ids->insert(std::this_thread::get_id());
+    }
+    void OnBAdsDidError(const std::string&) override {}
+    void OnBAdsDidStart(const std::string&) override {}
+    void OnBAdsDidFinish(const std::string&, adnet::b::ShowResult) override {}
+  };
+  std::set<std::thread::id> bOn;
+  auto probe = std::make_shared<Probe>();
+  probe->m = &m;
+  probe->ids = &bOn;
+  adnet::networkB().addListener(probe);
+  aw.ads().ShowBInterstitial();  // after the show, the placement loads again and reports ready
+  aw.untilClosed();
+  aw.hw().runFor(1.5);
+  adnet::networkB().removeListener(probe.get());
+  EXPECT_EQ(raisedOn, (std::set<std::thread::id>{aw.sandbox.workerA()}));
+  EXPECT_EQ(handledOn, (std::set<std::thread::id>{main}));
+  EXPECT_EQ(bOn, (std::set<std::thread::id>{aw.sandbox.workerB()}));
+  EXPECT_NE(aw.sandbox.workerA(), main);
+  EXPECT_NE(aw.sandbox.workerA(), aw.sandbox.workerB());
+}
+
+TEST(AdController, ABannerRequestedAgainReplacesTheFirstSoOneShows) {
+  AdWorld aw;
+  aw.start();
+  auto first = aw.ads().bannerView;
+  ASSERT_TRUE(aw.sandbox.screen().shownBanner() != nullptr);
+  aw.ads().RequestBannerAd();
+  EXPECT_EQ(aw.sandbox.networkA().bannersDestroyed(), 1);
+  EXPECT_EQ(aw.sandbox.screen().shownBanner(), nullptr);  // the new one is still loading
+  aw.hw().runFor(1);
+  ASSERT_NE(aw.sandbox.screen().shownBanner(), nullptr);
+  EXPECT_EQ(aw.sandbox.screen().shownBanner()->loadedOrder(),
+            std::dynamic_pointer_cast<adnet::ShownBanner>(aw.ads().bannerView)->loadedOrder());
+  EXPECT_NE(aw.ads().bannerView, first);
+}
+
+TEST(AdController, ARewardedAdRequestedTwiceKeepsOnlyTheSecondAndDestroysNothing) {
+  AdWorld aw;
+  aw.start();
+  auto first = aw.ads().rewardedAd;
+  aw.ads().RequestAndLoadRewardedAd();
+  EXPECT_NE(aw.ads().rewardedAd, first);
+  EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "rewarded"), 2);
+  EXPECT_TRUE(first->isLoaded());  // dropped, not destroyed
+}
+
+TEST(AdController, AFailedRewardedInterstitialLoadKeepsTheEarlierAdSilently) {
+  AdWorld aw(settings([](SandboxSettings& s) { s.a.rewardedInterstitial.fill = 1; }));
+  aw.start();
+  auto earlier = aw.ads().rewardedInterstitialAd;
+  ASSERT_TRUE(earlier);
+  // Later loads fail: the sandbox decides each load when it is asked.
+  aw.sandbox.settings().a.rewardedInterstitial.fill = 0;
+  size_t lines = aw.log().lines().size();
+  aw.ads().ShowRewardedInterstitialAd("100 coins");  // shows the earlier one, asks for a new one
+  aw.untilClosed();
+  aw.hw().runFor(2);
+  EXPECT_EQ(aw.ads().rewardedInterstitialAd, earlier);
+  for (size_t i = lines; i < aw.log().lines().size(); ++i)
+    EXPECT_EQ(aw.log().lines()[i].text.find("No fill"), std::string::npos) << aw.log().lines()[i].text;
+}
+
+// --- Showing and fallback -------------------------------------------------------------------
+
+TEST(AdController, TheStoryWhileTheInterstitialLoadsShowsNothingAndRestartsTheLoad) {
+  AdWorld aw(settings([](SandboxSettings& s) { s.a.interstitial.latency = 5; }));
+  aw.hw().loadScene(0);
+  aw.hw().step();
+  aw.world().loadScene(1);  // Play at once, long before the interstitial answers
+  aw.hw().step();
+  aw.hw().step();  // the story's `started`
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+  EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "interstitial"), 2);
+  EXPECT_EQ(aw.sandbox.networkA().interstitialsDestroyed(), 1);
+  aw.hw().runFor(6);
+  EXPECT_EQ(aw.count("HandleAdLoaded event received"), 2);  // the banner and the second interstitial
+  EXPECT_FALSE(aw.world().paused());
+}
+
+TEST(AdController, AShownInterstitialIsNotReloadedAndTheNextAskLoadsANewOne) {
+  AdWorld aw;
+  aw.start();
+  aw.ads().ShowInterstitialAd();
+  EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());
+  aw.untilClosed();
+  aw.hw().step();
+  EXPECT_EQ(aw.count("HandleAdOpened event received"), 1);
+  EXPECT_EQ(aw.count("HandleAdClosed event received"), 1);
+  EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "interstitial"), 1);  // closing reloads nothing
+  aw.ads().ShowInterstitialAd();  // network A no longer reports it loaded
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+  EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "interstitial"), 2);
+}
+
+TEST(AdController, TheFallbacksTakeEachBranch) {
+  struct Case {
+    const char* op;
+    bool aLoaded, bReady;
+    adnet::FullScreenAd::Look shown;  // when something shows
+    bool showsSomething;
+    int interstitialLoads;  // after the call, start-up's one included
+    const char* line;
+  };
+  using L = adnet::FullScreenAd::Look;
+  const Case cases[] = {
+      {"AOrB", true, true, L::NetworkA, true, 1, "interstitial loaded"},
+      {"AOrB", false, true, L::NetworkB, true, 2, nullptr},
+      {"AOrB", false, false, L::NetworkA, false, 2, "interstitial not loaded"},
+      {"BOrA", true, true, L::NetworkB, true, 1, nullptr},
+      {"BOrA", true, false, L::NetworkA, true, 1, nullptr},
+      {"BOrA", false, false, L::NetworkA, false, 2, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.op) + " A loaded " + std::to_string(c.aLoaded) + ", B ready " + std::to_string(c.bReady));
+    AdWorld aw(settings([&](SandboxSettings& s) {
+      s.a.interstitial.fill = c.aLoaded ? 1 : 0;
+      s.b.placements["video"].fill = c.bReady ? 1 : 0;
+    }));
+    aw.start();
+    ASSERT_EQ(aw.sandbox.networkB().isReady(), c.bReady);
+    if (std::string(c.op) == "AOrB") aw.ads().ShowAOrBInterstitial();
+    else aw.ads().ShowBOrAInterstitial();
+    ASSERT_EQ(aw.sandbox.screen().fullScreenUp(), c.showsSomething);
+    if (c.showsSomething) {
+      EXPECT_EQ(aw.sandbox.screen().current()->look, c.shown);
+    }
+    EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "interstitial"), c.interstitialLoads);
+    int lines = aw.count("interstitial loaded") + aw.count("interstitial not loaded");
+    if (c.line) {
+      EXPECT_EQ(aw.count(c.line), 1);
+    }
+    EXPECT_EQ(lines, c.line ? 1 : 0);
+  }
+}
+
+TEST(AdController, ShowBInterstitialUsesTheDefaultPlacementWithoutATest) {
+  AdWorld aw;
+  aw.start();
+  aw.ads().ShowBInterstitial();
+  ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
+  EXPECT_EQ(aw.sandbox.networkB().shows(), (std::vector<std::string>{"video"}));
+  aw.untilClosed();
+  EXPECT_EQ(formats(aw.sandbox.networkA()).size(), 4u);  // no network A load
+}
+
+TEST(AdController, ARewardedShowWithNoAdLoadsOneAndLeavesTheReward) {
+  AdWorld aw;
+  aw.start();
+  aw.ads().rewardedAd.reset();
+  aw.ads().reward = "older";
+  aw.ads().ShowRewardedAd("100 coins");
+  EXPECT_EQ(aw.ads().reward, "older");
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+  EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "rewarded"), 2);
+}
+
+TEST(AdController, ARewardedInterstitialShowWithNoneYetOnlyLoads) {
+  AdWorld aw(settings([](SandboxSettings& s) { s.a.rewardedInterstitial.fill = 0; }));
+  aw.start();
+  ASSERT_EQ(aw.ads().rewardedInterstitialAd, nullptr);
+  aw.ads().ShowRewardedInterstitialAd("100 coins");
+  EXPECT_EQ(aw.ads().reward, "");
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+  EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "rewardedInterstitial"), 2);
+}
+
+TEST(AdController, ShowBRewardedNotReadyLogsOnceAndChangesNothing) {
+  AdWorld aw(settings([](SandboxSettings& s) { s.b.placements["rewardedVideo"].fill = 0; }));
+  aw.start();
+  aw.ads().reward = "older";
+  size_t requests = aw.sandbox.networkA().requests().size();
+  aw.ads().ShowBRewarded("100 coins");
+  aw.hw().runFor(1);
+  EXPECT_EQ(aw.count("network B rewarded ad is not ready"), 1);
+  EXPECT_EQ(aw.ads().reward, "older");
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+  EXPECT_TRUE(aw.sandbox.networkB().shows().empty());
+  EXPECT_EQ(aw.sandbox.networkA().requests().size(), requests);
+}
+
+TEST(AdController, AFailedNetworkBShowWritesTheOneWarningAndKeepsTheReward) {
+  AdWorld aw(settings([](SandboxSettings& s) { s.b.placements["video"].fill = 0; }));
+  aw.start();
+  aw.ads().reward = "100 coins";
+  aw.ads().ShowBInterstitial();
+  aw.hw().runFor(0.5);
+  int warnings = 0;
+  for (auto& l : aw.log().lines())
+    if (l.level == eng::LogLevel::Warning) {
+      ++warnings;
+      EXPECT_EQ(l.text, "The ad did not finish due to an error.");
+    }
+  EXPECT_EQ(warnings, 1);
+  EXPECT_EQ(aw.ads().reward, "100 coins");
+}
+
+// --- Rewards ----------------------------------------------------------------------------------
+
+TEST(AdController, TheRewardCheckGrantsOnlyAHundredCoinsAndAlwaysEmptiesTheReward) {
+  enum class Via { Rewarded, RewardedInterstitial, NetworkBFinished, NetworkBSkipped };
+  struct Case {
+    Via via;
+    const char* name;
+    bool granted;
+    const char* after;  // `reward` once the ad is done
+  };
+  const Case cases[] = {
+      {Via::Rewarded, "100 coins", true, ""},
+      {Via::Rewarded, "100 Coins", false, ""},
+      {Via::Rewarded, "", false, ""},
+      {Via::RewardedInterstitial, "100 coins", true, ""},
+      {Via::RewardedInterstitial, "5 gems", false, ""},
+      {Via::NetworkBFinished, "100 coins", true, ""},
+      {Via::NetworkBFinished, "5 gems", false, ""},
+      {Via::NetworkBSkipped, "100 coins", false, "100 coins"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(int(c.via)) + " \"" + c.name + "\"");
+    AdWorld aw(settings([&](SandboxSettings& s) {
+      s.b.placements["rewardedVideo"].outcome = c.via == Via::NetworkBSkipped ? adnet::Outcome::Skip : adnet::Outcome::Watch;
+    }));
+    aw.start();
+    switch (c.via) {
+      case Via::Rewarded: aw.ads().ShowRewardedAd(c.name); break;
+      case Via::RewardedInterstitial: aw.ads().ShowRewardedInterstitialAd(c.name); break;
+      case Via::NetworkBFinished:
+      case Via::NetworkBSkipped: aw.ads().ShowBRewarded(c.name); break;
+    }
+    EXPECT_EQ(aw.ads().reward, c.name);
+    aw.untilClosed();
+    aw.hw().step();
+    EXPECT_EQ(aw.count(" give 100 coins to player"), c.granted ? 1 : 0);
+    EXPECT_EQ(aw.ads().reward, c.after);
+    if (c.via == Via::Rewarded) {
+      EXPECT_EQ(aw.count("HandleRewardedAdRewarded event received for 10 coins"), 1);
+    }
+  }
+}
+
+TEST(AdController, AFinishedNetworkBInterstitialGrantsAnOlderRewardName) {
+  AdWorld aw(settings([](SandboxSettings& s) { s.b.placements["video"].outcome = adnet::Outcome::Watch; }));
+  aw.start();
+  aw.ads().reward = "100 coins";  // left by an earlier show whose reward never came
+  aw.ads().ShowBInterstitial();
+  aw.untilClosed();
+  aw.hw().step();
+  EXPECT_EQ(aw.count(" give 100 coins to player"), 1);
+  EXPECT_EQ(aw.ads().reward, "");
+}
+
+TEST(AdController, ARewardedAdClosedBeforeItsEndGrantsNothing) {
+  AdWorld aw(settings([](SandboxSettings& s) {
+    s.a.rewarded.outcome = adnet::Outcome::Close;
+    s.a.rewarded.after = 2;  // of 5
+  }));
+  aw.start();
+  aw.ads().ShowRewardedAd("100 coins");
+  aw.untilClosed();
+  aw.hw().step();
+  EXPECT_EQ(aw.count("HandleRewardedAdClosed event received"), 1);
+  EXPECT_EQ(aw.count(" give 100 coins to player"), 0);
+  EXPECT_EQ(aw.ads().reward, "100 coins");  // no reward event came to empty it
+}
+
+// --- Every handler's line ---------------------------------------------------------------------
+
+TEST(AdController, EveryHandlerWritesItsLine) {
+  // Run "fill": every load fills, every ad is shown and watched (the banner tapped once).
+  // Run "empty": every load fails with the format's failure text; shows are refused.
+  struct Line {
+    const char* run;
+    const char* text;
+    eng::LogLevel level = eng::LogLevel::Info;
+  };
+  const Line table[] = {
+      {"fill", "HandleAdLoaded event received"},
+      {"empty", "HandleFailedToReceiveAd event received with message: No fill for the banner."},
+      {"empty", "HandleFailedToReceiveAd event received with message: No fill for the interstitial."},
+      {"fill", "HandleAdOpened event received"},
+      {"fill", "HandleAdClosed event received"},
+      {"fill", "HandleAdLeavingApplication event received"},
+      {"fill", "HandleRewardedAdLoaded event received"},
+      {"empty", "HandleRewardedAdFailedToLoad event received with message: No fill for the rewarded ad."},
+      {"fill", "HandleRewardedAdOpening event received"},
+      {"empty", "HandleRewardedAdFailedToShow event received with message: The ad is not ready to be shown."},
+      {"fill", " give 100 coins to player"},
+      {"fill", "HandleRewardedAdRewarded event received for 10 coins"},
+      {"fill", "HandleRewardedAdClosed event received"},
+      {"fill", "Rewarded interstitial ad has failed to present."},
+      {"fill", "Rewarded interstitial ad has presented."},
+      {"fill", "Rewarded interstitial ad has dismissed presentation."},
+      {"fill", "Rewarded interstitial ad has received a paid event."},
+      {"empty", "The ad did not finish due to an error.", eng::LogLevel::Warning},
+  };
+  std::map<std::string, std::vector<eng::LogLine>> logs;
+  for (std::string run : {"fill", "empty"}) {
+    double fill = run == "fill" ? 1 : 0;
+    AdWorld aw(settings([&](SandboxSettings& s) {
+      for (auto* l : {(adnet::LoadSettings*)&s.a.banner, (adnet::LoadSettings*)&s.a.interstitial,
+                      (adnet::LoadSettings*)&s.a.rewarded, (adnet::LoadSettings*)&s.a.rewardedInterstitial})
+        l->fill = fill;
+      for (auto& [id, p] : s.b.placements) p.fill = fill;
+    }));
+    aw.start();
+    if (run == "fill") {
+      eng::Vec2 onBanner{640, 10};
+      aw.world().pointer().press(onBanner);
+      aw.hw().step();
+      aw.world().pointer().release();
+      aw.hw().step();
+    }
+    aw.ads().ShowInterstitialAd();
+    aw.untilClosed();
+    aw.ads().ShowRewardedAd("100 coins");
+    aw.untilClosed();
+    auto ri = aw.ads().rewardedInterstitialAd;
+    aw.ads().ShowRewardedInterstitialAd("");
+    aw.untilClosed();
+    aw.hw().step();
+    if (ri) ri->show(nullptr);  // once more: shown ads cannot be shown again
+    aw.ads().ShowBInterstitial();
+    aw.untilClosed();
+    aw.hw().runFor(1);
+    logs[run] = aw.log().lines();
+  }
+  for (const Line& l : table) {
+    bool found = false;
+    for (auto& got : logs[l.run]) found = found || (got.text == l.text && got.level == l.level);
+    EXPECT_TRUE(found) << l.run << ": \"" << l.text << "\"";
+  }
+}
+
+// --- Pause under full-screen ads ------------------------------------------------------------
+
+TEST(AdPause, TheStoryStandsStillUnderTheInterstitialAndGoesOnWhereItWas) {
+  AdWorld aw;  // the interstitial closes 2 s after it appears
+  aw.hw().loadScene(0);
+  aw.hw().runFor(3);  // long enough for every load
+  aw.hw().tap("Play_Button");
+  aw.hw().step();  // the story's `started` shows the interstitial
+  ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
+  double t = aw.hw().time(), run = aw.world().runTime();
+  uint64_t frame = aw.world().frameCount();
+  Vec3 tractor = aw.hw().obj("Tracter").position();
+  Vec3 bg = aw.hw().obj("BG").position();
+  auto& crash = aw.hw().obj("Crashsounds").sound();
+  double heard = crash.playPosition();
+  ASSERT_TRUE(crash.isPlaying());
+
+  for (int i = 0; i < 60; ++i) aw.hw().step();
+  EXPECT_TRUE(aw.world().paused());
+  EXPECT_TRUE(aw.world().audio().paused());
+  EXPECT_EQ(aw.hw().time(), t);
+  EXPECT_EQ(aw.world().frameCount(), frame);
+  EXPECT_NEAR(aw.world().runTime(), run + 60 * kFrame, 1e-9);
+  EXPECT_EQ(aw.hw().obj("Tracter").position(), tractor);  // tween held
+  EXPECT_EQ(aw.hw().obj("BG").position(), bg);
+  EXPECT_EQ(crash.playPosition(), heard);  // sound held
+  // A tap on the game under the ad reaches the ad, not the game.
+  aw.hw().tap("Next_Button");
+  EXPECT_EQ(aw.world().sceneIndex(), 1);
+
+  aw.untilClosed();
+  EXPECT_NEAR(aw.world().runTime(), run + 2, 1e-9);  // closed by its outcome, 2 s after it appeared
+  EXPECT_FALSE(aw.world().audio().paused());
+  // Game time goes on from where it stood: the crash comes 3 s of game time after the start.
+  double start = t;
+  aw.hw().runUntil(start + 3 - kFrame);  // the frame before
+  EXPECT_EQ(aw.hw().obj("Smoke").localScale(), (Vec3{0, 0, 0}));
+  aw.hw().runUntil(start + 3);
+  EXPECT_EQ(aw.hw().obj("Smoke").localScale(), (Vec3{1, 1, 1}));
+  // The frame that showed the ad had already run, and the one that closed it runs: the game
+  // stood still for the frames in between.
+  EXPECT_NEAR(aw.world().runTime() - aw.hw().time(), 2 - kFrame, 1e-9);
+}
+
+TEST(AdPause, SequencesWaitOutTheAdAndTheFinalButtonsStillAppearAtThreeSeconds) {
+  AdWorld aw(settings([](SandboxSettings& s) { s.b.placements["video"].outcome = adnet::Outcome::Watch; }));
+  aw.hw().loadScene(0);
+  aw.hw().runFor(3);
+  aw.world().loadScene(3);
+  aw.hw().step();
+  aw.hw().step();  // the final screen's `started` asks network B
+  ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
+  double t0 = aw.hw().time();
+  aw.untilClosed();
+  EXPECT_NEAR(aw.hw().time(), t0 + kFrame, 1e-9);  // the closing frame runs
+  aw.hw().runUntil(t0 + 3 - kFrame);
+  EXPECT_EQ(aw.hw().obj("Home_button").localScale(), (Vec3{0, 0, 0}));
+  aw.hw().runUntil(t0 + 3);
+  EXPECT_EQ(aw.hw().obj("Home_button").localScale(), (Vec3{1, 1, 1}));
+  aw.hw().step();
+  EXPECT_EQ(aw.count(" give 100 coins to player"), 0);
+}
+
+TEST(AdPause, TheCloseButtonAndSkipAreTappable) {
+  SandboxSettings s = settings();
+  s.autoOutcomes = false;  // as in a window: only taps end the ads
+  AdWorld aw(std::move(s));
+  aw.start();
+  auto tapAt = [&](const eng::ScreenRect& r) {
+    aw.world().pointer().press({r.x + r.w / 2, r.y + r.h / 2});
+    aw.hw().step();
+    aw.world().pointer().release();
+    aw.hw().step();
+  };
+  auto layout = adnet::TestAdScreen::layout(1280, 720);
+  aw.ads().ShowInterstitialAd();
+  aw.hw().step(300);
+  ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());  // waits for a tap
+  tapAt(layout.close);
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+
+  aw.ads().ShowBInterstitial();
+  aw.hw().step(30);
+  tapAt(layout.close);  // no close before the end on network B: only skip
+  EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());
+  aw.ads().reward = "100 coins";
+  tapAt(layout.skip);
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+  aw.hw().step();
+  EXPECT_EQ(aw.ads().reward, "100 coins");  // skipped: no check
+}
+
+// --- Determinism ----------------------------------------------------------------------------
+
+TEST(AdSandbox, ARunRepeatsToTheFrameAndTheSeedDecidesPartialFill) {
+  auto run = [](uint64_t seed) {
+    AdWorld aw(settings([](SandboxSettings& s) { s.a.interstitial.fill = 0.5; }), seed);
+    aw.hw().loadScene(0);
+    aw.hw().runFor(2);
+    for (int i = 0; i < 12; ++i) {
+      aw.ads().ShowInterstitialAd();
+      aw.hw().runFor(1.5);
+    }
+    std::vector<std::pair<double, std::string>> out;
+    for (auto& l : aw.log().lines()) out.push_back({l.time, l.text});
+    return out;
+  };
+  auto a = run(7), b = run(7);
+  EXPECT_EQ(a, b);
+  auto filled = [](auto& lines) {
+    int n = 0;
+    for (auto& [t, text] : lines) n += text == "HandleAdClosed event received";
+    return n;
+  };
+  EXPECT_GT(filled(a), 0);
+  std::set<std::vector<std::pair<double, std::string>>> seen;
+  for (uint64_t seed : {1, 2, 3, 4}) seen.insert(run(seed));
+  EXPECT_GT(seen.size(), 1u);
+}
+
+TEST(AdSandbox, AnEmptyAdUnitIdFailsWithAClearMessage) {
+  AdWorld aw;
+  aw.hw().loadJson(R"({"objects": [{"name": "Ads", "behaviours": [{"type": "AdController"}]}]})");
+  aw.hw().runFor(2);
+  EXPECT_EQ(aw.count("HandleFailedToReceiveAd event received with message: Ad unit id is empty."), 2);
+  EXPECT_EQ(aw.count("HandleRewardedAdFailedToLoad event received with message: Ad unit id is empty."), 1);
+}
+
+TEST(AdSandbox, BadSettingsAreOneErrorNamingTheFileAndThePlace) {
+  struct Case {
+    const char* json;
+    const char* error;
+  };
+  const Case cases[] = {
+      {R"({"networkA": {"banner": {"fill": 2}}})", "s.json: /networkA/banner/fill: expected a number from 0 to 1"},
+      {R"({"networkA": {"banner": {"fil": 1}}})", "s.json: /networkA/banner/fil: unknown field"},
+      {R"({"networkA": {"interstitial": {"latency": "soon"}}})", "s.json: /networkA/interstitial/latency: expected a number"},
+      {R"({"networkA": {"interstitial": {"outcome": "skip"}}})",
+       "s.json: /networkA/interstitial/outcome: expected \"close\" or \"watch\""},
+      {R"({"networkB": {"placements": {"video": {"outcome": "close"}}}})",
+       "s.json: /networkB/placements/video/outcome: expected \"skip\" or \"watch\""},
+      {R"({"networkB": {"defaultPlacement": "x", "placements": {}}})", "s.json: /networkB/defaultPlacement: no placement named \"x\""},
+      {R"({"networkA": {"native": {"creatives": [{"icon": "ads/none.svg"}]}}})", "s.json: /networkA/native/creatives/0/icon: "},
+      {R"({"networkA": {"native": {"creatives": [{"icon": "../CMakeLists.txt"}]}}})", "s.json: /networkA/native/creatives/0/icon: "},
+      {R"([1])", "s.json: /: expected an object"},
+      {R"({"networkA": )", "s.json: /: not valid JSON"},
+  };
+  for (const Case& c : cases) {
+    try {
+      adnet::parseSettings("s.json", c.json, test::assetRoot());
+      ADD_FAILURE() << "accepted " << c.json;
+    } catch (const adnet::SettingsError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    }
+  }
+  EXPECT_NO_THROW(settings());
+}
+
+// --- Native ad panel --------------------------------------------------------------------------
+
+namespace {
+
+// A network A whose native loads the test answers by hand, each answer from a thread of its own.
+class HandA final : public adnet::a::Sdk {
+ public:
+  struct Loader final : adnet::a::AdLoader {
+    std::string unit;
+    int loads = 0;
+    void loadAd(const adnet::a::AdRequest& r) override {
+      ++loads;
+      devices = r.testDevices();
+    }
+    std::vector<std::string> devices;
+  };
+  std::vector<std::shared_ptr<Loader>> loaders;
+  std::vector<double> createdAt;
+  std::vector<std::string> inits;
+
+  void initialize(const std::string& id) override { inits.push_back(id); }
+  void setiOSAppPauseOnBackground(bool) override {}
+  void setRequestConfiguration(const adnet::a::RequestConfiguration&) override {}
+  std::shared_ptr<adnet::a::BannerView> createBannerView(const std::string&, adnet::a::AdSize, adnet::a::AdPosition) override {
+    return nullptr;
+  }
+  std::shared_ptr<adnet::a::InterstitialAd> createInterstitialAd(const std::string&) override { return nullptr; }
+  std::shared_ptr<adnet::a::RewardedAd> createRewardedAd(const std::string&) override { return nullptr; }
+  void loadRewardedInterstitialAd(const std::string&, const adnet::a::AdRequest&, adnet::a::RewardedInterstitialLoaded) override {}
+  std::shared_ptr<adnet::a::AdLoader> createAdLoader(const std::string& unit, adnet::a::NativeAdType) override {
+    auto l = std::make_shared<Loader>();
+    l->unit = unit;
+    loaders.push_back(l);
+    createdAt.push_back(eng::World::current().time());
+    return l;
+  }
+
+  void succeed(size_t i, adnet::NativeCreative c) {
+    auto ad = std::make_shared<adnet::SandboxNativeAd>(std::move(c));
+    std::thread([&, i, ad] { loaders.at(i)->OnNativeAdLoaded.raise({ad}); }).join();
+    last = ad;
+  }
+  void fail(size_t i, std::string message) {
+    std::thread([&, i, message] { loaders.at(i)->OnAdFailedToLoad.raise({message}); }).join();
+  }
+  std::shared_ptr<adnet::SandboxNativeAd> last;
+};
+
+std::string panelScene(bool panelActive) {
+  return R"({"objects": [
+    {"name": "PanelHost", "behaviours": [{"type": "NativeAdPanel", "fields": {
+      "AppId": "app/test", "NativeAdId": "unit/native", "NativePanelChild": "Panel",
+      "adIcon": "Icon", "BodyImage": "Body", "adChoices": "Choices",
+      "adHeadline": "Headline", "adCallToAction": "Action", "adAdvertiser": "Advertiser"}}]},
+    {"name": "Panel", "active": )" +
+         std::string(panelActive ? "true" : "false") + R"(, "children": [
+      {"name": "Icon", "components": {"uiImage": {"texture": "ads/ad_choices.svg"}}},
+      {"name": "Body", "components": {"uiImage": {"texture": "ads/panel.svg"}}},
+      {"name": "Choices", "components": {"uiImage": {"texture": "ads/ad_choices.svg"}}},
+      {"name": "Headline", "components": {"text": {"text": ""}}},
+      {"name": "Action", "components": {"text": {"text": ""}}},
+      {"name": "Advertiser", "components": {"text": {"text": ""}}}]}]})";
+}
+
+adnet::NativeCreative creative(const std::string& name, bool withImage = true) {
+  adnet::NativeCreative c;
+  c.headline = name + " headline";
+  c.advertiser = name + " advertiser";
+  c.callToAction = name + " action";
+  c.icon = "ads/native_icon_" + name + ".svg";
+  c.adChoices = "ads/ad_choices.svg";
+  if (withImage) c.images = {"ads/native_image_" + name + ".svg"};
+  return c;
+}
+
+struct PanelWorld {
+  explicit PanelWorld(bool active = false) {
+    adnet::install(&net, nullptr);
+    hw.loadJson(panelScene(active));
+  }
+  ~PanelWorld() { adnet::install(nullptr, nullptr); }
+  eng::GameObject any(const std::string& n) { return hw.world().findAny(n); }
+  HandA net;
+  HeadlessWorld hw;
+};
+
+}  // namespace
+
+TEST(NativeAdPanel, AsksEveryTwoSecondsWhileHiddenAndNotWhileShowing) {
+  PanelWorld pw;
+  pw.hw.step();
+  double t0 = pw.hw.time();
+  EXPECT_EQ(pw.net.inits, (std::vector<std::string>{"app/test"}));
+  pw.hw.runUntil(t0 + 4.5 + 0.5 * kFrame);
+  ASSERT_EQ(pw.net.createdAt.size(), 3u);
+  for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(pw.net.createdAt[i], t0 + 0.5 + 2.0 * i, 1e-9);
+  EXPECT_EQ(pw.net.loaders[0]->unit, "unit/native");
+  EXPECT_TRUE(pw.net.loaders[0]->devices.empty());  // no test devices on the panel's requests
+
+  pw.net.succeed(2, creative("garden"));
+  pw.hw.step();
+  EXPECT_TRUE(pw.any("Panel").activeSelf());
+  pw.hw.runFor(6);
+  EXPECT_EQ(pw.net.loaders.size(), 3u);  // showing: the ticks do nothing
+
+  pw.net.fail(1, "No fill.");  // an older load answers late
+  pw.hw.step();
+  EXPECT_FALSE(pw.any("Panel").activeSelf());
+  EXPECT_EQ(pw.hw.log().count("Native ad failed to load: No fill."), 1);
+  EXPECT_EQ(pw.any("Headline").uiText().text, "Native ad failed to load: No fill.");
+  pw.hw.runFor(2);
+  EXPECT_EQ(pw.net.loaders.size(), 4u);  // waiting again
+}
+
+TEST(NativeAdPanel, ActiveAtStartItNeverAsks) {
+  PanelWorld pw(true);
+  pw.hw.runFor(10);
+  EXPECT_TRUE(pw.net.loaders.empty());
+  EXPECT_EQ(pw.net.inits.size(), 1u);
+}
+
+TEST(NativeAdPanel, ShowsEveryPartAndRegistersEachObject) {
+  PanelWorld pw;
+  pw.hw.runFor(3);
+  pw.net.succeed(0, creative("garden"));
+  pw.hw.step();
+  auto first = pw.net.last;
+  pw.net.fail(1, "late");  // hides; the next success shows the newer ad
+  pw.net.succeed(1, creative("rocket"));
+  pw.hw.step();
+  const auto& ad = *pw.net.last;
+  EXPECT_TRUE(pw.any("Panel").activeSelf());
+  EXPECT_EQ(pw.any("Icon").uiImage().texture, "ads/native_icon_rocket.svg");
+  EXPECT_EQ(pw.any("Body").uiImage().texture, "ads/native_image_rocket.svg");
+  EXPECT_EQ(pw.any("Choices").uiImage().texture, "ads/ad_choices.svg");
+  EXPECT_EQ(pw.any("Icon").uiImage().texture, "ads/native_icon_rocket.svg");
+  EXPECT_EQ(pw.any("Headline").uiText().text, "rocket headline");
+  EXPECT_EQ(pw.any("Action").uiText().text, "rocket action");
+  EXPECT_EQ(pw.any("Advertiser").uiText().text, "rocket advertiser");
+  ASSERT_EQ(ad.images.size(), 1u);
+  EXPECT_TRUE(ad.images[0] == pw.any("Body"));
+  EXPECT_TRUE(ad.icon == pw.any("Icon"));
+  EXPECT_TRUE(ad.adChoices == pw.any("Choices"));
+  EXPECT_TRUE(ad.headline == pw.any("Headline"));
+  EXPECT_TRUE(ad.callToAction == pw.any("Action"));
+  EXPECT_TRUE(ad.advertiser == pw.any("Advertiser"));
+  EXPECT_EQ(pw.hw.world().find("PanelHost").behaviour<NativeAdPanel>()->adNative, pw.net.last);
+  EXPECT_NE(first, pw.net.last);
+}
+
+TEST(NativeAdPanel, AnAdWithoutImagesKeepsTheBodyImage) {
+  PanelWorld pw;
+  pw.hw.runFor(1);
+  pw.net.succeed(0, creative("garden", false));
+  pw.hw.step();
+  EXPECT_TRUE(pw.any("Panel").activeSelf());
+  EXPECT_EQ(pw.any("Body").uiImage().texture, "ads/panel.svg");
+  EXPECT_TRUE(pw.net.last->images.empty());
+  EXPECT_EQ(pw.any("Headline").uiText().text, "garden headline");
+}
+
+TEST(NativeAdPanel, TheSandboxFillsThePanelInTheAdsScene) {
+  AdWorld aw;
+  aw.hw().loadScene("ads");
+  aw.hw().runFor(2);
+  eng::GameObject panel = aw.world().findAny("NativePanel");
+  EXPECT_TRUE(panel.activeSelf());
+  EXPECT_EQ(aw.world().find("NativeHeadline").uiText().text, "Puzzle Garden");
+  EXPECT_EQ(aw.sandbox.networkA().initializations().size(), 1u);
+  EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "native"), 1);
+}
+
+// --- The ads scene --------------------------------------------------------------------------
+
+TEST(AdsScene, EveryButtonReachesItsShowOperation) {
+  struct Case {
+    const char* button;
+    bool fullScreen;
+    const char* line;  // a line the press leads to
+  };
+  const Case cases[] = {
+      {"ShowInterstitialAd", true, "HandleAdOpened event received"},
+      {"ShowBInterstitial", true, nullptr},
+      {"ShowBOrAInterstitial", true, nullptr},
+      {"ShowAOrBInterstitial", true, "interstitial loaded"},
+      {"ShowRewardedAd", true, "HandleRewardedAdOpening event received"},
+      {"ShowRewardedInterstitialAd", true, "Rewarded interstitial ad has presented."},
+      {"ShowBRewarded", true, " give 100 coins to player"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    AdWorld aw;
+    aw.hw().loadScene("ads");
+    aw.hw().runFor(3);
+    aw.hw().tap(c.button);
+    EXPECT_EQ(aw.sandbox.screen().fullScreenUp(), c.fullScreen);
+    aw.untilClosed();
+    aw.hw().runFor(0.5);
+    if (c.line) {
+      EXPECT_GE(aw.count(c.line), 1);
+    }
+  }
+}
+
+// --- Start to end ---------------------------------------------------------------------------
+
+TEST(AdsInTheGame, TheScreensShowTheirAdsAndTheGameGoesOn) {
+  AdWorld aw;
+  aw.hw().loadScene(0);
+  aw.hw().runFor(9);
+  aw.hw().tap("Play_Button");
+  aw.hw().step();
+  EXPECT_EQ(aw.world().sceneIndex(), 1);
+  EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());  // the story's interstitial
+  aw.untilClosed();
+  aw.hw().runFor(4);
+  EXPECT_EQ(aw.hw().obj("Smoke").localScale(), (Vec3{1, 1, 1}));  // crashed after the ad
+  aw.hw().tap("Next_Button");
+  aw.hw().step();
+  EXPECT_EQ(aw.world().sceneIndex(), 3);
+  EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());  // the final screen's network B ad
+  EXPECT_EQ(aw.sandbox.screen().current()->look, adnet::FullScreenAd::Look::NetworkB);
+  aw.untilClosed();
+  aw.hw().runFor(3.1);
+  EXPECT_EQ(aw.hw().obj("Home_button").localScale(), (Vec3{1, 1, 1}));
+  int errors = 0;
+  for (auto& l : aw.log().lines()) errors += l.level == eng::LogLevel::Error;
+  EXPECT_EQ(errors, 0);
+  EXPECT_EQ(aw.sandbox.networkB().initializations().size(), 1u);
+  EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "banner"), 1);
+}
+
+// --- The game binary with its sandbox ---------------------------------------------------------
+
+namespace {
+
+std::string runGame(const std::string& args, int& status) {
+  std::string cmd = std::string(WRENCHY_BINARY) + " " + args + " 2>&1";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int s = pclose(p);
+  status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  return out;
+}
+
+}  // namespace
+
+TEST(AdsInTheGame, TheHeadlessGameRepeatsWithItsAdsAndABadSettingsFileMeansNoAds) {
+  auto script = test::tempPath("ads_script.txt");
+  std::ofstream(script) << "2 tap ShowRewardedAd\n2.5 tap ShowBInterstitial\n";
+  int status = 0;
+  std::string args = "--headless --scene ads --seconds 6 --log - --script " + script.string();
+  std::string first = runGame(args, status);
+  ASSERT_EQ(status, 0) << first;
+  EXPECT_EQ(runGame(args, status), first);
+  EXPECT_NE(first.find("2.033\tinfo\t give 100 coins to player\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("info\tHandleAdLoaded event received"), std::string::npos) << first;
+
+  auto bad = test::tempPath("bad_ads.json");
+  std::ofstream(bad) << R"({"networkA": {"rewarded": {"length": -1}}})";
+  std::string out = runGame("--headless --scene ads --seconds 3 --log - --ads " + bad.string(), status);
+  EXPECT_EQ(status, 0) << out;
+  std::string error = bad.string() + ": /networkA/rewarded/length: expected a number from 0 to 3600; running with no ads";
+  EXPECT_NE(out.find("0.000\terror\t" + error), std::string::npos) << out;
+  EXPECT_EQ(out.find("event received"), std::string::npos) << out;  // no network answers
+}
+
+// --- Off lockstep ---------------------------------------------------------------------------
+
+// The networks' workers deliver while the game runs on, as on a phone: what the thread checker
+// build watches for races between the callbacks and the game.
+TEST(AdThreads, CallbacksThatArriveWhileTheGameRunsAreHandedToTheMainThread) {
+  AdWorld aw(settings([](SandboxSettings& s) {
+    s.lockstep = false;
+    s.a.banner.latency = s.a.interstitial.latency = s.a.rewarded.latency = s.a.rewardedInterstitial.latency = 0;
+    s.b.initLatency = 0;
+    for (auto& [id, p] : s.b.placements) p.latency = 0;
+  }));
+  aw.hw().loadScene("ads");
+  auto settle = [&](const std::function<bool()>& done) {
+    for (int i = 0; i < 2000 && !done(); ++i) {
+      aw.hw().step();
+      std::this_thread::yield();
+    }
+    return done();
+  };
+  ASSERT_TRUE(settle([&] {
+    return aw.count("HandleAdLoaded event received") == 2 && aw.count("HandleRewardedAdLoaded event received") == 1 &&
+           AdController::Instance() && aw.ads().rewardedInterstitialAd && adnet::networkB().isReady() &&
+           adnet::networkB().isReady("rewardedVideo") && aw.world().findAny("NativePanel").activeSelf();
+  }));
+  // Each show waits for the answers of the one before, as their reward checks share `reward`.
+  const std::function<void()> shows[] = {[&] { aw.ads().ShowRewardedAd("100 coins"); },
+                                         [&] { aw.ads().ShowRewardedInterstitialAd("100 coins"); },
+                                         [&] { aw.ads().ShowBRewarded("100 coins"); }};
+  int granted = 0;
+  for (auto& show : shows) {
+    show();
+    aw.untilClosed();
+    ++granted;
+    EXPECT_TRUE(settle([&] { return aw.count(" give 100 coins to player") == granted; })) << granted;
+  }
+  EXPECT_TRUE(settle([&] { return aw.count("Rewarded interstitial ad has dismissed presentation.") == 1; }));
+}
