@@ -925,6 +925,28 @@ TEST(AdsInTheGame, TheScreensShowTheirAdsAndTheGameGoesOn) {
   EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "banner"), 1);
 }
 
+TEST(AdsInTheGame, TheWholeGameScriptStillPlaysWithTheControllerLive) {
+  AdWorld aw;
+  aw.hw().loadScene(0);
+  std::vector<int> scenes{aw.world().sceneIndex()};
+  std::vector<std::pair<int, adnet::FullScreenAd::Look>> ads;  // scene, network of each full-screen ad
+  bool up = false;
+  aw.hw().play("scripts/playthrough.txt", 63, [&] {
+    if (aw.world().sceneIndex() != scenes.back()) scenes.push_back(aw.world().sceneIndex());
+    bool now = aw.sandbox.screen().fullScreenUp();
+    if (now && !up) ads.push_back({aw.world().sceneIndex(), aw.sandbox.screen().current()->look});
+    up = now;
+  });
+  using L = adnet::FullScreenAd::Look;
+  EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3}));
+  EXPECT_EQ(ads, (std::vector<std::pair<int, L>>{{1, L::NetworkA}, {2, L::NetworkB}, {3, L::NetworkB}}));
+  EXPECT_GT(aw.world().runTime(), aw.hw().time() + 4);  // the game stood still under them
+  EXPECT_EQ(aw.hw().obj("Home_button").localScale(), (Vec3{1, 1, 1}));
+  int errors = 0;
+  for (auto& l : aw.log().lines()) errors += l.level == eng::LogLevel::Error;
+  EXPECT_EQ(errors, 0);
+}
+
 // --- The game binary with its sandbox ---------------------------------------------------------
 
 namespace {

@@ -1,5 +1,6 @@
 #include "game/workshop/Repair_Scene.h"
 
+#include "game/ads/AdController.h"
 #include "game/screens/ButtonEffect.h"
 #include "game/workshop/Drag.h"
 #include "game/workshop/workshop.h"
@@ -37,7 +38,7 @@ void Repair_Scene::started() {
   hide(find("Arrow"));
   hide(find("Arrrow"));
   find("Sprite").sprite().color = kClear;
-  // The network B interstitial is asked for here once the ad controller exists; with none, no ad.
+  if (AdController* ads = AdController::Instance().get()) ads->ShowBInterstitial();
 }
 
 void Repair_Scene::WashbuttonBtnAction() {

@@ -66,7 +66,8 @@ void HeadlessWorld::play(const std::string& scriptFile, double until, const std:
   eng::ScriptPlayer player(eng::parseScript(text.str(), scriptFile));
   bool first = !world_->hasStepped();
   while (world_->time() + 1e-9 < until) {
-    player.apply(*world_, first ? 0 : world_->time() + kStep);
+    // As in the runner: script times are game time, so input waits while an ad holds the game.
+    if (!world_->paused()) player.apply(*world_, first ? 0 : world_->time() + kStep);
     first = false;
     frame();
     if (afterFrame) afterFrame();
