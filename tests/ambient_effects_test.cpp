@@ -628,6 +628,34 @@ TEST(ReticleMovement, StandsFiveOverTheLastGroundHitAndStaysWithoutOne) {
   }
 }
 
+// --- The sky of the real screens ------------------------------------------------------------------
+
+class RealSky : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RealSky, CloudsAreDrivenByTheCloudBehavioursAndMove) {
+  HeadlessWorld hw;
+  hw.loadScene(std::string(GetParam()));
+  std::vector<GameObject> clouds;
+  for (GameObject o : hw.world().objectsInOrder())
+    if (o.name() == "Cloud") clouds.push_back(o);
+  ASSERT_GE(clouds.size(), 2u);
+  std::vector<Vec3> start;
+  for (GameObject c : clouds) {
+    const std::string& type = c.data().behaviours.at(0)->typeInfo().name;
+    EXPECT_TRUE(type == "CloudEffect" || type == "CloudMovement") << type;
+    EXPECT_EQ(c.data().behaviours.size(), 1u);
+    start.push_back(c.position());
+  }
+  hw.runFor(3);
+  for (size_t i = 0; i < clouds.size(); ++i) {
+    EXPECT_GT(std::abs(clouds[i].position().x - start[i].x), 0.3f) << "cloud " << i;
+    EXPECT_NEAR(clouds[i].position().y, start[i].y, 1e-4) << "cloud " << i;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RealSky, ::testing::Values("menu", "story", "final"),
+                         [](const auto& info) { return std::string(info.param); });
+
 // --- The garden, played by its script -------------------------------------------------------------
 
 TEST(Garden, ItsScriptPlaysUntilTheFireIsOut) {

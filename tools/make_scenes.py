@@ -48,10 +48,17 @@ def backgrounds(image, bg_children=None):
     return [copy("BG", 0, bg_children or []), copy("BG1", 9.585157, [])]
 
 
-def cloud(pos, scale, drift, time):
+# Clouds glide right to left across the widest view (15.4 at 21:9) and start again from the
+# right, out of sight: CloudEffect's first glide is from where the scene puts the cloud.
+CLOUD_EXIT, CLOUD_ENTRY = -9.0, 9.0
+
+
+def cloud(pos, scale, time):
+    y = pos[1]
     return {"name": "Cloud", "position": pos, "scale": [scale, scale, 1],
             "components": {"sprite": sprite("images/cloud.svg", [1.6, 0.8], -5)},
-            "behaviours": [{"type": "IndicatorEffect", "fields": {"xAxis": drift, "yAxis": 0, "time": time}}]}
+            "behaviours": [{"type": "CloudEffect", "fields": {"finalx": CLOUD_EXIT, "finaly": y, "initialx": CLOUD_ENTRY,
+                                                              "initialy": y, "time": time}}]}
 
 
 def tractor(name, body, x, y, near_order, with_trailer):
@@ -83,7 +90,7 @@ def story():
     # The rock scrolls with the road, so the tractor reaches it just as the scenery stops.
     rock = {"name": "Rock", "position": [3.95, -1.62, 0], "components": {"sprite": sprite("images/rock.svg", [1.1, 0.8], 8)}}
     objects += backgrounds("images/bg_story.svg", [rock])
-    objects += [cloud([-2.6, 2.2, 0], 1.0, -0.8, 3), cloud([2.4, 1.9, 0], 0.75, 0.6, 4)]
+    objects += [cloud([-2.6, 2.2, 0], 1.0, 28), cloud([2.4, 1.9, 0], 0.75, 40)]
     objects.append(tractor("Tracter", "images/tractor_body.svg", -9.2, -1.498949, 6, True))
     objects.append({"name": "Smoke", "position": [0.1, 0.2, 0],
                     "components": {"sprite": sprite("images/smoke_1.svg", [2.2, 2.2], 12),
@@ -237,7 +244,7 @@ def workshop():
 def final():
     objects = [{"name": "Final", "behaviours": [{"type": "Final_Scene"}]}]
     objects += backgrounds("images/bg_final.svg")
-    objects += [cloud([-3.0, 2.3, 0], 0.9, -0.6, 4), cloud([1.2, 2.0, 0], 0.7, 0.5, 5)]
+    objects += [cloud([-3.0, 2.3, 0], 0.9, 30), cloud([1.2, 2.0, 0], 0.7, 44)]
     objects.append(tractor("CleanTractor", "images/tractor_clean.svg", -0.9, -1.498949, 6, False))
     # Confetti falls over the widest view (15.4 at 21:9) from just above the top.
     objects.append(emitter("Particcles", [0, 3.4, 0], "images/confetti.svg", looping=True, duration=1, emissionRate=48,
