@@ -20,6 +20,7 @@ void registerSequenceBenchmarks();
 void registerFindBenchmarks();
 void registerMessageBenchmarks();
 void registerTweenBenchmarks();
+void registerGardenBenchmarks();
 
 // Seconds per item as a counter: items per iteration, as a rate, inverted.
 benchmark::Counter perItem(double items) {
@@ -123,6 +124,14 @@ class SummaryReporter : public benchmark::ConsoleReporter {
     row("TweenTeardown_facility", td);
     row("TweenTeardown_noTweens", td);
 
+    std::printf("Garden frame, sprinkler spraying (per frame)\n");
+    for (const char* arg : {"collisions:1", "collisions:0"})
+      std::printf("  Garden_spraying/%-14s %12.2f   droplets %6.0f   hits per frame %6.1f\n", arg,
+                  1e9 * get(std::string("Garden_spraying/") + arg), get(std::string("Garden_spraying/") + arg, "droplets"),
+                  get(std::string("Garden_spraying/") + arg, "hits_per_frame"));
+    std::printf("  with collisions / without: %.2fx\n",
+                get("Garden_spraying/collisions:1") / get("Garden_spraying/collisions:0"));
+
     std::printf("\nCounted\n");
     std::printf("  heap allocations per co_await (scheduler), max over N:   %g\n",
                 maxOf("Sequences_scheduler", seq, "allocs_per_await"));
@@ -181,6 +190,7 @@ int main(int argc, char** argv) {
   bench::registerSequenceBenchmarks();
   bench::registerFindBenchmarks();
   bench::registerMessageBenchmarks();
+  bench::registerGardenBenchmarks();  // its own world, before the tween runs keep theirs
   bench::registerTweenBenchmarks();
   // The summary reads the console report; json and csv go out as the library writes them.
   std::string format = "console";

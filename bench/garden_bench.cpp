@@ -1,0 +1,62 @@
+// A frame of the garden with the sprinkler spraying over the barrel: particles stepping along the
+// 3D colliders (a ray per droplet per step), Bullet stepping, the hit reports, the fire's records.
+// Its peer is the same frame with particle collisions off, where the droplets fall through.
+#include <benchmark/benchmark.h>
+
+#include "engine/behaviour/registry.h"
+#include "engine/physics/physics3d.h"
+#include "engine/scene/world.h"
+#include "game/registry.h"
+
+namespace bench {
+benchmark::Counter perItem(double items);
+}
+
+namespace {
+
+constexpr double kStep = 1.0 / 60.0;
+
+void frame(eng::World& w) {
+  w.step(kStep);
+  w.presentationUpdate();
+  w.pointer().beginFrame();
+}
+
+void Garden_spraying(benchmark::State& state) {
+  const bool collisions = state.range(0) != 0;
+  eng::Registry reg;
+  game::registerBehaviours(reg);
+  eng::World w(reg, {WRENCHY_ASSET_DIR, 1});
+  w.setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
+  w.loadScene("garden");
+  if (!w.loadPending() || w.sceneName() != "garden") {
+    state.SkipWithError("the garden scene did not load");
+    return;
+  }
+  w.physics3d().setParticleCollisions(collisions);
+  frame(w);
+  // Held over the open top of the barrel, as a child putting the fire out; two seconds bring the
+  // spray to its steady number of droplets.
+  w.pointer().press(w.camera().worldToScreen({-0.2f, 0, 0}));
+  for (int i = 0; i < 120; ++i) frame(w);
+  const auto& spray = w.find("Sprinkler").particles();
+  const auto& mist = w.find("Mist").particles();
+  double live = 0, events = 0;
+  for (auto _ : state) {
+    frame(w);
+    live += static_cast<double>(spray.live().size() + mist.live().size());
+    events += static_cast<double>(spray.collisionEvents().size() + mist.collisionEvents().size());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["per_item"] = bench::perItem(1);
+  state.counters["droplets"] = n > 0 ? live / n : 0;
+  state.counters["hits_per_frame"] = n > 0 ? events / n : 0;
+}
+
+}  // namespace
+
+namespace bench {
+void registerGardenBenchmarks() {
+  benchmark::RegisterBenchmark("Garden_spraying", Garden_spraying)->ArgName("collisions")->Arg(1)->Arg(0);
+}
+}  // namespace bench
