@@ -79,7 +79,7 @@ class ParticleHelperLimits : public ::testing::TestWithParam<Quantity> {
   void SetUp() override {
     hw.loadJson(scene(R"({"name": "P", "components": {"particles": {}}}, {"name": "L", "components": {"light": {}}})"));
     hw.step(2);  // the frame step is 1/60 s from here
-    rec.part = hw.obj("P");
+    rec.part = eng::EmitterRef(hw.obj("P"));
     rec.light = hw.obj("L");
     const Quantity& q = GetParam();
     rec.*q.min = 0.2f;
@@ -87,7 +87,7 @@ class ParticleHelperLimits : public ::testing::TestWithParam<Quantity> {
     rec.*q.increaseRate = 3;
     rec.*q.decreaseRate = 6;
   }
-  float& value() { return GetParam().value(rec.part, rec.light); }
+  float& value() { return GetParam().value(rec.part.gameObject(), rec.light); }
   void increase() { (rec.*GetParam().increase)(); }
   void decrease() { (rec.*GetParam().decrease)(); }
   HeadlessWorld hw;

@@ -312,6 +312,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"MissingClipInAList",
                  R"({"objects": [{"name": "A", "behaviours": [{"type": "DropletImpactAudio", "fields": {"waterHits": ["sounds/none.wav"]}}]}]})",
                  "/objects/0/behaviours/0/fields/waterHits/0", "does not exist"},
+        BadScene{"SprinklerSoundWithoutASource",
+                 R"({"objects": [{"name": "A", "behaviours": [{"type": "SprinklerAudio", "fields": {"audioStart": "A"}}]}]})",
+                 "/objects/0/behaviours/0/fields/audioStart", "has no sound source"},
         BadScene{"CameraWithoutSize", R"({"objects": [{"name": "A"}], "camera": {"orthoSize": -1}})", "/camera/orthoSize", "above 0"}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -14,19 +14,19 @@ float shrunk(float value, float rate) { return value - rate * eng::World::curren
 }  // namespace
 
 void ParticleHelper::IncreaseAlpha() {
-  eng::Color& c = part.particles().startColor;
+  eng::Color& c = part->startColor;
   if (c.a < maxAlpha) c.a = grown(c.a, alphaIncreaseRate, alphaVariation);
 }
 void ParticleHelper::DecreaseAlpha() {
-  eng::Color& c = part.particles().startColor;
+  eng::Color& c = part->startColor;
   if (c.a > minAlpha) c.a = shrunk(c.a, alphaDecreaseRate);
 }
 void ParticleHelper::IncreaseEmission() {
-  float& e = part.particles().emissionRate;
+  float& e = part->emissionRate;
   if (e < maxEmission) e = grown(e, emissionIncreaseRate, emissionVariation);
 }
 void ParticleHelper::DecreaseEmission() {
-  float& e = part.particles().emissionRate;
+  float& e = part->emissionRate;
   if (e > minEmission) e = shrunk(e, emissionDecreaseRate);
 }
 void ParticleHelper::IncreaseIntensity() {

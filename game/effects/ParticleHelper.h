@@ -5,7 +5,7 @@
 #include "engine/behaviour/behaviour.h"
 
 struct ParticleHelper {
-  eng::GameObject part;   // emitter: start-colour alpha and emission rate
+  eng::EmitterRef part;   // start-colour alpha and emission rate
   eng::GameObject light;  // light: intensity and range
   bool varyAlpha = false;
   bool varyEmission = false;

@@ -5,8 +5,8 @@
 void SprinklerAudio::frame() {
   const eng::Pointer& p = world().pointer();
   if (p.pressedThisFrame()) {
-    eng::SoundSource& start = audioStart.sound();
-    eng::SoundSource& loop = audioLoop.sound();
+    eng::SoundSource& start = audioStart.get();
+    eng::SoundSource& loop = audioLoop.get();
     start.play();
     stopSequence("FadeOut");
     loop.setVolume(1);
@@ -16,14 +16,14 @@ void SprinklerAudio::frame() {
     loop.playDelayed(start.length());
   }
   if (p.releasedThisFrame()) {
-    audioStart.sound().stop();
+    audioStart->stop();
     startSequence("FadeOut", FadeOut());
   }
 }
 
 eng::Task SprinklerAudio::FadeOut() {
-  while (audioLoop.sound().volume() > 0) {
-    eng::SoundSource& loop = audioLoop.sound();
+  while (audioLoop->volume() > 0) {
+    eng::SoundSource& loop = audioLoop.get();
     loop.setVolume(loop.volume() - fadeSpeed * deltaTime());
     co_await eng::nextFrame();
   }

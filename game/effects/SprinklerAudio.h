@@ -6,8 +6,8 @@
 class SprinklerAudio : public eng::Behaviour {
  public:
   float fadeSpeed = 0;     // volume per second taken off during the fade
-  eng::GameObject audioStart;  // its sound source plays once when spraying starts
-  eng::GameObject audioLoop;   // its sound source is the looping spray
+  eng::SoundRef audioStart;  // plays once when spraying starts
+  eng::SoundRef audioLoop;   // the looping spray
 
   void frame() override;
 
