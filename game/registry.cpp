@@ -44,6 +44,7 @@
 #include "game/effects/ReticleMovement.h"
 #include "game/effects/Sprinkler.h"
 #include "game/effects/SprinklerAudio.h"
+#include "game/screens/Garden_Scene.h"
 // --- ambient effects (end)
 // --- ads (begin)
 #include "game/ads/AdController.h"

@@ -12,6 +12,7 @@
 
 #include "engine/input/script.h"
 #include "engine/physics/physics3d.h"
+#include "engine/tween/tween.h"
 #include "game/effects/Fire.h"
 #include "game/effects/ParticleHelper.h"
 #include "tests/support/headless_world.h"
@@ -674,11 +675,14 @@ TEST(Garden, ItsScriptPlaysUntilTheFireIsOut) {
   float& glow = hw.obj("FireGlow").light().intensity;
   Vec3 lidStart = hw.obj("Lid").position();
   float lowestBeforeRest = 1, atRestEnd = 0;
-  bool out = false;
+  bool out = false, handBeforeTouch = false, handWhileHeld = false;
   double outAt = -1;
+  auto handShown = [&] { return hw.obj("Hint").localScale().x > 0; };
   for (int f = 0; f < 60 * 40 && !out; ++f) {
     player.apply(hw.world(), f == 0 ? 0 : hw.time() + HeadlessWorld::kStep);
     hw.step();
+    if (hw.time() < 1.5) handBeforeTouch |= handShown();
+    if (hw.world().pointer().held()) handWhileHeld |= handShown();
     if (f == 0) {
       EXPECT_GE(alpha, 0.99f);  // burning when the child comes
     }
@@ -688,6 +692,12 @@ TEST(Garden, ItsScriptPlaysUntilTheFireIsOut) {
     if (out) outAt = hw.time();
   }
   ASSERT_TRUE(out) << "alpha " << alpha << ", emission " << emission << ", glow " << glow;
+  // The hand shows what to do until the first touch and hides under a finger; the garden cheers
+  // in the frame the fire goes out.
+  EXPECT_TRUE(handBeforeTouch);
+  EXPECT_FALSE(handWhileHeld);
+  EXPECT_TRUE(hw.obj("Cheer").sound().isPlaying());
+  EXPECT_TRUE(hw.obj("Cheer").particles().isPlaying() || !hw.obj("Cheer").particles().live().empty());
   EXPECT_LE(outAt, lastEvent + 8);  // out while the script still plays, not long after
   EXPECT_GT(outAt, 8);              // it takes real spraying
   EXPECT_GT(atRestEnd, lowestBeforeRest + 0.05f);  // the fire grew back during the rest
@@ -696,6 +706,26 @@ TEST(Garden, ItsScriptPlaysUntilTheFireIsOut) {
   EXPECT_GT(hw.world().audio().oneShotsPlayed(), 0);
   EXPECT_EQ(hw.world().audio().masterVolume(), 1);
   EXPECT_TRUE(problems(hw.log()).empty()) << problems(hw.log())[0];
+}
+
+TEST(Garden, TheHandComesBackAfterTheFingerHasRestedForItsDelay) {
+  HeadlessWorld hw;
+  hw.loadScene(std::string("garden"));
+  auto shown = [&] { return hw.obj("Hint").localScale().x > 0; };
+  hw.runUntil(1.5);
+  EXPECT_TRUE(shown());
+  EXPECT_FALSE(hw.world().tweens().running(hw.obj("Hint").id()).empty());  // it drags to the barrel
+  hw.press({1, 0, 0});
+  hw.step();
+  EXPECT_FALSE(shown());
+  hw.runFor(1);
+  hw.release();
+  hw.step();
+  double releasedAt = hw.time();
+  hw.runUntil(releasedAt + 2.4);
+  EXPECT_FALSE(shown());
+  hw.runUntil(releasedAt + 2.55);
+  EXPECT_TRUE(shown());
 }
 
 }  // namespace

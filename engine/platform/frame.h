@@ -6,9 +6,13 @@
 //   2. pending starts: sources, emitters and animators set to play on load start, then the
 //      `started` hooks of behaviours created since the last frame (ones added by a `started`
 //      hook start in this same phase);
-//   3. particles step; then 2D physics: bodies take their objects' poses (set by code or tweens),
-//      Box2D steps, simulated bodies move their objects, and the step's trigger entries call
-//      `triggerEntered` on the trigger's behaviours;
+//   3. 3D colliders and bodies take their objects' poses; particles step, those of emitters that
+//      collide along the 3D colliders (a particle that strikes dies or bounces); then 2D physics:
+//      bodies take their objects' poses (set by code or tweens), Box2D steps, simulated bodies
+//      move their objects, and the step's trigger entries call `triggerEntered` on the trigger's
+//      behaviours; then Bullet steps (forces queued since the last step act in it), simulated 3D
+//      bodies move their objects, and each emitter's behaviours get `particleHit` once per object
+//      its particles struck in the step;
 //   4. press hooks (`pressBegan`, `pressDragged`, `pressEnded`) and button taps with their clicks
 //      (a button with a hold sends once it has been held that long on it);
 //   5. `frame` hooks, in the order the behaviours were created;
