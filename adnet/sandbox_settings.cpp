@@ -78,9 +78,11 @@ void readFullScreen(const Reader& r, const json& j, const std::string& at, FullS
   std::vector<const char*> keys{"fill", "latency", "failure", "length", "outcome", "after"};
   keys.insert(keys.end(), extra.begin(), extra.end());
   if (!j.is_object()) r.fail(at, "expected an object");
-  for (auto& [k, v] : j.items())
+  for (auto& item : j.items()) {
+    const std::string& k = item.key();
     if (std::find_if(keys.begin(), keys.end(), [&](const char* x) { return k == x; }) == keys.end())
       r.fail(at + "/" + k, "unknown field");
+  }
   readLoad(r, j, at, s);
   readShow(r, j, at, s, skippable);
 }

@@ -814,13 +814,14 @@ TEST(NativeAdPanel, ActiveAtStartItNeverAsks) {
   EXPECT_EQ(pw.net.inits.size(), 1u);
 }
 
-TEST(NativeAdPanel, ShowsEveryPartAndRegistersEachObject) {
+TEST(NativeAdPanel, ShowsEveryPartAndASecondSuccessOverwritesAllOfTheFirst) {
   PanelWorld pw;
-  pw.hw.runFor(3);
+  pw.hw.runFor(3);  // two loads asked, at 0.5 and 2.5 s
+  ASSERT_EQ(pw.net.loaders.size(), 2u);
   pw.net.succeed(0, creative("garden"));
   pw.hw.step();
   auto first = pw.net.last;
-  pw.net.fail(1, "late");  // hides; the next success shows the newer ad
+  EXPECT_EQ(pw.any("Headline").uiText().text, "garden headline");
   pw.net.succeed(1, creative("rocket"));
   pw.hw.step();
   const auto& ad = *pw.net.last;
@@ -828,7 +829,6 @@ TEST(NativeAdPanel, ShowsEveryPartAndRegistersEachObject) {
   EXPECT_EQ(pw.any("Icon").uiImage().texture, "ads/native_icon_rocket.svg");
   EXPECT_EQ(pw.any("Body").uiImage().texture, "ads/native_image_rocket.svg");
   EXPECT_EQ(pw.any("Choices").uiImage().texture, "ads/ad_choices.svg");
-  EXPECT_EQ(pw.any("Icon").uiImage().texture, "ads/native_icon_rocket.svg");
   EXPECT_EQ(pw.any("Headline").uiText().text, "rocket headline");
   EXPECT_EQ(pw.any("Action").uiText().text, "rocket action");
   EXPECT_EQ(pw.any("Advertiser").uiText().text, "rocket advertiser");
@@ -841,6 +841,21 @@ TEST(NativeAdPanel, ShowsEveryPartAndRegistersEachObject) {
   EXPECT_TRUE(ad.advertiser == pw.any("Advertiser"));
   EXPECT_EQ(pw.hw.world().find("PanelHost").behaviour<NativeAdPanel>()->adNative, pw.net.last);
   EXPECT_NE(first, pw.net.last);
+}
+
+TEST(NativeAdPanel, ALoadThatSucceedsAfterALaterOneFailedShowsThePanelAgain) {
+  PanelWorld pw;
+  pw.hw.runFor(3);
+  ASSERT_EQ(pw.net.loaders.size(), 2u);
+  pw.net.fail(1, "No fill.");  // the later load answers first
+  pw.hw.step();
+  EXPECT_FALSE(pw.any("Panel").activeSelf());
+  EXPECT_EQ(pw.any("Headline").uiText().text, "Native ad failed to load: No fill.");
+  pw.net.succeed(0, creative("garden"));  // the earlier one, late
+  pw.hw.step();
+  EXPECT_TRUE(pw.any("Panel").activeSelf());
+  EXPECT_EQ(pw.any("Headline").uiText().text, "garden headline");
+  EXPECT_EQ(pw.hw.world().find("PanelHost").behaviour<NativeAdPanel>()->adNative, pw.net.last);
 }
 
 TEST(NativeAdPanel, AnAdWithoutImagesKeepsTheBodyImage) {

@@ -1,8 +1,11 @@
 #pragma once
 // One frame, in this order (World::step runs 1 to 8; the runner then does 9):
-//   1. time advances (a fixed step headless, the real frame time in a window, at most 0.1 s);
-//      input for the frame has been read (window events or the headless script); work posted
-//      from other threads runs, in posting order;
+//   1. the run clock advances; overlays (the ad networks' test ads) take the pointer when it is
+//      theirs and deliver what is due, and one that holds the game paused ends the frame here,
+//      after posted work has run (nothing of phases 2 to 9 but the drawing happens then);
+//      otherwise game time advances (a fixed step headless, the real frame time in a window, at
+//      most 0.1 s); input for the frame has been read (window events or the headless script);
+//      work posted from other threads runs, in posting order;
 //   2. pending starts: sources, emitters and animators set to play on load start, then the
 //      `started` hooks of behaviours created since the last frame (ones added by a `started`
 //      hook start in this same phase);
@@ -14,7 +17,8 @@
 //      bodies move their objects, and each emitter's behaviours get `particleHit` once per object
 //      its particles struck in the step;
 //   4. press hooks (`pressBegan`, `pressDragged`, `pressEnded`) and button taps with their clicks
-//      (a button with a hold sends once it has been held that long on it);
+//      (a button with a hold sends once it has been held that long on it), unless an overlay
+//      took the pointer this frame;
 //   5. `frame` hooks, in the order the behaviours were created;
 //   6. tweens advance; finished ones are removed, then call their completion by named message;
 //   7. sequences whose wait is over resume; repeating calls fire (after the tweens, so a sequence
