@@ -1036,3 +1036,31 @@ TEST(AdThreads, CallbacksThatArriveWhileTheGameRunsAreHandedToTheMainThread) {
   }
   EXPECT_TRUE(settle([&] { return aw.count("Rewarded interstitial ad has dismissed presentation.") == 1; }));
 }
+
+// --- The banner strip and the screens ---------------------------------------------------------
+
+TEST(AdsInTheGame, EveryShownButtonStaysClearOfTheBannerStripAtEveryShape) {
+  struct Moment {
+    const char* scene;
+    double at;  // seconds after the scene starts, once its buttons have come to rest
+  };
+  const Moment moments[] = {{"menu", 9}, {"story", 16}, {"workshop", 1}, {"final", 4}, {"ads", 1}};
+  const std::pair<int, int> shapes[] = {{1024, 768}, {1280, 720}, {2340, 1080}, {2520, 1080}};
+  for (const Moment& m : moments)
+    for (auto [w, h] : shapes) {
+      SCOPED_TRACE(std::string(m.scene) + " at " + std::to_string(w) + "x" + std::to_string(h));
+      HeadlessWorld hw;
+      hw.world().camera().setScreen(w, h);
+      hw.loadScene(std::string(m.scene));
+      hw.runFor(m.at);
+      float strip = static_cast<float>(adnet::TestAdScreen::bannerHeight(w, h));
+      int buttons = 0;
+      for (eng::GameObject o : hw.world().objectsInOrder()) {
+        if (!o.hasButton() || !o.hasSprite() || !o.activeInHierarchy() || o.lossyScale().x == 0) continue;
+        ++buttons;
+        float top = hw.world().camera().worldToScreen({0, o.spriteWorldBounds().max.y, 0}).y;
+        EXPECT_GE(top, strip) << o.name();
+      }
+      EXPECT_GT(buttons, 0);
+    }
+}
