@@ -29,7 +29,7 @@ struct Audio : ::testing::Test {
   void SetUp() override {
     hw.world().audio().setBackend(&mixer);
     hw.loadJson(R"({"objects": [
-      {"name": "Crash", "components": {"sound": {"clip": "sounds/crash.wav", "volume": 2}}},
+      {"name": "Crash", "components": {"sound": {"clip": "sounds/crash.wav", "volume": 1}}},
       {"name": "Music", "components": {"sound": {"clip": "sounds/music.wav", "loop": true, "playOnLoad": true, "volume": 0.5}}}
     ]})");
     crash = hw.obj("Crash");
@@ -45,7 +45,7 @@ TEST_F(Audio, AClipPlaysForItsLengthAndPlayRestartsItFromTheStart) {
   // 16-bit mono at 22050 Hz after a 44-byte header.
   auto bytes = std::filesystem::file_size(test::assetRoot() + "/sounds/crash.wav");
   EXPECT_NEAR(len, (bytes - 44) / 44100.0, 1e-3);
-  EXPECT_FLOAT_EQ(crash.sound().volume(), 1);  // held to 0..1
+  EXPECT_FLOAT_EQ(crash.sound().volume(), 1);  // a scene volume outside 0..1 is a load error
   hw.step();
   crash.sound().play();
   hw.runFor(1);

@@ -612,7 +612,8 @@ TEST(TextureCache, RastersCoverTheNeededSizeWithoutRedoingEveryFrameOfAScaleTwee
 // --- Sound -----------------------------------------------------------------------------------
 
 // A second of a quiet tone, so that a voice can be heard to be playing.
-void writeWav(const std::filesystem::path& file) {
+// One second of a tone; `claimSeconds` makes the header claim more than that.
+void writeWav(const std::filesystem::path& file, int claimSeconds = 1) {
   const int rate = 22050, n = rate;
   std::vector<int16_t> pcm(n);
   for (int i = 0; i < n; ++i) pcm[i] = static_cast<int16_t>(2000 * std::sin(i * 0.05));
@@ -630,7 +631,7 @@ void writeWav(const std::filesystem::path& file) {
   u16(o, 2);
   u16(o, 16);
   o.write("data", 4);
-  u32(o, n * 2);
+  u32(o, n * 2 * claimSeconds);
   o.write(reinterpret_cast<const char*>(pcm.data()), n * 2);
 }
 
@@ -687,6 +688,29 @@ TEST(Mixer, EveryPlayHasItsOwnVoiceAndStoppingAnOldVoiceSparesItsChannelsNextSou
   int errors = 0;
   for (auto& l : log.lines()) errors += l.level == eng::LogLevel::Error;
   EXPECT_EQ(errors, 1) << "one error line per missing clip";
+  mixer.reset();
+  unsetenv("SDL_AUDIODRIVER");
+  std::filesystem::remove_all(root);
+}
+
+TEST(Mixer, AClipWhoseHeaderClaimsMoreThanTheFileHoldsPlaysForWhatItHoldsWithOneWarning) {
+  auto root = test::tempPath("short_wav");
+  std::filesystem::create_directories(root / "sounds");
+  writeWav(root / "sounds" / "short.wav", 3);
+  eng::Log log;
+  eng::AudioSystem audio(log);
+  audio.setAssetRoot(root.string());
+  EXPECT_NEAR(audio.clipLength("sounds/short.wav"), 1.0, 1e-6);
+  EXPECT_NEAR(audio.clipLength("sounds/short.wav"), 1.0, 1e-6);
+  ASSERT_EQ(log.lines().size(), 1u);
+  EXPECT_EQ(log.lines()[0].level, eng::LogLevel::Warning);
+  EXPECT_EQ(log.lines()[0].text, "sound clip sounds/short.wav claims 132300 bytes of sound but holds 44100; it plays for "
+                                 "what it holds");
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(root.string(), log);
+  ASSERT_NE(mixer, nullptr);
+  EXPECT_GE(mixer->play("sounds/short.wav", 1, false), 0);
+  EXPECT_EQ(log.lines().size(), 1u) << log.lines().back().text;
   mixer.reset();
   unsetenv("SDL_AUDIODRIVER");
   std::filesystem::remove_all(root);

@@ -1,11 +1,14 @@
 // The engine core: hooks, messages, the failure rule, sequences, scenes and scene files.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "engine/scene/scene_file.h"
+#include "game/registry.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/probe.h"
 
@@ -200,6 +203,87 @@ TEST_F(Fixture, WorkPostedFromAnotherThreadRunsOnTheNextFrameInOrder) {
   EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
 }
 
+TEST_F(Fixture, PostedWorkThatThrowsAnythingIsOneErrorLineAndTheNextItemStillRuns) {
+  load(kTwoProbes);
+  std::vector<int> ran;
+  auto& queue = hw.world().mainThread();
+  queue.post([] { throw 42; });
+  queue.post([] { throw std::runtime_error("the network is down"); });
+  queue.post([&ran] { ran.push_back(3); });
+  hw.step();
+  EXPECT_EQ(ran, std::vector<int>{3});
+  EXPECT_EQ(errors(hw.log()), (std::vector<std::string>{"posted work: threw something that is not a standard exception",
+                                                         "posted work: the network is down"}));
+}
+
+TEST(MainThread, WorkPostedWhileAndAfterTheWorldEndsIsDroppedAndReleased) {
+  auto token = std::make_shared<int>(0);
+  std::weak_ptr<int> watch = token;
+  std::shared_ptr<eng::MainThreadQueue> queue;
+  std::atomic<bool> stop = false;
+  std::atomic<int> posted = 0;
+  std::thread network;
+  {
+    HeadlessWorld hw;
+    queue = hw.world().mainThreadQueue();
+    queue->post([token] { ++*token; });  // still pending when the world ends
+    token.reset();
+    // A network thread that keeps posting through the end of the world.
+    network = std::thread([&, q = queue] {
+      while (!stop) {
+        q->post([] { ADD_FAILURE() << "work ran after its world ended"; });
+        ++posted;
+      }
+    });
+    while (posted < 100) std::this_thread::yield();
+  }
+  while (posted < 200) std::this_thread::yield();
+  stop = true;
+  network.join();
+  EXPECT_TRUE(watch.expired());  // the pending work was released, not kept or run
+  HeadlessWorld next;            // a later world has a queue of its own
+  next.step(2);
+  EXPECT_TRUE(errors(next.log()).empty());
+}
+
+// Does one thing in its `destroyed` hook.
+class Mourner : public eng::Behaviour {
+ public:
+  std::string then;  // "addBehaviour" or "adoptChild"
+  void destroyed() override {
+    if (then == "addBehaviour") world().addBehaviour<test::Probe>(gameObject()).label = "late";
+    if (then == "adoptChild") world().createObject("Orphan", gameObject());
+  }
+  ENG_REFLECT(Mourner, ENG_FIELD(then))
+};
+
+TEST_F(Fixture, WhatADestroyedHookAddsToItsDyingObjectGoesWithIt) {
+  hw.registry().add<Mourner>();
+  for (std::string then : {"addBehaviour", "adoptChild"}) {
+    SCOPED_TRACE(then);
+    load(R"([{"name": "Dying", "behaviours": [{"type": "Mourner", "fields": {"then": ")" + then +
+         R"("}}, {"type": "Probe", "fields": {"label": "Dying"}}]}, {"name": "Bystander"}])");
+    hw.step();
+    hw.world().destroy(hw.obj("Dying"));
+    hw.step();
+    EXPECT_TRUE(hw.log().contains("destroyed Dying"));
+    EXPECT_FALSE(hw.obj("Orphan").alive());
+    EXPECT_EQ(hw.world().objectCount(), 1u);
+    if (then == "addBehaviour") {
+      EXPECT_TRUE(hw.log().contains("created probe"));  // named once created
+      EXPECT_TRUE(hw.log().contains("destroyed late"));
+    }
+    // A scene load goes the same way: nothing of the old scene is left over.
+    load(R"([{"name": "Dying", "behaviours": [{"type": "Mourner", "fields": {"then": ")" + then + R"("}}]}])");
+    hw.world().loadSceneJson(R"({"objects": [{"name": "Fresh"}]})");
+    hw.step();
+    EXPECT_EQ(hw.world().objectCount(), 1u);
+    EXPECT_TRUE(hw.obj("Fresh").alive());
+    EXPECT_TRUE(errors(hw.log()).empty());
+    hw.log().clear();
+  }
+}
+
 TEST_F(Fixture, AnIndexMissingFromTheBuildListIsAnErrorAndTheSceneStays) {
   load(kTwoProbes);
   hw.world().loadScene(42);
@@ -242,10 +326,18 @@ std::string nested(int levels) {
   return R"({"objects": [)" + s + "]}";
 }
 
+// A behaviour with a whole-number field.
+class Tally : public eng::Behaviour {
+ public:
+  int count = 0;
+  ENG_REFLECT(Tally, ENG_FIELD(count))
+};
+
 class SceneFileErrors : public ::testing::TestWithParam<BadScene> {};
 
 TEST_P(SceneFileErrors, GiveOneClearErrorWithFileAndPointerAndKeepTheScene) {
   HeadlessWorld hw;
+  hw.registry().add<Tally>();
   hw.loadJson(R"({"objects": [{"name": "Keep"}]})");
   hw.world().loadSceneJson(GetParam().json, "scenes/bad.json");
   hw.step();
@@ -315,8 +407,119 @@ INSTANTIATE_TEST_SUITE_P(
         BadScene{"SprinklerSoundWithoutASource",
                  R"({"objects": [{"name": "A", "behaviours": [{"type": "SprinklerAudio", "fields": {"audioStart": "A"}}]}]})",
                  "/objects/0/behaviours/0/fields/audioStart", "has no sound source"},
-        BadScene{"CameraWithoutSize", R"({"objects": [{"name": "A"}], "camera": {"orthoSize": -1}})", "/camera/orthoSize", "above 0"}),
+        BadScene{"CameraWithoutSize", R"({"objects": [{"name": "A"}], "camera": {"orthoSize": -1}})", "/camera/orthoSize", "above 0"},
+        // Numbers outside what the engine can live with.
+        BadScene{"NegativeClipFps",
+                 R"({"objects": [{"name": "A", "components": {"sprite": {"image": "images/star.svg"},
+                 "animator": {"clips": [{"name": "run", "fps": -6, "frames": ["images/star.svg"]}]}}}]})",
+                 "/objects/0/components/animator/clips/0/fps", "expected a number from 0.01 to 1000"},
+        BadScene{"HugeBurst",
+                 R"({"objects": [{"name": "A", "components": {"particles": {"burst": 100000000}}}]})",
+                 "/objects/0/components/particles/burst", "expected a number from 0 to 5000"},
+        BadScene{"MaxParticlesPastInt",
+                 R"({"objects": [{"name": "A", "components": {"particles": {"maxParticles": 2147483648}}}]})",
+                 "/objects/0/components/particles/maxParticles", "from 0 to 5000"},
+        BadScene{"LifetimeZero",
+                 R"({"objects": [{"name": "A", "components": {"particles": {"lifetime": 0}}}]})",
+                 "/objects/0/components/particles/lifetime", "from 0.01 to 600"},
+        BadScene{"SortingOrderPastInt",
+                 R"({"objects": [{"name": "A", "components": {"sprite": {"image": "images/star.svg",
+                 "sortingOrder": -4294967295}}}]})", "/objects/0/components/sprite/sortingOrder", "from -32768 to 32767"},
+        BadScene{"VolumeAboveOne",
+                 R"({"objects": [{"name": "A", "components": {"sound": {"clip": "sounds/crash.wav", "volume": 2}}}]})",
+                 "/objects/0/components/sound/volume", "from 0 to 1"},
+        BadScene{"PositionPastFloat",
+                 R"({"objects": [{"name": "A", "position": [0, 1e39, 0]}]})", "/objects/0/position/1", "from -10000 to 10000"},
+        BadScene{"ColourComponentTooLow",
+                 R"({"objects": [{"name": "A", "components": {"text": {"color": [1, 1, -2e3]}}}]})",
+                 "/objects/0/components/text/color/2", "from -1000 to 1000"},
+        BadScene{"NegativeCircle",
+                 R"({"objects": [{"name": "A", "components": {"collider2D": {"circle": -1}}}]})",
+                 "/objects/0/components/collider2D/circle", "from 0 to 10000"},
+        BadScene{"FloatFieldTooLarge",
+                 R"({"objects": [{"name": "A", "behaviours": [{"type": "Demo", "fields": {"spinSpeed": 1e300}}]}]})",
+                 "/objects/0/behaviours/0/fields/spinSpeed", "from -1000000 to 1000000"},
+        BadScene{"IntFieldPastInt",
+                 R"({"objects": [{"name": "A", "behaviours": [{"type": "Tally", "fields": {"count": 2147483648}}]}]})",
+                 "/objects/0/behaviours/0/fields/count", "from -2147483648 to 2147483647"},
+        BadScene{"IntFieldPastInt64",
+                 R"({"objects": [{"name": "A", "behaviours": [{"type": "Tally", "fields": {"count": 18446744073709551615}}]}]})",
+                 "/objects/0/behaviours/0/fields/count", "from -2147483648 to 2147483647"},
+        BadScene{"NulInAssetPath",
+                 R"({"objects": [{"name": "A", "components": {"sprite": {"image": "images/star.svg\u0000.png"}}}]})",
+                 "/objects/0/components/sprite/image", "holds a NUL character"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
+  // Each number at an edge of its range: accepted as given.
+  const char* scene = R"({"objects": [{"name": "All", "position": [-10000, 10000, 0], "rotation": [3600, 0, -3600],
+    "scale": [-1000, 1000, 1], "components": {
+    "sprite": {"image": "images/star.svg", "size": [0, 1000], "pivot": [-10, 10], "color": [-1000, 1000, 0, 1],
+               "sortingOrder": -32768, "layer": 32767},
+    "animator": {"clips": [{"name": "a", "fps": 0.01, "frames": ["images/star.svg"]}, {"name": "b", "fps": 1000,
+                 "frames": ["images/star.svg"]}]},
+    "sound": {"clip": "sounds/click.wav", "volume": 0},
+    "particles": {"duration": 3600, "emissionRate": 10000, "burst": 5000, "lifetime": 0.01, "lifetimeJitter": 1,
+                  "speed": -1000, "speedJitter": 0, "direction": -3600, "spread": 360, "gravity": [0, -1000, 1000],
+                  "spawnArea": [0, 1000], "startSize": 100, "endSize": 0, "spinSpeed": 10000, "startColor": [0, 0, 0],
+                  "endColor": [1, 1, 1, 0], "maxParticles": 5000, "sortingOrder": 32767,
+                  "coneAxis": [0, -1000, 1000], "bounce": 10},
+    "light": {"color": [1, 1, 1], "intensity": 100, "range": 10000},
+    "uiImage": {"texture": "images/star.svg", "size": [1000, 0], "color": [1, 1, 1], "sortingOrder": -32768},
+    "text": {"text": "hi", "fontSize": 0.01, "color": [1, 1, 1], "outline": [0, 0, 0], "sortingOrder": 32767},
+    "collider2D": {"circle": 10000, "offset": [-10000, 10000]},
+    "collider3D": {"size": [0, 10000, 1], "center": [-10000, 0, 10000]},
+    "rigidBody": {"mass": 10000, "friction": 100, "restitution": 1, "linearDamping": 0, "angularDamping": 1}},
+    "behaviours": [{"type": "Demo", "fields": {"spinSpeed": -1000000}}]},
+    {"name": "Box", "components": {"collider2D": {"box": [10000, 0]}}}],
+    "camera": {"position": [10000, 0, -10000], "rotation": [3600, 0, 0], "orthoSize": 1000}})";
+  eng::Registry registry;
+  game::registerBehaviours(registry);
+  eng::SceneDesc desc = eng::parseScene("edges.json", scene, registry, test::assetRoot());
+  const eng::ObjectDesc& o = desc.objects.at(0);
+  EXPECT_EQ(o.position.y, 10000);
+  EXPECT_EQ(o.sprite->sortingOrder, -32768);
+  EXPECT_EQ(o.animator->clips[1].fps, 1000);
+  EXPECT_EQ(o.particles->maxParticles, 5000);
+  EXPECT_EQ(o.particles->burst, 5000);
+  EXPECT_EQ(o.collider2D->radius, 10000);
+  EXPECT_EQ(desc.objects.at(1).collider2D->size.x, 10000);
+  EXPECT_EQ(desc.camera.orthoSize, 1000);
+}
+
+TEST(AssetPaths, ALinkInsideTheAssetsThatLeadsOutIsRefusedAndOneThatStaysInsideIsFollowed) {
+  namespace fs = std::filesystem;
+  auto dir = test::tempPath("link_assets");
+  fs::remove_all(dir);
+  fs::create_directories(dir / "assets/images/real");
+  fs::create_directories(dir / "outside");
+  std::ofstream(dir / "outside/secret.svg") << "<svg/>";
+  std::ofstream(dir / "assets/images/real/star.svg") << "<svg/>";
+  fs::create_symlink(dir / "outside/secret.svg", dir / "assets/images/file_link.svg");
+  fs::create_directory_symlink(dir / "outside", dir / "assets/images/folder_link");
+  fs::create_directory_symlink("real", dir / "assets/images/inner_link");
+  struct Case {
+    const char* path;
+    bool accepted;
+  } cases[] = {{"images/file_link.svg", false},
+               {"images/folder_link/secret.svg", false},
+               {"images/inner_link/star.svg", true},
+               {"images/real/star.svg", true}};
+  eng::Registry registry;
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string scene = std::string(R"({"objects": [{"name": "A", "components": {"sprite": {"image": ")") + c.path + R"("}}}]})";
+    try {
+      eng::parseScene("scenes/links.json", scene, registry, (dir / "assets").string());
+      EXPECT_TRUE(c.accepted);
+    } catch (const eng::SceneError& e) {
+      EXPECT_FALSE(c.accepted) << e.what();
+      EXPECT_EQ(std::string(e.what()), "scenes/links.json: /objects/0/components/sprite/image: asset path \"" +
+                                           std::string(c.path) + "\" leaves assets/ through a link");
+    }
+  }
+  fs::remove_all(dir);
+}
 
 TEST(BuildList, RejectsADuplicateIndex) {
   auto dir = test::tempPath("build_test");
@@ -330,6 +533,36 @@ TEST(BuildList, RejectsADuplicateIndex) {
   } catch (const eng::SceneError& e) {
     EXPECT_NE(std::string(e.what()).find("/scenes/1/index: duplicate build index 0"), std::string::npos) << e.what();
   }
+}
+
+TEST(BuildList, RejectsUnknownFieldsAndIndicesOutOfRangeNamingThePlace) {
+  auto dir = test::tempPath("build_fields");
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes/a.json") << R"({"objects": []})";
+  struct Case {
+    const char* json;
+    const char* says;
+  } cases[] = {
+      {R"({"scenes": [{"index": 0, "file": "scenes/a.json"}], "startScene": 0})", "build.json: /startScene: unknown field"},
+      {R"({"scenes": [{"index": 0, "file": "scenes/a.json", "name": "menu"}]})", "/scenes/0/name: unknown field"},
+      {R"({"scenes": [{"index": -1, "file": "scenes/a.json"}]})", "/scenes/0/index: expected a number from 0 to 999"},
+      {R"({"scenes": [{"index": 2147483648, "file": "scenes/a.json"}]})", "/scenes/0/index: expected a number from 0 to 999"},
+      {R"({"scenes": [{"index": 1, "file": "scenes/a.json"}, {"index": 1000, "file": "scenes/a.json"}]})",
+       "/scenes/1/index: expected a number from 0 to 999"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::ofstream(dir / "scenes/build.json") << c.json;
+    try {
+      eng::BuildList::load(dir.string());
+      ADD_FAILURE() << "accepted";
+    } catch (const eng::SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+  }
+  std::ofstream(dir / "scenes/build.json") << R"({"scenes": [{"index": 999, "file": "scenes/a.json"}], "named": {"a": "scenes/a.json"}})";
+  EXPECT_EQ(eng::BuildList::load(dir.string()).byIndex.at(999), "scenes/a.json");
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Fixture, APressGoesToTheNearestColliderThenTheHighestSortingOrder) {
@@ -404,6 +637,22 @@ TEST_F(Fixture, ASpriteKnowsItsLocalAndWorldBounds) {
   EXPECT_NEAR(b.max.x, 3, 1e-5);
   EXPECT_NEAR(b.min.y, 1, 1e-5);
   EXPECT_NEAR(b.max.y, 5, 1e-5);
+}
+
+TEST_F(Fixture, AnAnimatorGivenAFrameRateByCodeThatNoSceneMayGiveStaysInsideItsFrames) {
+  load(R"([{"name": "Anim", "components": {"sprite": {"image": "images/smoke_1.svg"}, "animator": {"clips": [
+    {"name": "puff", "fps": 8, "frames": ["images/smoke_1.svg", "images/smoke_2.svg", "images/smoke_3.svg"]}],
+    "playOnLoad": true}}}])");
+  auto anim = hw.obj("Anim");
+  hw.runFor(0.2);
+  for (float fps : {-6.0f, 0.0f, 1e30f, 8.0f}) {
+    SCOPED_TRACE(fps);
+    anim.animator().clips[0].fps = fps;
+    hw.runFor(0.5);
+    EXPECT_GE(anim.animator().frameIndex(), 0);
+    EXPECT_LT(anim.animator().frameIndex(), 3);
+    EXPECT_EQ(anim.sprite().image.rfind("images/smoke_", 0), 0u) << anim.sprite().image;
+  }
 }
 
 TEST_F(Fixture, StoppingAnEmitterStopsItsChildrenAndLetsLiveParticlesFinish) {

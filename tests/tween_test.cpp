@@ -278,6 +278,27 @@ TEST(TweenCompletion, IsCalledOnceOnItsTargetAfterTheTweenWasRemoved) {
   }
 }
 
+// Its completion starts tweens with completion names the facility has not seen yet, long enough
+// that the names live on the heap: the table of names grows while the completion is dispatched.
+class Restarter : public eng::Behaviour {
+ private:
+  void Done() {
+    for (int i = 0; i < 24; ++i)
+      tw::moveBy(gameObject(), Args().x(1).time(5).onComplete("later_" + std::to_string(i) + std::string(56, 'x')));
+  }
+  ENG_REFLECT(Restarter, ENG_HANDLER(Done))
+};
+
+TEST_F(Tweens, ACompletionReachesEveryBehaviourEvenWhenTheFirstStartsTweensWithNewCompletionNames) {
+  hw.registry().add<Restarter>();
+  load(R"([{"name": "Mover", "behaviours": [{"type": "Restarter"}, {"type": "Witness"}]}])");
+  tw::scaleTo(obj("Mover"), Args().x(2).time(0.5f).onComplete("Done"));
+  hw.runFor(1);
+  EXPECT_EQ(witness("Mover").calls, 1);
+  EXPECT_TRUE(errors().empty());
+  EXPECT_EQ(running(obj("Mover")).size(), 1u);  // the scale finished; each move replaced the one before
+}
+
 TEST_F(Tweens, AMissingCompletionTargetIsOneErrorLineNamingItAndTheGameGoesOn) {
   struct Case {
     const char* target;
@@ -412,6 +433,29 @@ TEST_F(Tweens, AnUnknownArgumentOrEaseIsOneClearErrorLineAndNoTween) {
 }
 
 // --- Eases ----------------------------------------------------------------------------------
+
+TEST_F(Tweens, OvershootingEasesSwingPastTheTargetAndOnlyTheLastFrameLandsOnIt) {
+  struct Case {
+    Ease ease;
+    int frame;  // of the 60 in the one-second swing, where the curve is past its end
+  };
+  for (Case c : {Case{Ease::easeOutElastic, 6}, Case{Ease::easeOutBack, 36}, Case{Ease::spring, 30},
+                 Case{Ease::easeInOutBack, 45}}) {
+    SCOPED_TRACE(std::string(tw::easeName(c.ease)));
+    load();
+    GameObject m = obj("Mover");
+    tw::scaleTo(m, Args().x(1.1f).y(1.1f).time(1).ease(c.ease));
+    hw.step(c.frame);
+    float e = tw::ease(c.ease, static_cast<float>(c.frame) / 60);
+    ASSERT_GT(e, 1.0f);
+    EXPECT_NEAR(m.localScale().x, 1 + 0.1 * e, 1e-5);
+    EXPECT_GT(m.localScale().x, 1.1f);
+    EXPECT_EQ(m.localScale().z, 1.0f);  // an axis left alone stays put
+    hw.step(60 - c.frame);
+    EXPECT_EQ(m.localScale().x, 1.1f);
+    EXPECT_EQ(m.localScale().y, 1.1f);
+  }
+}
 
 const Ease kAllEases[] = {
 #define ENG_TEST_EASE(n) Ease::n,

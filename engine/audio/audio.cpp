@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "engine/core/log.h"
 
@@ -14,8 +16,13 @@ namespace {
 uint32_t le32(const unsigned char* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
-// Length from the RIFF chunks: byte rate from "fmt ", size of "data".
-float wavLength(const std::string& path) {
+// Length from the RIFF chunks: byte rate from "fmt ", size of "data". A data chunk that claims
+// more bytes than the file holds counts for what it holds (the mixer plays that much), and
+// `heldOf` gets the claimed and held sizes.
+float wavLength(const std::string& path, std::pair<uint64_t, uint64_t>& heldOf) {
+  std::error_code ec;
+  uint64_t fileSize = std::filesystem::file_size(path, ec);
+  if (ec) return -1;
   std::ifstream in(path, std::ios::binary);
   unsigned char hdr[12];
   if (!in.read(reinterpret_cast<char*>(hdr), 12) || std::memcmp(hdr, "RIFF", 4) || std::memcmp(hdr + 8, "WAVE", 4))
@@ -31,7 +38,10 @@ float wavLength(const std::string& path) {
       (void)le16(fmt);
       in.seekg(size - 16 + (size & 1), std::ios::cur);
     } else if (!std::memcmp(ch, "data", 4)) {
-      return byteRate ? static_cast<float>(size) / static_cast<float>(byteRate) : -1;
+      if (!byteRate) return -1;
+      uint64_t at = static_cast<uint64_t>(in.tellg()), held = fileSize > at ? fileSize - at : 0;
+      if (size > held) heldOf = {size, held};
+      return static_cast<float>(std::min<uint64_t>(size, held)) / static_cast<float>(byteRate);
     } else {
       in.seekg(size + (size & 1), std::ios::cur);
     }
@@ -72,7 +82,11 @@ float AudioSystem::clipLength(const std::string& clipPath) {
   if (clipPath.empty()) return 0;
   auto it = lengths_.find(clipPath);
   if (it != lengths_.end()) return it->second;
-  float len = wavLength(root_ + "/" + clipPath);
+  std::pair<uint64_t, uint64_t> claimed{0, 0};
+  float len = wavLength(root_ + "/" + clipPath, claimed);
+  if (claimed.first)
+    log_.warning("sound clip " + clipPath + " claims " + std::to_string(claimed.first) + " bytes of sound but holds " +
+                 std::to_string(claimed.second) + "; it plays for what it holds");
   if (len < 0) {
     log_.warning("sound clip " + clipPath + " could not be read; it plays silent with length 0");
     len = 0;

@@ -1,6 +1,7 @@
 #include "engine/fx/particles.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/random.h"
 #include "engine/scene/world.h"
@@ -80,11 +81,14 @@ void ParticleEmitter::simulate(float dt, Vec3 origin, Random& random, ParticleCo
     toSpawn += burst;
     burstDone_ = true;
   }
-  emitCarry_ += std::max(0.0f, emissionRate) * dt;  // a rate pushed under 0 emits nothing, and owes nothing
-  int whole = static_cast<int>(emitCarry_);
-  emitCarry_ -= static_cast<float>(whole);
-  toSpawn += whole;
-  for (int i = 0; i < toSpawn && static_cast<int>(particles_.size()) < maxParticles; ++i) {
+  // Counts set by code are bounded here as the scene loader bounds those of scene files; a rate
+  // pushed under 0 emits nothing, and owes nothing.
+  int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
+  if (emissionRate > 0 && dt > 0) emitCarry_ += emissionRate * dt;
+  float whole = std::floor(emitCarry_);
+  emitCarry_ -= whole;
+  toSpawn = std::min(room, std::max(0, toSpawn) + static_cast<int>(std::min(whole, static_cast<float>(room))));
+  for (int i = 0; i < toSpawn; ++i) {
     Particle p;
     p.position = origin + Vec3{(random.value() - 0.5f) * spawnArea.x, (random.value() - 0.5f) * spawnArea.y, 0};
     float a = (direction + (random.value() * 2 - 1) * spread) * kDegToRad;

@@ -1,6 +1,9 @@
 #include "engine/scene/build_list.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <fstream>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
 
@@ -18,16 +21,27 @@ BuildList BuildList::load(const std::string& root, const std::string& file) {
     throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
   }
   BuildList list;
+  // As in scene files, a key nothing reads is an error rather than a silent no-op.
+  auto onlyKnown = [&](const nlohmann::json& o, const std::string& at, std::initializer_list<const char*> keys) {
+    for (auto& [k, v] : o.items())
+      if (std::find_if(keys.begin(), keys.end(), [&](const char* a) { return k == a; }) == keys.end())
+        throw SceneError(file, at + "/" + k, "unknown field");
+  };
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     throw SceneError(file, "/scenes", "expected an array of {index, file}");
+  onlyKnown(j, "", {"scenes", "named"});
   std::string why;
   for (size_t i = 0; i < j["scenes"].size(); ++i) {
     auto& e = j["scenes"][i];
     std::string at = "/scenes/" + std::to_string(i);
     if (!e.is_object() || !e.contains("index") || !e["index"].is_number_integer())
       throw SceneError(file, at + "/index", "expected a whole number");
+    onlyKnown(e, at, {"index", "file"});
+    if (e["index"].is_number_unsigned() ? e["index"].get<uint64_t>() > uint64_t(kMaxBuildIndex)
+                                        : e["index"].get<int64_t>() < 0 || e["index"].get<int64_t>() > kMaxBuildIndex)
+      throw SceneError(file, at + "/index", "expected a number from 0 to " + std::to_string(kMaxBuildIndex));
     if (!e.contains("file") || !e["file"].is_string()) throw SceneError(file, at + "/file", "expected a string");
-    int index = e["index"].get<int>();
+    int index = static_cast<int>(e["index"].get<int64_t>());
     std::string f = e["file"].get<std::string>();
     if (!checkAssetPath(root, f, why)) throw SceneError(file, at + "/file", why);
     if (!list.byIndex.emplace(index, f).second)

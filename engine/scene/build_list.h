@@ -14,6 +14,8 @@ class SceneError : public std::runtime_error {
 };
 
 struct BuildList {
+  static constexpr int kMaxBuildIndex = 999;
+
   std::map<int, std::string> byIndex;       // scene file, relative to the asset root
   std::map<std::string, std::string> named;
 

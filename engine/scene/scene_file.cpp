@@ -1,8 +1,13 @@
 #include "engine/scene/scene_file.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iomanip>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <sstream>
+#include <stdexcept>
+#include <string_view>
 
 #include "engine/behaviour/registry.h"
 #include "engine/scene/asset_path.h"
@@ -14,11 +19,109 @@ namespace {
 
 using json = nlohmann::json;
 
-// Reads one JSON object, checking types and that every key is known.
+// The range of every number a scene file gives, the one place where they are set: a number the
+// engine cannot live with (a negative frame rate, a million particles, an integer past int) is an
+// error at load, like a wrong type. Keyed by the reader's section and the key; a reader that asks
+// for a number without a line here is a bug of the loader and throws std::logic_error.
+struct NumberRange {
+  std::string_view section, key;
+  double min, max;
+  std::string_view what = "a number";  // as the error names it: "seconds", "a number"
+  bool aboveMin = false;               // min itself is outside
+};
+constexpr double kInt = 2147483647.0;  // whole numbers that are not counts still fit an int
+constexpr NumberRange kNumberRanges[] = {
+    {"object", "position", -1e4, 1e4},
+    {"object", "rotation", -3600, 3600},
+    {"object", "scale", -1e3, 1e3},
+    {"sprite", "size", 0, 1e3},
+    {"sprite", "pivot", -10, 10},
+    {"sprite", "color", -1e3, 1e3},  // stored as set, clamped when drawn
+    {"sprite", "sortingOrder", -32768, 32767},
+    {"sprite", "layer", -32768, 32767},
+    {"clip", "fps", 0.01, 1000},
+    {"sound", "volume", 0, 1},
+    {"particles", "duration", 0.01, 3600},
+    {"particles", "emissionRate", 0, 10000},
+    {"particles", "burst", 0, 5000},
+    {"particles", "lifetime", 0.01, 600},
+    {"particles", "lifetimeJitter", 0, 1},
+    {"particles", "speed", -1e3, 1e3},
+    {"particles", "speedJitter", 0, 1},
+    {"particles", "direction", -3600, 3600},
+    {"particles", "spread", 0, 360},
+    {"particles", "gravity", -1e3, 1e3},
+    {"particles", "spawnArea", 0, 1e3},
+    {"particles", "startSize", 0, 100},
+    {"particles", "endSize", 0, 100},
+    {"particles", "spinSpeed", -1e4, 1e4},
+    {"particles", "startColor", -1e3, 1e3},
+    {"particles", "endColor", -1e3, 1e3},
+    {"particles", "maxParticles", 0, 5000},  // live particles of one emitter
+    {"particles", "sortingOrder", -32768, 32767},
+    {"particles", "coneAxis", -1e3, 1e3},
+    {"particles", "bounce", 0, 10},
+    {"button", "pressedScale", 0, 2, "a number", true},
+    {"button", "pressedTint", -1e3, 1e3},
+    {"button", "hold", 0, 10, "seconds"},
+    {"light", "color", -1e3, 1e3},
+    {"light", "intensity", 0, 100},
+    {"light", "range", 0, 1e4},
+    {"uiImage", "size", 0, 1e3},
+    {"uiImage", "color", -1e3, 1e3},
+    {"uiImage", "sortingOrder", -32768, 32767},
+    {"text", "fontSize", 0.01, 100},
+    {"text", "color", -1e3, 1e3},
+    {"text", "outline", -1e3, 1e3},
+    {"text", "sortingOrder", -32768, 32767},
+    {"collider2D", "box", 0, 1e4},
+    {"collider2D", "circle", 0, 1e4},
+    {"collider2D", "offset", -1e4, 1e4},
+    {"collider3D", "size", 0, 1e4},
+    {"collider3D", "center", -1e4, 1e4},
+    {"rigidBody", "mass", 0, 1e4, "a number", true},
+    {"rigidBody", "friction", 0, 100},
+    {"rigidBody", "restitution", 0, 1},
+    {"rigidBody", "linearDamping", 0, 1},
+    {"rigidBody", "angularDamping", 0, 1},
+    {"camera", "position", -1e4, 1e4},
+    {"camera", "rotation", -3600, 3600},
+    {"camera", "orthoSize", 0, 1e3, "a number", true},
+    // Behaviour fields by type: the game reads them as it likes, so only finite and sane.
+    {"fields", "float", -1e6, 1e6},
+    {"fields", "int", -kInt - 1, kInt},
+    {"fields", "vector3", -1e6, 1e6},
+};
+
+const NumberRange& rangeOf(std::string_view section, std::string_view key) {
+  for (const NumberRange& r : kNumberRanges)
+    if (r.section == section && r.key == key) return r;
+  throw std::logic_error("the scene loader has no range for " + std::string(section) + "." + std::string(key));
+}
+
+// A bound as a person writes it: 1000, 0.01, 2147483647, 1e+06.
+std::string bound(double v) {
+  std::ostringstream os;
+  os << std::setprecision(10) << v;
+  return os.str();
+}
+
+// One JSON number checked against its range; the message when it is outside, empty when not.
+std::string outOfRange(const json& v, const NumberRange& r, bool whole) {
+  double d;
+  if (whole && v.is_number_unsigned()) d = static_cast<double>(v.get<uint64_t>());
+  else if (whole) d = static_cast<double>(v.get<int64_t>());
+  else d = v.get<double>();
+  if (std::isfinite(d) && (r.aboveMin ? d > r.min : d >= r.min) && d <= r.max) return "";
+  if (r.aboveMin) return "expected " + std::string(r.what) + " above " + bound(r.min) + ", at most " + bound(r.max);
+  return "expected " + std::string(r.what) + " from " + bound(r.min) + " to " + bound(r.max);
+}
+
+// Reads one JSON object, checking types, ranges and that every key is known.
 class Reader {
  public:
-  Reader(const std::string& file, const std::string& root, const json& j, std::string ptr)
-      : file_(file), root_(root), j_(j), ptr_(std::move(ptr)) {
+  Reader(const std::string& file, const std::string& root, const json& j, std::string ptr, std::string_view section)
+      : file_(file), root_(root), j_(j), ptr_(std::move(ptr)), section_(section) {
     if (!j_.is_object()) fail("", "expected an object");
   }
 
@@ -39,12 +142,14 @@ class Reader {
   float num(const char* key, float def) const {
     if (!has(key)) return def;
     if (!at(key).is_number()) fail(key, "expected a number");
+    if (auto why = outOfRange(at(key), rangeOf(section_, key), false); !why.empty()) fail(key, why);
     return at(key).get<float>();
   }
   int integer(const char* key, int def) const {
     if (!has(key)) return def;
     if (!at(key).is_number_integer()) fail(key, "expected a whole number");
-    return at(key).get<int>();
+    if (auto why = outOfRange(at(key), rangeOf(section_, key), true); !why.empty()) fail(key, why);
+    return static_cast<int>(at(key).get<int64_t>());
   }
   bool boolean(const char* key, bool def) const {
     if (!has(key)) return def;
@@ -68,10 +173,12 @@ class Reader {
   std::vector<float> floats(const char* key, size_t minN, size_t maxN) const {
     const json& a = at(key);
     if (!a.is_array() || a.size() < minN || a.size() > maxN) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
+    const NumberRange& range = rangeOf(section_, key);
     std::vector<float> out;
-    for (auto& v : a) {
-      if (!v.is_number()) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
-      out.push_back(v.get<float>());
+    for (size_t i = 0; i < a.size(); ++i) {
+      if (!a[i].is_number()) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
+      if (auto why = outOfRange(a[i], range, false); !why.empty()) fail(std::string(key) + "/" + std::to_string(i), why);
+      out.push_back(a[i].get<float>());
     }
     return out;
   }
@@ -97,13 +204,16 @@ class Reader {
   const std::string& root_;
   const json& j_;
   std::string ptr_;
+  std::string_view section_;
 };
 
 struct Ctx {
   const std::string& file;
   const Registry& registry;
   const std::string& root;
-  Reader reader(const json& j, const std::string& ptr) const { return Reader(file, root, j, ptr); }
+  Reader reader(const json& j, const std::string& ptr, std::string_view section) const {
+    return Reader(file, root, j, ptr, section);
+  }
 };
 
 Sprite readSprite(const Reader& r) {
@@ -125,7 +235,7 @@ SpriteAnimator readAnimator(const Ctx& c, const Reader& r, const std::string& pt
   SpriteAnimator a;
   if (!r.has("clips") || !r.at("clips").is_array()) r.fail("clips", "expected an array of clips");
   for (size_t i = 0; i < r.at("clips").size(); ++i) {
-    Reader cr = c.reader(r.at("clips")[i], ptr + "/clips/" + std::to_string(i));
+    Reader cr = c.reader(r.at("clips")[i], ptr + "/clips/" + std::to_string(i), "clip");
     cr.allow({"name", "frames", "fps", "loop"});
     AnimationClip clip;
     clip.name = cr.str("name", "");
@@ -186,9 +296,15 @@ ParticleEmitter readParticles(const Reader& r) {
 // One field's value as the file gives it; object references stay names until the scene exists.
 FieldValue readValue(const Ctx& c, const FieldInfo& f, const json& v, const std::string& at, const std::string& owner) {
   auto bad = [&] { throw SceneError(c.file, at, "expected " + std::string(fieldTypeName(f.type))); };
+  auto inRange = [&](const json& n, const char* kind, bool whole, const std::string& where) {
+    if (auto why = outOfRange(n, rangeOf("fields", kind), whole); !why.empty()) throw SceneError(c.file, where, why);
+  };
   switch (f.type) {
-    case FieldType::Float: if (!v.is_number()) bad(); return v.get<float>();
-    case FieldType::Int: if (!v.is_number_integer()) bad(); return v.get<int>();
+    case FieldType::Float: if (!v.is_number()) bad(); inRange(v, "float", false, at); return v.get<float>();
+    case FieldType::Int:
+      if (!v.is_number_integer()) bad();
+      inRange(v, "int", true, at);
+      return static_cast<int>(v.get<int64_t>());
     case FieldType::Bool: if (!v.is_boolean()) bad(); return v.get<bool>();
     case FieldType::String:
     case FieldType::Object:
@@ -199,6 +315,7 @@ FieldValue readValue(const Ctx& c, const FieldInfo& f, const json& v, const std:
       if (!v.is_array() || v.size() != 3) bad();
       for (auto& e : v)
         if (!e.is_number()) bad();
+      for (size_t i = 0; i < 3; ++i) inRange(v[i], "vector3", false, at + "/" + std::to_string(i));
       return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     }
     case FieldType::AssetList: {
@@ -235,7 +352,7 @@ FieldValue readValue(const Ctx& c, const FieldInfo& f, const json& v, const std:
 }
 
 BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr) {
-  Reader r = c.reader(j, ptr);
+  Reader r = c.reader(j, ptr, "behaviour");
   r.allow({"type", "fields"});
   BehaviourDesc b;
   std::string type = r.str("type", "");
@@ -257,7 +374,7 @@ BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr)
 constexpr int kMaxDepth = 64;
 
 ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int depth = 0) {
-  Reader r = c.reader(j, ptr);
+  Reader r = c.reader(j, ptr, "object");
   if (depth >= kMaxDepth) r.fail("", "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
   r.allow({"name", "tag", "active", "position", "rotation", "scale", "components", "behaviours", "children"});
   ObjectDesc o;
@@ -271,10 +388,10 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
   o.scale = r.vec3("scale", {1, 1, 1});
   if (r.has("components")) {
     std::string cp = ptr + "/components";
-    Reader cr = c.reader(r.at("components"), cp);
+    Reader cr = c.reader(r.at("components"), cp, "components");
     cr.allow({"sprite", "animator", "button", "sound", "particles", "light", "uiImage", "text", "collider2D", "collider3D",
               "rigidBody"});
-    auto sub = [&](const char* k) { return c.reader(cr.at(k), cp + "/" + k); };
+    auto sub = [&](const char* k) { return c.reader(cr.at(k), cp + "/" + k, k); };
     if (cr.has("sprite")) o.sprite = readSprite(sub("sprite"));
     if (cr.has("animator")) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
     if (cr.has("button")) {
@@ -285,11 +402,9 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       b.handler = br.str("handler", "");
       b.target = br.str("target", "");
       b.pressedScale = br.num("pressedScale", b.pressedScale);
-      if (!(b.pressedScale > 0 && b.pressedScale <= 2)) br.fail("pressedScale", "expected a number above 0, at most 2");
       b.pressedTint = br.color("pressedTint", b.pressedTint);
       b.click = br.has("click") && br.str("click", "").empty() ? "" : br.asset("click", b.click, false);
       b.hold = br.num("hold", b.hold);
-      if (!(b.hold >= 0 && b.hold <= 10)) br.fail("hold", "expected seconds from 0 to 10");
       b.holdHint = br.str("holdHint", b.holdHint);
       if (b.handler.empty()) br.fail("handler", "a button needs a handler");
       o.button = std::move(b);
@@ -367,7 +482,6 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       br.allow({"mass", "friction", "restitution", "linearDamping", "angularDamping"});
       RigidBody b;
       b.mass = br.num("mass", b.mass);
-      if (!(b.mass > 0)) br.fail("mass", "a rigid body needs a mass above 0");
       b.friction = br.num("friction", b.friction);
       b.restitution = br.num("restitution", b.restitution);
       b.linearDamping = br.num("linearDamping", b.linearDamping);
@@ -476,7 +590,7 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
     throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
   }
   Ctx c{file, registry, root};
-  Reader r = c.reader(j, "");
+  Reader r = c.reader(j, "", "scene");
   r.allow({"objects", "camera"});
   SceneDesc desc;
   desc.file = file;
@@ -485,12 +599,11 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
     desc.objects.push_back(readObject(c, r.at("objects")[i], "/objects/" + std::to_string(i)));
   checkComponentFields(desc);
   if (r.has("camera")) {
-    Reader cr = c.reader(r.at("camera"), "/camera");
+    Reader cr = c.reader(r.at("camera"), "/camera", "camera");
     cr.allow({"position", "rotation", "orthoSize"});
     desc.camera.position = cr.vec3("position", desc.camera.position);
     desc.camera.rotation = cr.vec3("rotation", desc.camera.rotation);
     desc.camera.orthoSize = cr.num("orthoSize", desc.camera.orthoSize);
-    if (!(desc.camera.orthoSize > 0)) cr.fail("orthoSize", "expected a number above 0");
   }
   return desc;
 }

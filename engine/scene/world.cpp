@@ -21,11 +21,7 @@ uint64_t ownerKey(SlotId id) { return (static_cast<uint64_t>(id.index) << 32) | 
 
 template <class F>
 void guardHook(World& w, Behaviour& b, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    w.reportFailure(b.typeInfo().name + "." + hook, e);
-  }
+  w.guarded(b.typeInfo().name + "." + hook, std::forward<F>(f));
 }
 
 }  // namespace
@@ -52,15 +48,12 @@ World::World(const Registry& registry, WorldConfig config)
   scheduler_.setErrorHandler([this](uint64_t owner, std::string_view name, std::exception_ptr err) {
     Behaviour* b = behaviour(SlotId{static_cast<uint32_t>(owner >> 32), static_cast<uint32_t>(owner), serial_});
     std::string where = (b ? b->typeInfo().name : std::string("sequence")) + "." + std::string(name);
-    try {
-      std::rethrow_exception(err);
-    } catch (const std::exception& e) {
-      reportFailure(where, e);
-    }
+    guarded(where, [&] { std::rethrow_exception(err); });
   });
 }
 
 World::~World() {
+  mainThread_->close();  // other threads may still post: their work is dropped from here on
   for (uint32_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].data && slots_[i].data->parent.empty()) destroyNow(SlotId{i, slots_[i].gen, serial_});
   g_current = nullptr;
@@ -221,11 +214,15 @@ void World::destroyNow(SlotId id) {
   if (!d) return;
   d->pendingDestroy = true;
   for (SlotId c : std::vector<SlotId>(d->children)) destroyNow(c);
-  for (auto& b : d->behaviours) {
+  // By index: a `destroyed` hook may add behaviours to this object, which go with it and get
+  // their own `destroyed`.
+  for (size_t i = 0; i < d->behaviours.size(); ++i) {
+    Behaviour* b = d->behaviours[i].get();
     scheduler_.stopAll(ownerKey(b->self_));
     if (!b->removed_) guardHook(*this, *b, "destroyed", [&] { b->destroyed(); });
   }
-  d = data(id);  // hooks may have added objects, so the slot table may have moved
+  // Children made by those hooks go too; left behind, they would belong to no scene.
+  while (!d->children.empty()) destroyNow(d->children.back());
   tweens_->removeObject(id);
   if (d->sound) audio_.detach(*d->sound);
   if (ObjectData* p = data(d->parent)) std::erase(p->children, id);
@@ -350,8 +347,8 @@ void World::flushRemovedBehaviours() {
 
 // --- Messages and failures -----------------------------------------------------------------
 
-void World::reportFailure(std::string_view where, const std::exception& e) {
-  log_.error(std::string(where) + ": " + e.what());
+void World::reportFailure(std::string_view where, std::string_view what) {
+  log_.error(std::string(where) + ": " + std::string(what));
 }
 
 void World::sendMessage(GameObject target, std::string_view handler) { dispatch(target, handler, nullptr); }
@@ -682,7 +679,7 @@ void World::step(double dt) {
   paused_ = pause;
   if (paused_) {
     // The game beneath stands still: only work posted from other threads runs.
-    mainThread_.drain([this](std::function<void()>& work) { guarded("posted work", work); });
+    mainThread_->drain([this](std::function<void()>& work) { guarded("posted work", work); });
     return;
   }
   // Time advances; the caller has fed this frame's input.
@@ -701,7 +698,7 @@ void World::step(double dt) {
   }
   scheduler_.setClock(time_, frame_);
   audio_.setClock(time_);
-  mainThread_.drain([this](std::function<void()>& work) { guarded("posted work", work); });
+  mainThread_->drain([this](std::function<void()>& work) { guarded("posted work", work); });
   // 2. Pending starts.
   runPendingStarts();
   // 3. Particles, then physics: bodies follow their objects, Box2D steps, triggers report;

@@ -120,11 +120,11 @@ class World {
   // Calls the handler on every behaviour of the target; an error line when none has it.
   void sendMessage(GameObject target, std::string_view handler);
   void sendMessage(GameObject target, std::string_view handler, GameObject arg);
-  // Runs one hook, handler, step or completion; a NullReference becomes one error line.
+  // Runs one hook, handler, step or completion; whatever it throws becomes one error line.
   template <class F> void guarded(std::string_view where, F&& f);
   // Calls f(behaviour) on each live behaviour of the object, each guarded as the named hook.
   template <class F> void runHook(SlotId target, const char* hook, F&& f);
-  void reportFailure(std::string_view where, const std::exception& e);
+  void reportFailure(std::string_view where, std::string_view what);
 
   // --- Sequences ---------------------------------------------------------------------------
   void startSequence(Behaviour& owner, std::string_view name, Task task);
@@ -180,7 +180,9 @@ class World {
   Transform& transformAt(uint32_t index) { return transforms_[index]; }
   const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
   Transform& transform(SlotId id);  // throws NullReference
-  MainThreadQueue& mainThread() { return mainThread_; }
+  MainThreadQueue& mainThread() { return *mainThread_; }
+  // For threads that may outlive the world: posting after it has gone drops the work.
+  std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
 
   // Object under a screen point: the nearest collider, then the highest sorting order.
   GameObject pick(Vec2 screenPx);
@@ -242,7 +244,7 @@ class World {
   std::unique_ptr<Physics2D> physics2d_;
   std::unique_ptr<Physics3D> physics3d_;
   std::vector<SlotId> struckEmitters_;
-  MainThreadQueue mainThread_;
+  std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
   BuildList build_;
 
   std::vector<Slot> slots_;
@@ -297,7 +299,9 @@ void World::guarded(std::string_view where, F&& f) {
   try {
     f();
   } catch (const std::exception& e) {
-    reportFailure(where, e);
+    reportFailure(where, e.what());
+  } catch (...) {
+    reportFailure(where, "threw something that is not a standard exception");
   }
 }
 
@@ -313,13 +317,7 @@ void World::forEachBehaviour(SlotId id, F&& f) {
 
 template <class F>
 void World::runHook(SlotId target, const char* hook, F&& f) {
-  forEachBehaviour(target, [&](Behaviour& b) {
-    try {
-      f(b);
-    } catch (const std::exception& e) {
-      reportFailure(b.typeInfo().name + "." + hook, e);
-    }
-  });
+  forEachBehaviour(target, [&](Behaviour& b) { guarded(b.typeInfo().name + "." + hook, [&] { f(b); }); });
 }
 
 template <class F>

@@ -37,8 +37,9 @@ std::string text(const Value& v, std::string_view name) {
 // microseconds, the swings of an endless loop stay on their frames instead of drifting late.
 double wholeMicroseconds(double s) { return std::round(s * 1e6) / 1e6; }
 
-// Exact at both ends, and an axis whose start and end agree stays put.
-float lerp1(float a, float b, float t) { return t >= 1 ? b : a + (b - a) * t; }
+// Not clamped: elastic, back and spring eases swing past the end. An axis whose start and end
+// agree stays put; the last frame of a swing sets its end value exactly (see apply).
+float lerp1(float a, float b, float t) { return a + (b - a) * t; }
 Vec3 lerp3(Vec3 a, Vec3 b, float t) { return {lerp1(a.x, b.x, t), lerp1(a.y, b.y, t), lerp1(a.z, b.z, t)}; }
 
 }  // namespace
@@ -260,9 +261,10 @@ void TweenSystem::apply(Tween& t, float progress) {
   Vec3 v;
   if (t.kind == Kind::PunchScale) {
     v = t.from + t.to * punchCurve(q);
+  } else if (progress >= 1) {
+    v = t.reverse ? t.from : t.to;  // only a swing's last frame lands exactly on its end
   } else {
-    float e = ease(t.ease, q);
-    v = lerp3(t.from, t.to, e);
+    v = lerp3(t.from, t.to, ease(t.ease, q));
   }
   Transform& tr = world_.transformAt(t.object.index);
   switch (t.kind) {
@@ -304,10 +306,12 @@ void TweenSystem::update(double now) {
   }
   if (anyDead_) compact();
   if (completions_.empty()) return;
-  // Completions may start or stop tweens; they run once the list is settled.
+  // Completions may start or stop tweens; they run once the list is settled. The name is a copy:
+  // a handler that starts a tween with a new completion name grows the table it lives in.
+  std::string handler;
   for (size_t i = 0; i < completions_.size(); ++i) {
     GameObject target(completions_[i].first);
-    const std::string& handler = names_[completions_[i].second];
+    handler = names_[completions_[i].second];
     world_.guarded(handler, [&] { world_.sendMessage(target, handler); });
   }
   completions_.clear();
