@@ -1,6 +1,9 @@
 // Wrenchy: the game in a window, or headless for tests, reviews and benchmarks (see README).
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 #include <iostream>
+#include <sstream>
 
 #include "adnet/networks.h"
 #include "adnet/sandbox.h"
@@ -10,22 +13,45 @@
 
 namespace {
 
-// "T=FILE" pairs of --dump and --screenshot.
+// "T=FILE" pairs of --dump and --screenshot; the runner checks T against the run.
 bool splitTimed(const std::vector<std::string>& in, std::vector<std::pair<double, std::string>>& out, std::string& bad) {
   for (auto& s : in) {
     auto eq = s.find('=');
-    try {
-      size_t used = 0;
-      double t = eq == std::string::npos ? -1 : std::stod(s.substr(0, eq), &used);
-      if (eq == std::string::npos || used != eq || t < 0 || eq + 1 >= s.size()) throw std::invalid_argument(s);
-      out.push_back({t, s.substr(eq + 1)});
-    } catch (const std::exception&) {
+    std::string time = s.substr(0, eq == std::string::npos ? 0 : eq);
+    char* end = nullptr;
+    double t = std::strtod(time.c_str(), &end);
+    if (time.empty() || *end != '\0' || !std::isfinite(t) || t < 0 || eq + 1 >= s.size()) {
       bad = s;
       return false;
     }
+    out.push_back({t, s.substr(eq + 1)});
   }
   return true;
 }
+
+// A finite number from lo to hi: NaN and infinity are refused like any other number outside.
+CLI::Validator within(double lo, double hi) {
+  std::ostringstream range;
+  range << "from " << lo << " to " << hi;
+  return CLI::Validator(
+      [lo, hi, text = range.str()](std::string& s) -> std::string {
+        char* end = nullptr;
+        double v = std::strtod(s.c_str(), &end);
+        if (s.empty() || *end != '\0') return "expected a number, got \"" + s + "\"";
+        if (!std::isfinite(v) || v < lo || v > hi) return "expected a number " + text + ", got " + s;
+        return "";
+      },
+      "NUMBER " + range.str());
+}
+
+// Digits only: a sign would wrap round to a huge seed.
+const CLI::Validator kWhole(
+    [](std::string& s) -> std::string {
+      if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
+        return "expected a whole number from 0 up, got \"" + s + "\"";
+      return "";
+    },
+    "WHOLE NUMBER");
 
 }  // namespace
 
@@ -37,25 +63,31 @@ int main(int argc, char** argv) {
   CLI::App app{"Wrenchy: repair the tractor!"};
   app.add_flag("--headless", opt.headless, "Run without a window at a fixed step");
   app.add_option("--scene", opt.scene, "First scene: build index or name (default 0)");
-  app.add_option("--fps", opt.fps, "Headless frames per second (default 60)")->check(CLI::PositiveNumber);
-  app.add_option("--seconds", opt.seconds, "Game seconds to run (headless default 10)")->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", opt.seed, "Seed of the random generator (default 1)");
+  app.add_option("--fps", opt.fps, "Headless frames per second (default 60)")->check(within(1, eng::kMaxFps));
+  app.add_option("--seconds", opt.seconds, "Game seconds to run (headless default 10)")->check(within(0, eng::kMaxSeconds));
+  app.add_option("--seed", opt.seed, "Seed of the random generator (default 1)")->check(kWhole);
   app.add_option("--script", opt.script, "Input script, one event a line")->check(CLI::ExistingFile);
   app.add_option("--log", opt.logPath, "Write the debug log to FILE, or - for standard output");
   app.add_option("--dump", dumps, "T=FILE: JSON state at the first frame at or after game time T");
   app.add_option("--screenshot", shots, "T=FILE: PNG of the frame at game time T");
   app.add_option("--storyboard", opt.storyboard, "One PNG contact sheet of the run");
-  app.add_option("--every", opt.every, "Storyboard interval in game seconds (default 1)")->check(CLI::PositiveNumber);
-  app.add_option("--from", opt.from, "Game time of the storyboard's first tile (default 0)")->check(CLI::NonNegativeNumber);
+  app.add_option("--every", opt.every, "Storyboard interval in game seconds (default 1)")->check(within(0.01, eng::kMaxSeconds));
+  app.add_option("--from", opt.from, "Game time of the storyboard's first tile (default 0)")->check(within(0, eng::kMaxSeconds));
   app.add_option("--assets", opt.assetRoot, "Asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--width", opt.width, "Window or picture width in pixels")->check(CLI::Range(160, 7680));
   app.add_option("--height", opt.height, "Window or picture height in pixels")->check(CLI::Range(90, 4320));
   app.add_option("--ads", adsFile, "Ad sandbox settings (default ads/sandbox.json in the asset folder)");
-  CLI11_PARSE(app, argc, argv);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    if (e.get_exit_code() == 0) return app.exit(e);  // --help
+    std::cerr << "wrenchy: " << e.what() << "\n";
+    return eng::kBadArguments;
+  }
   std::string bad;
   if (!splitTimed(dumps, opt.dumps, bad) || !splitTimed(shots, opt.screenshots, bad)) {
-    std::cerr << "wrenchy: expected T=FILE with T in game seconds, got \"" << bad << "\"\n";
-    return 2;
+    std::cerr << "wrenchy: expected T=FILE with T a finite number of game seconds, got \"" << bad << "\"\n";
+    return eng::kBadArguments;
   }
   // The sandbox ad networks: their test ads draw over the game; a bad settings file leaves the
   // game without ads after one clear error.

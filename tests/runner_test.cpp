@@ -66,16 +66,31 @@ TEST(Runner, BadArgumentsAndScriptsStopBeforeTheRunWithAClearMessage) {
   std::ofstream(script) << "0.5 tap Spin_Button\n1 jump 3\n";
   struct Case {
     std::string args, message;
+    int status;  // 1: the run could not start; 2: bad arguments
   } cases[] = {
-      {"--headless --scene demo --script " + script.string(), "bad.txt:2: unknown verb \"jump\""},
-      {"--headless --dump nonsense", "expected T=FILE"},
-      {"--headless --scene nowhere --seconds 1", "no scene named \"nowhere\""},
-      {"--headless --fps -3", "--fps"},
+      {"--headless --scene demo --script " + script.string(), "bad.txt:2: unknown verb \"jump\"", 1},
+      {"--headless --dump nonsense", "expected T=FILE", 2},
+      {"--headless --scene nowhere --seconds 1", "no scene named \"nowhere\"", 1},
+      {"--headless --fps -3", "--fps", 2},
+      {"--headless --scene 2147483648", "--scene 2147483648: a build index is a number from 0 to 999", 2},
+      {"--headless --scene 99999999999999999999", "a build index is a number from 0 to 999", 2},
+      {"--headless --fps nan", "--fps: expected a number from 1 to 1000, got nan", 2},
+      {"--headless --seconds inf", "--seconds: expected a number from 0 to 86400, got inf", 2},
+      {"--headless --every nan --storyboard x.png", "--every: expected a number from 0.01 to 86400, got nan", 2},
+      {"--headless --seed -1", "--seed: expected a whole number from 0 up", 2},
+      {"--headless --dump nan=x.json", "expected T=FILE with T a finite number", 2},
+      {"--headless --screenshot inf=x.png", "expected T=FILE with T a finite number", 2},
+      {"--headless --seconds 2 --dump 3=x.json", "--dump 3=x.json: 3 s is past the end of the run (2 s)", 2},
+      {"--headless --screenshot 10.5=x.png", "10.5 s is past the end of the run (10 s)", 2},
+      {"--headless --fps 1000 --seconds 86400", "is 86400000 frames, more than a day of play (5184000)", 2},
+      {"--headless --storyboard x.png --every 0.05", "makes more than 100 pictures", 2},
+      {"--headless --no-such-flag", "--no-such-flag", 2},
   };
   for (auto& c : cases) {
     Result r = runWrenchy(c.args);
-    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.out.find("terminate called"), std::string::npos) << c.args;
   }
 }
 

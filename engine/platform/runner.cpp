@@ -1,11 +1,14 @@
 #include "engine/platform/runner.h"
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <iostream>
 #include <memory>
 #include <sstream>
@@ -30,7 +33,16 @@ bool readFile(const std::string& path, std::string& out) {
   return true;
 }
 
-bool isIndex(const std::string& s) { return !s.empty() && std::all_of(s.begin(), s.end(), ::isdigit); }
+bool isIndex(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// Seconds as a person reads them: 10, 0.5, 86400.
+std::string secs(double s) {
+  std::ostringstream os;
+  os << std::setprecision(10) << s;
+  return os.str();
+}
 
 struct Timed {
   double time;
@@ -64,7 +76,7 @@ class Session {
     } catch (const SceneError& e) {
       return fail(e.what());
     }
-    if (isIndex(opt_.scene)) world_.loadScene(std::stoi(opt_.scene));
+    if (isIndex(opt_.scene)) world_.loadScene(std::stoi(opt_.scene));  // checkOptions bounded it
     else world_.loadScene(opt_.scene);
     if (!world_.loadPending() || world_.scenesLoaded() == 0) {
       // One line: why there is no first scene. "Staying in the current scene" means nothing here.
@@ -224,7 +236,41 @@ class Session {
 
 }  // namespace
 
+std::string checkOptions(const RunOptions& o) {
+  if (isIndex(o.scene) && (o.scene.size() > 3 || std::stoi(o.scene) > BuildList::kMaxBuildIndex))
+    return "--scene " + o.scene + ": a build index is a number from 0 to " + std::to_string(BuildList::kMaxBuildIndex);
+  if (!std::isfinite(o.fps) || o.fps < 1 || o.fps > kMaxFps)
+    return "--fps " + secs(o.fps) + ": expected a number from 1 to " + secs(kMaxFps);
+  if (!std::isfinite(o.every) || o.every <= 0) return "--every " + secs(o.every) + ": expected a number above 0";
+  bool timed = o.headless || o.seconds >= 0;  // a window without --seconds runs until it is closed
+  double seconds = o.seconds >= 0 ? o.seconds : o.headless ? 10 : 0;
+  if (!std::isfinite(seconds) || seconds > kMaxSeconds) return "--seconds " + secs(seconds) + ": at most a day, " + secs(kMaxSeconds);
+  double frames = o.headless ? std::ceil(seconds * o.fps) : 0;
+  if (frames > kMaxFrames)
+    return "--seconds " + secs(seconds) + " at --fps " + secs(o.fps) + " is " + secs(frames) +
+           " frames, more than a day of play (" + secs(kMaxFrames) + ")";
+  if (!std::isfinite(o.from) || o.from < 0) return "--from " + secs(o.from) + ": expected a time from 0 up";
+  if (!o.storyboard.empty() && timed && o.from > seconds + 1e-9)
+    return "--from " + secs(o.from) + ": " + secs(o.from) + " s is past the end of the run (" + secs(seconds) + " s)";
+  if (!o.storyboard.empty() && (seconds - o.from) / o.every + 1 > kMaxStoryboardTiles)
+    return "--storyboard every " + secs(o.every) + " s over " + secs(seconds - o.from) + " s makes more than " +
+           std::to_string(kMaxStoryboardTiles) + " pictures";
+  for (auto* list : {&o.dumps, &o.screenshots})
+    for (auto& [t, file] : *list) {
+      const char* flag = list == &o.dumps ? "--dump" : "--screenshot";
+      if (!std::isfinite(t) || t < 0) return std::string(flag) + " " + secs(t) + "=" + file + ": expected a time from 0 up";
+      if (timed && t > seconds + 1e-9)
+        return std::string(flag) + " " + secs(t) + "=" + file + ": " + secs(t) + " s is past the end of the run (" +
+               secs(seconds) + " s)";
+    }
+  return "";
+}
+
 int run(const RunOptions& options, const Registry& registry) {
+  if (std::string why = checkOptions(options); !why.empty()) {
+    std::cerr << "wrenchy: " << why << '\n';
+    return kBadArguments;
+  }
   RunOptions opt = options;
   Session session(opt, registry);
   std::unique_ptr<Display> display;

@@ -33,6 +33,17 @@ struct RunOptions {
   std::function<void(World*, const RunOptions&)> prepare;
 };
 
+// Bounds of a run, so that a mistyped number is a message and not a run that never ends.
+constexpr double kMaxFps = 1000;
+constexpr double kMaxSeconds = 86400;                    // a day
+constexpr double kMaxFrames = 86400.0 * 60;              // a day of play at 60 frames a second
+constexpr int kMaxStoryboardTiles = 100;                 // every tile is kept until the sheet is made
+constexpr int kBadArguments = 2;                         // exit status; 1 is a run that could not start
+
+// What is wrong with the options as a whole (times past the end of the run, too many frames), or
+// empty when they can run.
+std::string checkOptions(const RunOptions& options);
+
 // Returns the process exit status; prints a clear message for anything that stops the run.
 int run(const RunOptions& options, const Registry& registry);
 
