@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build configure deps bench fuzz tsan sounds clean
+.PHONY: play test build configure deps bench sanitize fuzz tsan sounds clean
 
 deps:
 	@tools/install_deps.sh
@@ -26,13 +26,22 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target wrenchy_bench
 	@$(BUILD)/wrenchy_bench
 
-# Two minutes of libFuzzer on the scene loader, with address and undefined-behaviour checks.
+# Every test again in a build with address and undefined-behaviour checks (build-asan).
+sanitize: deps
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENCHY_SANITIZE=ON -DWRENCHY_BENCH=OFF $(CMAKE_FLAGS) \
+	  > build-asan.configure.log 2>&1 || { cat build-asan.configure.log; exit 1; }
+	@cmake --build build-asan -j $(JOBS)
+	@cd build-asan && ctest --output-on-failure -j $(JOBS)
+
+# libFuzzer with the same checks on the scene loader (and three seconds of play), the input-script
+# parser and the build list, FUZZ_SECONDS each (needs clang).
+FUZZ_SECONDS ?= 60
 fuzz: deps
-	@CXX=clang++ cmake -S . -B build-fuzz -DWRENCHY_FUZZ=ON -DWRENCHY_BENCH=OFF \
-	  -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined" > build-fuzz.configure.log 2>&1 || { cat build-fuzz.configure.log; exit 1; }
-	@cmake --build build-fuzz -j $(JOBS) --target wrenchy_fuzz_scene
-	@mkdir -p build-fuzz/corpus && cp assets/scenes/*.json build-fuzz/corpus/
-	build-fuzz/wrenchy_fuzz_scene -max_total_time=120 -max_len=4096 build-fuzz/corpus
+	@CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENCHY_FUZZ=ON -DWRENCHY_SANITIZE=ON \
+	  -DWRENCHY_BENCH=OFF -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link" $(CMAKE_FLAGS) \
+	  > build-fuzz.configure.log 2>&1 || { cat build-fuzz.configure.log; exit 1; }
+	@cmake --build build-fuzz -j $(JOBS) --target wrenchy_fuzz_scene wrenchy_fuzz_script wrenchy_fuzz_build
+	@tools/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
 # The ad tests under ThreadSanitizer: the networks' worker threads against the game's main thread.
 tsan: deps
@@ -47,4 +56,5 @@ sounds:
 	python3 tools/gen_effect_sounds.py
 
 clean:
-	rm -rf $(BUILD) $(BUILD).configure.log build-fuzz build-fuzz.configure.log build-tsan build-tsan.configure.log
+	rm -rf $(BUILD) $(BUILD).configure.log build-asan build-asan.configure.log build-fuzz build-fuzz.configure.log \
+	  build-tsan build-tsan.configure.log

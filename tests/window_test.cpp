@@ -19,7 +19,14 @@ TEST(Window, OpensUnderXvfbAndDrawsAFrameThatIsNotBlank) {
   std::filesystem::remove(shot);
   // A sound device that cannot open, as on a machine without a sound card: the sound library's
   // own page of messages must not reach standard error, only the game's one warning.
-  std::string cmd = "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -a -s '-screen 0 1280x720x24' " +
+#ifdef WRENCHY_SANITIZED
+  // Mesa unloads its GL driver before the leak check, and the driver's leaks then come without a
+  // library name a suppression could match: the sanitizer build draws this window without GL.
+  std::string drawing = "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ";
+#else
+  std::string drawing;
+#endif
+  std::string cmd = drawing + "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -a -s '-screen 0 1280x720x24' " +
                     std::string(WRENCHY_BINARY) + " --scene 0 --seconds 2 --screenshot 1=" + shot.string() +
                     " > /dev/null 2> " + err.string();
   ASSERT_EQ(std::system(cmd.c_str()), 0);

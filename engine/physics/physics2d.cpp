@@ -181,7 +181,8 @@ struct Physics2D::Impl : b2ContactListener {
   void report() {
     std::vector<std::pair<SlotId, SlotId>> due;
     due.swap(events);
-    for (auto [trigger, other] : due) {
+    for (auto& entry : due) {
+      SlotId trigger = entry.first, other = entry.second;  // clang 14 cannot capture a structured binding
       const ObjectData* t = world.data(trigger);
       const ObjectData* o = world.data(other);
       // An earlier hook of this step may have removed either side.

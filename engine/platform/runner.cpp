@@ -167,6 +167,16 @@ class Session {
       world_.pointer().beginFrame();
       if (world_.time() + 1e-9 >= seconds) break;
     }
+    // Pictures follow the run clock, which an ad may carry past the game's end; one it never
+    // reached is said, not skipped in silence.
+    for (auto& s : shots_)
+      if (!s.done)
+        return failCode("--screenshot " + secs(s.time) + "=" + s.file + ": the run ended at " + secs(world_.runTime()) +
+                            " s, before it",
+                        kBadArguments);
+    if (!opt_.storyboard.empty() && board.empty())
+      return failCode("--from " + secs(opt_.from) + ": the run ended at " + secs(world_.runTime()) + " s, before it",
+                      kBadArguments);
     if (!opt_.storyboard.empty()) {
       std::string err;
       if (!savePng(makeStoryboard(board, opt_.assetRoot), opt_.storyboard, err))
@@ -222,9 +232,9 @@ class Session {
     std::cerr << "wrenchy: " << why << '\n';
     return false;
   }
-  int failCode(const std::string& why) {
+  int failCode(const std::string& why, int status = 1) {
     fail(why);
-    return 1;
+    return status;
   }
 
   const RunOptions& opt_;
@@ -250,8 +260,6 @@ std::string checkOptions(const RunOptions& o) {
     return "--seconds " + secs(seconds) + " at --fps " + secs(o.fps) + " is " + secs(frames) +
            " frames, more than a day of play (" + secs(kMaxFrames) + ")";
   if (!std::isfinite(o.from) || o.from < 0) return "--from " + secs(o.from) + ": expected a time from 0 up";
-  if (!o.storyboard.empty() && timed && o.from > seconds + 1e-9)
-    return "--from " + secs(o.from) + ": " + secs(o.from) + " s is past the end of the run (" + secs(seconds) + " s)";
   if (!o.storyboard.empty() && (seconds - o.from) / o.every + 1 > kMaxStoryboardTiles)
     return "--storyboard every " + secs(o.every) + " s over " + secs(seconds - o.from) + " s makes more than " +
            std::to_string(kMaxStoryboardTiles) + " pictures";
@@ -259,7 +267,8 @@ std::string checkOptions(const RunOptions& o) {
     for (auto& [t, file] : *list) {
       const char* flag = list == &o.dumps ? "--dump" : "--screenshot";
       if (!std::isfinite(t) || t < 0) return std::string(flag) + " " + secs(t) + "=" + file + ": expected a time from 0 up";
-      if (timed && t > seconds + 1e-9)
+      // Dumps are in game time, which ends with the run; pictures are checked when it ends.
+      if (timed && list == &o.dumps && t > seconds + 1e-9)
         return std::string(flag) + " " + secs(t) + "=" + file + ": " + secs(t) + " s is past the end of the run (" +
                secs(seconds) + " s)";
     }

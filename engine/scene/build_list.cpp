@@ -6,26 +6,35 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 
 #include "engine/scene/asset_path.h"
 
 namespace eng {
 
 BuildList BuildList::load(const std::string& root, const std::string& file) {
-  std::ifstream in(root + "/" + file);
+  std::ifstream in(root + "/" + file, std::ios::binary);
   if (!in) throw SceneError(file, "", "cannot open the build list");
+  std::stringstream text;
+  text << in.rdbuf();
+  return parse(root, file, text.str());
+}
+
+BuildList BuildList::parse(const std::string& root, const std::string& file, const std::string& text) {
   nlohmann::json j;
   try {
-    j = nlohmann::json::parse(in);
+    j = nlohmann::json::parse(text);
   } catch (const nlohmann::json::exception& e) {  // syntax errors, and numbers too large for a double
     throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
   }
   BuildList list;
   // As in scene files, a key nothing reads is an error rather than a silent no-op.
   auto onlyKnown = [&](const nlohmann::json& o, const std::string& at, std::initializer_list<const char*> keys) {
-    for (auto& [k, v] : o.items())
-      if (std::find_if(keys.begin(), keys.end(), [&](const char* a) { return k == a; }) == keys.end())
-        throw SceneError(file, at + "/" + k, "unknown field");
+    for (auto it = o.begin(); it != o.end(); ++it) {
+      const std::string& key = it.key();
+      if (std::find_if(keys.begin(), keys.end(), [&](const char* a) { return key == a; }) == keys.end())
+        throw SceneError(file, at + "/" + key, "unknown field");
+    }
   };
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     throw SceneError(file, "/scenes", "expected an array of {index, file}");

@@ -22,6 +22,8 @@ struct BuildList {
   // Reads assets/scenes/build.json: {"scenes": [{"index": 0, "file": "scenes/menu.json"}, ...],
   // "named": {"demo": "scenes/demo.json"}}. Throws SceneError.
   static BuildList load(const std::string& assetRoot, const std::string& file = "scenes/build.json");
+  // The same from text already read; file names it in errors.
+  static BuildList parse(const std::string& assetRoot, const std::string& file, const std::string& text);
 };
 
 }  // namespace eng

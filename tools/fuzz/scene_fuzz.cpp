@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the scene loader as a scene file, then runs a second of the world:
-// whatever comes in, the answer is one clear error or a scene that plays, never a crash.
+// Feeds arbitrary bytes to the scene loader as a scene file, starts every animator and emitter it
+// made, then plays three seconds: whatever comes in, the answer is one clear error or a scene that
+// plays, never a crash or a sanitizer report.
 #include <cstdint>
 #include <string>
 
@@ -20,8 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }();
   world->loadSceneJson(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
   world->loadPending();
-  for (int i = 0; i < 60; ++i) {
-    world->step(1.0 / 60);
+  // Frame animation and particles run whether or not the file asked them to play on load.
+  world->forEachObject([](eng::SlotId, eng::ObjectData& d) {
+    if (d.animator) d.animator->play();
+    if (d.particles) d.particles->play();
+  });
+  for (int i = 0; i < 90; ++i) {
+    world->step(1.0 / 30);
     world->presentationUpdate();
   }
   world->log().clear();

@@ -1,0 +1,40 @@
+// Feeds arbitrary bytes to the input-script parser; a script it accepts is played for two seconds
+// on the demo scene. The answer is one error naming the line, or a run, never a crash.
+#include <cstdint>
+#include <string>
+
+#include "engine/behaviour/registry.h"
+#include "engine/input/script.h"
+#include "engine/scene/world.h"
+#include "game/registry.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static eng::Registry registry = [] {
+    eng::Registry r;
+    game::registerBehaviours(r);
+    return r;
+  }();
+  static eng::World* world = [] {
+    auto* w = new eng::World(registry, {WRENCHY_ASSET_DIR, 1});
+    w->setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
+    return w;
+  }();
+  std::vector<eng::ScriptEvent> events;
+  try {
+    events = eng::parseScript(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");
+  } catch (const eng::ScriptError&) {
+    return 0;
+  }
+  world->loadScene("demo");
+  world->loadPending();
+  world->pointer().release();
+  eng::ScriptPlayer player(std::move(events));
+  for (int i = 0; i < 120; ++i) {
+    player.apply(*world, i == 0 ? world->time() : world->time() + 1.0 / 60);
+    world->step(1.0 / 60);
+    world->presentationUpdate();
+    world->pointer().beginFrame();
+  }
+  world->log().clear();
+  return 0;
+}
