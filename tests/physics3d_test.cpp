@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/physics/physics3d.h"
+#include "tests/support/probe.h"
 #include "tests/support/headless_world.h"
 
 namespace {
@@ -247,6 +248,29 @@ TEST_F(Physics3DTest, ATurnedCameraCastsThroughThePixelAndProjectsBack) {
   hw.loadJson(scene(R"({"name": "A"})"));
   EXPECT_FALSE(cam.turned());
   EXPECT_EQ(cam.position, (Vec3{0, 0, -10}));
+}
+
+// Presses under a turned camera go to the 3D collider the pointer's slanted ray meets first.
+TEST_F(Physics3DTest, UnderATurnedCameraAPressGoesToTheNearest3DColliderOnTheRay) {
+  hw.registry().add<test::Probe>();
+  hw.loadJson(scene(R"({"name": "ground", "components": {"collider3D": {"shape": "plane"}},
+      "behaviours": [{"type": "Probe", "fields": {"label": "ground"}}]},
+    {"name": "Crate", "position": [2, 0.5, 1], "components": {"collider3D": {"size": [1, 1, 1]}},
+      "behaviours": [{"type": "Probe", "fields": {"label": "crate"}}]})",
+                    R"({"position": [0, 8, -6], "rotation": [50, 0, 0]})"));
+  eng::Camera& cam = hw.world().camera();
+  auto pickAt = [&](Vec3 p) {
+    GameObject o = hw.world().pick(cam.worldToScreen(p));
+    return o.alive() ? o.name() : std::string("none");
+  };
+  hw.step();
+  EXPECT_EQ(pickAt({2, 1, 1}), "Crate");      // its top
+  EXPECT_EQ(pickAt({2, 0, 1.8f}), "Crate");   // the floor just behind it is hidden by it
+  EXPECT_EQ(pickAt({-3, 0, 2}), "ground");    // a plane reaches everywhere
+  EXPECT_EQ(pickAt({0.8f, 0, 1}), "ground");
+  hw.press({2, 1, 1});
+  hw.step();
+  EXPECT_TRUE(hw.log().contains("pressBegan crate"));
 }
 
 }  // namespace

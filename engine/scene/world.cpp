@@ -524,6 +524,10 @@ bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoin
 
 GameObject World::pick(Vec2 screenPx) {
   Vec3 p = camera_.screenToWorld(screenPx);
+  // A turned camera looks along a slanted ray: 3D colliders (planes included) are found by the
+  // 3D world, with their depth along the view.
+  std::vector<RayHit> hits3d;
+  if (camera_.turned()) hits3d = physics3d_->raycastAll(camera_.ray(screenPx));
   GameObject best;
   float bestDepth = 1e30f;
   int bestOrder = 0;
@@ -533,7 +537,13 @@ GameObject World::pick(Vec2 screenPx) {
     SlotId id{i, slots_[i].gen, serial_};
     if (!activeInHierarchy(id)) continue;
     float depth;
-    if (!hitsCollider(*this, id, *d, p, depth)) continue;
+    if (camera_.turned() && d->collider3D && !d->collider2D) {
+      auto hit = std::find_if(hits3d.begin(), hits3d.end(), [&](const RayHit& h) { return h.object.id() == id; });
+      if (hit == hits3d.end()) continue;
+      depth = camera_.depth(hit->point);
+    } else if (!hitsCollider(*this, id, *d, p, depth)) {
+      continue;
+    }
     int order = d->sprite ? d->sprite->sortingOrder : 0;
     if (!best.alive() || depth < bestDepth - 1e-6f || (std::abs(depth - bestDepth) <= 1e-6f && order > bestOrder)) {
       best = GameObject(id);
