@@ -15,6 +15,7 @@
 #include "engine/tween/tween.h"
 #include "game/effects/Fire.h"
 #include "game/effects/ParticleHelper.h"
+#include "game/effects/Sprinkler.h"
 #include "tests/support/headless_world.h"
 
 namespace {
@@ -224,6 +225,20 @@ TEST(Sprinkler, SpraysExactlyWhileHeldAndMovesToTheGroundPointBeforeSpraying) {
   EXPECT_TRUE(spray.isPlaying());
   EXPECT_LT(gap(s.position(), {-3, 2, 2}), 1e-4f) << s.position();
   EXPECT_TRUE(problems(hw.log()).empty()) << problems(hw.log())[0];
+}
+
+TEST(Sprinkler, TakesTheActiveEmittersOfItsObjectAndDescendantsInHierarchyOrderOwnFirst) {
+  HeadlessWorld hw;
+  hw.loadJson(scene(R"({"name": "Head", "components": {"particles": {}}, "behaviours": [{"type": "Sprinkler"}], "children": [
+      {"name": "A", "components": {"particles": {}}, "children": [{"name": "A1", "components": {"particles": {}}}]},
+      {"name": "Plain", "children": [{"name": "P1", "components": {"particles": {}}}]},
+      {"name": "Off", "active": false, "components": {"particles": {}}},
+      {"name": "B", "components": {"particles": {}}}]})"));
+  std::vector<std::string> names;
+  for (GameObject e : hw.obj("Head").behaviour<Sprinkler>()->sprinklers) names.push_back(e.name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Head", "A", "A1", "P1", "B"}));
+  hw.step();
+  EXPECT_EQ(hw.obj("Head").behaviour<Sprinkler>()->collisionEvents.size(), 5u);  // one empty buffer each
 }
 
 // Water on a fire barrel from two emitters: every report of a struck "FireBarrel" turns the fire
