@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build configure deps bench sanitize fuzz tsan sounds clean
+.PHONY: play test build configure deps bench perf sanitize fuzz tsan sounds clean
 
 deps:
 	@tools/install_deps.sh
@@ -25,6 +25,14 @@ test: build
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target wrenchy_bench
 	@$(BUILD)/wrenchy_bench
+
+# The whole program beside a bare SDL2 program (bench/whole); several minutes, not part of test.
+# Without a display it starts its own X server for the window rows.
+perf: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target wrenchy wrenchy_bare wrenchy_logic
+	@if [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null; then \
+	  xvfb-run -a -s "-screen 0 1920x1080x24" python3 bench/whole/perf.py --build $(BUILD) --write-doc $(PERF_FLAGS); \
+	else python3 bench/whole/perf.py --build $(BUILD) --write-doc $(PERF_FLAGS); fi
 
 # Every test again in a build with address and undefined-behaviour checks (build-asan).
 sanitize: deps

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/gfx/draw_trace.h"
 #include "engine/gfx/overlay.h"
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
@@ -221,6 +222,7 @@ bool SdlDisplay::init(const DisplayOptions& options, std::string& error) {
   }
   IMG_Init(IMG_INIT_PNG);
   ttf_ = TTF_Init() == 0;
+  trace::openFromEnvironment();
   resetCaches();
   items_.reserve(256);
   return true;
@@ -255,6 +257,7 @@ void SdlDisplay::makeGlow() {
   }
   glow_ = SDL_CreateTextureFromSurface(renderer_, s);
   SDL_FreeSurface(s);
+  if (trace::on()) trace::glowTexture(glow_, kGlowSide);
   if (glow_) {
     SDL_SetTextureBlendMode(glow_, SDL_BLENDMODE_ADD);
     SDL_SetTextureScaleMode(glow_, SDL_ScaleModeLinear);
@@ -430,6 +433,7 @@ void SdlDisplay::render(World& world) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, kSky.r, kSky.g, kSky.b, kSky.a);
   SDL_RenderClear(renderer_);
+  if (trace::on()) trace::frameBegin(renderer_, w, h);
 
   collect(world);
   for (const DrawItem& item : items_) {
@@ -443,6 +447,7 @@ void SdlDisplay::render(World& world) {
   }
   drawHold(world);
   drawOverlays(world);
+  if (trace::on()) trace::frameEnd();
   if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   textures_->endFrame();
   text_->endFrame();
@@ -461,6 +466,7 @@ void SdlDisplay::drawImage(const CachedTexture& tex, const Placement& p, Vec2 si
   SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
   SDL_SetTextureAlphaMod(tex.texture, channel(color.a));
+  if (trace::on()) trace::copy(renderer_, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, -p.angle, &centre,
                     flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
@@ -559,6 +565,9 @@ void SdlDisplay::drawParticles(const DrawItem& item, World& world) {
   SDL_SetTextureBlendMode(tex->texture, e.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex->texture, 255);
+  if (trace::on())
+    trace::geometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                    static_cast<int>(indices_.size()));
   SDL_RenderGeometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
 }
@@ -577,6 +586,7 @@ void SdlDisplay::drawText(const DrawItem& item, World& world) {
     SDL_FRect dst{p.origin.x - w * 0.5f, p.origin.y - h * 0.5f, w, h};
     SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
     SDL_SetTextureAlphaMod(texture, channel(c.a));
+    if (trace::on()) trace::copy(renderer_, texture, dst, -p.angle, nullptr, p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
     SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -p.angle, nullptr,
                       p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
   };
@@ -594,6 +604,7 @@ void SdlDisplay::drawLight(const DrawItem& item, World&) {
   SDL_FRect dst{c.x - d * 0.5f, c.y - d * 0.5f, d, d};
   SDL_SetTextureColorMod(glow_, channel(l.color.r), channel(l.color.g), channel(l.color.b));
   SDL_SetTextureAlphaMod(glow_, channel(l.intensity * l.color.a));
+  if (trace::on()) trace::copy(renderer_, glow_, dst, 0, nullptr, -1);
   SDL_RenderCopyF(renderer_, glow_, nullptr, &dst);
 }
 
@@ -639,6 +650,9 @@ void SdlDisplay::drawRing(Vec2 c, float radius, float thickness, float from, flo
       for (int k : {b - 2, b - 1, b + 1, b - 2, b + 1, b}) indices_.push_back(k);
     }
   }
+  if (trace::on())
+    trace::geometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                    static_cast<int>(indices_.size()));
   SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
 }
@@ -657,11 +671,13 @@ void SdlDisplay::drawHint(const std::string& text, Vec2 top, World& world) {
   SDL_FRect plate{cx - w * 0.5f - pad, cy - h * 0.5f - pad * 0.5f, w + 2 * pad, h + pad};
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer_, 43, 33, 24, 190);
+  if (trace::on()) trace::fillRect(renderer_, plate);
   SDL_RenderFillRectF(renderer_, &plate);
   auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
     SDL_FRect dst{cx - tw * k * 0.5f, cy - th * k * 0.5f, tw * k, th * k};
     SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
     SDL_SetTextureAlphaMod(texture, channel(c.a));
+    if (trace::on()) trace::copy(renderer_, texture, dst, 0, nullptr, -1);
     SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
   };
   draw(tex->outline, tex->outlineW, tex->outlineH, {0.17f, 0.13f, 0.09f, 1});

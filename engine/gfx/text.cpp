@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/gfx/draw_trace.h"
 
 namespace eng {
 
@@ -137,6 +138,10 @@ const TextTextures* TextRenderer::get(const std::string& text, float capPixels, 
     // An unrenderable string stays a cached miss, so it is not retried every frame.
     destroy(e.tex);
     return nullptr;
+  }
+  if (trace::on()) {
+    trace::textTexture(e.tex.fill, fontFile_, size, 0, text);
+    trace::textTexture(e.tex.outline, fontFile_, size, outlinePixels(size), text);
   }
   for (SDL_Texture* t : {e.tex.fill, e.tex.outline}) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/gfx/draw_trace.h"
 
 namespace eng {
 
@@ -115,6 +116,7 @@ const CachedTexture* TextureCache::get(const std::string& path, float pixelW, fl
     // Now that the picture's own proportions are known, the guess may have been a bucket off.
     int better = rasterWidth(info.ratio);
     if (better != width) {
+      width = better;
       SDL_FreeSurface(s);
       key_ = path + '#' + std::to_string(better);
       if (auto it = textures_.find(key_); it != textures_.end()) return &it->second.tex;
@@ -129,6 +131,7 @@ const CachedTexture* TextureCache::get(const std::string& path, float pixelW, fl
     info.failed = true;
     return nullptr;
   }
+  if (trace::on()) info.svg ? trace::svgTexture(e->tex.texture, path, width) : trace::fileTexture(e->tex.texture, path);
   return &e->tex;
 }
 

@@ -13,6 +13,8 @@
 #include <memory>
 #include <sstream>
 
+#include <time.h>
+
 #include "engine/behaviour/registry.h"
 #include "engine/gfx/display.h"
 #include "engine/input/script.h"
@@ -43,6 +45,81 @@ std::string secs(double s) {
   os << std::setprecision(10) << s;
   return os.str();
 }
+
+// Marks for the whole-program benchmark (bench/whole), on stderr when WRENCHY_PERF_MARKS is set:
+// the first frame shown or written, the longest frame in the first second after each scene load,
+// and the CPU the frames after the first took. Headless runs then draw every frame.
+class PerfMarks {
+ public:
+  bool on() const { return on_; }
+
+  void firstFrame() {
+    if (!on_ || first_) return;
+    first_ = true;
+    justStarted_ = true;
+    std::fprintf(stderr, "perf first-frame %lld\n", static_cast<long long>(clockNs(CLOCK_MONOTONIC)));
+    cpu0_ = clockNs(CLOCK_PROCESS_CPUTIME_ID);
+    wall0_ = clockNs(CLOCK_MONOTONIC);
+  }
+
+  // After each frame: its work in ns (everything but waiting for the screen).
+  void frameDone(World& world, long long workNs) {
+    if (!on_) return;
+    if (first_ && !justStarted_) ++frames_;
+    justStarted_ = false;
+    if (world.scenesLoaded() != loads_) {
+      report();
+      loads_ = world.scenesLoaded();
+      scene_ = world.sceneName();
+      loadedAt_ = world.time();
+      loadNs_ = workNs;
+      watching_ = true;
+      longest_ = 0;
+      counted_ = 0;
+      return;  // the loading frame itself is the load, reported apart
+    }
+    if (!watching_) return;
+    if (world.time() - loadedAt_ > 1.0 + 1e-9) {
+      report();
+      return;
+    }
+    longest_ = std::max(longest_, workNs);
+    ++counted_;
+  }
+
+  void finish() {
+    if (!on_) return;
+    report();
+    std::fprintf(stderr, "perf frames %llu cpu-ns %lld wall-ns %lld\n", static_cast<unsigned long long>(frames_),
+                 static_cast<long long>(clockNs(CLOCK_PROCESS_CPUTIME_ID) - cpu0_),
+                 static_cast<long long>(clockNs(CLOCK_MONOTONIC) - wall0_));
+  }
+
+  static long long clockNs(clockid_t id) {
+    timespec ts{};
+    clock_gettime(id, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
+  }
+
+ private:
+  void report() {
+    if (!watching_) return;
+    watching_ = false;
+    std::fprintf(stderr, "perf load %s load-ns %lld frames %d longest-ns %lld\n", scene_.empty() ? "-" : scene_.c_str(),
+                 loadNs_, counted_, longest_);
+  }
+
+  bool on_ = std::getenv("WRENCHY_PERF_MARKS") != nullptr;
+  bool first_ = false, justStarted_ = false;
+  uint64_t frames_ = 0;
+  long long cpu0_ = 0, wall0_ = 0;
+  uint64_t loads_ = 0;
+  std::string scene_;
+  double loadedAt_ = 0;
+  bool watching_ = false;
+  long long longest_ = 0, loadNs_ = 0;
+  int counted_ = 0;
+};
 
 struct Timed {
   double time;
@@ -117,7 +194,7 @@ class Session {
     for (auto& [t, f] : opt_.dumps) dumps_.push_back({t, f});
     for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
     bool pictures = !shots_.empty() || !opt_.storyboard.empty();
-    if (pictures) {
+    if (pictures || perf_.on()) {
       setenv("SDL_VIDEODRIVER", "dummy", 0);
       DisplayOptions d;
       d.window = false;
@@ -134,6 +211,7 @@ class Session {
     double nextBoard = opt_.from;
     std::vector<std::pair<double, Image>> board;
     for (uint64_t frame = 0;; ++frame) {
+      long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
       double upcoming = frame == 0 ? 0 : world_.time() + dt;
       // Script times are game time: while a full-screen ad holds the game, its input waits.
       if (!world_.paused()) script.apply(world_, upcoming);
@@ -143,6 +221,10 @@ class Session {
       double now = world_.runTime();
       bool wantBoard = !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
       bool wantShot = std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && now + 1e-9 >= s.time; });
+      if (display_ && perf_.on() && !wantBoard && !wantShot) {
+        display_->render(world_);
+        perf_.firstFrame();
+      }
       if (display_ && (wantBoard || wantShot)) {
         display_->render(world_);
         Image img = display_->capture();
@@ -151,6 +233,7 @@ class Session {
             s.done = true;
             std::string err;
             if (!savePng(img, s.file, err)) return failCode("cannot write " + s.file + ": " + err);
+            perf_.firstFrame();
           }
         if (wantBoard) {
           board.push_back({now, std::move(img)});
@@ -165,8 +248,10 @@ class Session {
           out << dumpWorld(world_) << '\n';
         }
       world_.pointer().beginFrame();
+      perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
       if (world_.time() + 1e-9 >= seconds) break;
     }
+    perf_.finish();
     // Pictures follow the run clock, which an ad may carry past the game's end; one it never
     // reached is said, not skipped in silence.
     for (auto& s : shots_)
@@ -207,6 +292,7 @@ class Session {
       auto now = Clock::now();
       double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());  // a stall is not a jump
       last = now;
+      long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
       script.apply(world_, world_.hasStepped() ? world_.time() + dt : 0);
       world_.step(dt);
       world_.presentationUpdate();
@@ -217,9 +303,13 @@ class Session {
           std::string err;
           if (!savePng(display.capture(), shot.file, err)) fail("cannot write " + shot.file + ": " + err);
         }
+      long long work = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0;
       display.present();
+      perf_.firstFrame();
+      perf_.frameDone(world_, work);
       if (opt_.seconds >= 0 && std::chrono::duration<double>(now - begin).count() >= opt_.seconds) break;
     }
+    perf_.finish();
     setUrlOpener(nullptr);
     world_.audio().setBackend(nullptr);
     return 0;
@@ -242,6 +332,7 @@ class Session {
   std::ofstream logFile_;
   std::vector<Timed> dumps_, shots_;
   std::unique_ptr<Display> display_;
+  PerfMarks perf_;
 };
 
 }  // namespace

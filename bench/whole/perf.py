@@ -1,0 +1,246 @@
+#!/usr/bin/env python3
+"""The whole-program benchmark behind `make perf`: the game beside the bare SDL2 program.
+
+Runs both interleaved, pinned to one core, several times; prints one table of medians (min..max)
+and ratios with every goal marked met or missed, and writes the same table to docs/performance.md
+when --write-doc is given. Needs the build (wrenchy, wrenchy_bare, wrenchy_logic) in BUILD.
+"""
+import argparse
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+SCENES = ["menu", "story", "final"]
+FRAME_BUDGET_MS = 1000.0 / 60
+
+
+def parse_marks(text):
+    marks = {"loads": []}
+    for line in text.splitlines():
+        f = line.split()
+        if len(f) < 2 or f[0] != "perf":
+            continue
+        if f[1] == "first-frame":
+            marks["first"] = int(f[2])
+        elif f[1] == "frames":
+            marks["frames"] = int(f[2])
+            marks["cpu"] = int(f[4])
+        elif f[1] == "load":
+            marks["loads"].append((f[2], int(f[4]), int(f[6]), int(f[8])))
+    return marks
+
+
+class Runner:
+    def __init__(self, args):
+        self.args = args
+        self.core = args.core
+        self.work = tempfile.mkdtemp(prefix="wrenchy-perf-")
+        self.env = dict(os.environ)
+        self.env["WRENCHY_CACHE_DIR"] = os.path.join(self.work, "cache")
+
+    def run(self, cmd, env=None, check=True):
+        """Runs pinned; returns the marks and both outputs."""
+        full = ["taskset", "-c", str(self.core)] + cmd if shutil.which("taskset") else cmd
+        e = dict(self.env)
+        e.update(env or {})
+        e["WRENCHY_PERF_MARKS"] = "1"
+        start = time.monotonic_ns()
+        p = subprocess.Popen(full, env=e, stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=self.work)
+        out, err = p.communicate()
+        if check and p.returncode != 0:
+            sys.exit("perf: %s failed (%d):\n%s" % (" ".join(cmd), p.returncode, err.decode(errors="replace")))
+        marks = parse_marks(err.decode(errors="replace"))
+        marks["start"] = start
+        return marks, out.decode(errors="replace"), err.decode(errors="replace")
+
+
+def rusage_run(runner, cmd, env=None):
+    """Like Runner.run, but with the child's own peak memory (ru_maxrss, KiB)."""
+    full = ["taskset", "-c", str(runner.core)] + cmd if shutil.which("taskset") else cmd
+    e = dict(runner.env)
+    e.update(env or {})
+    e["WRENCHY_PERF_MARKS"] = "1"
+    start = time.monotonic_ns()
+    errfile = os.path.join(runner.work, "stderr.txt")
+    with open(errfile, "wb") as ef:
+        pid = os.posix_spawnp(full[0], full, e, file_actions=[(os.POSIX_SPAWN_DUP2, ef.fileno(), 2),
+                                                              (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0)])
+        _, status, usage = os.wait4(pid, 0)
+    text = open(errfile, encoding="utf-8", errors="replace").read()
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("perf: %s failed:\n%s" % (" ".join(cmd), text))
+    marks = parse_marks(text)
+    marks["start"] = start
+    marks["rss"] = usage.ru_maxrss
+    return marks
+
+
+def stats(values):
+    if not values:
+        return None
+    return (statistics.median(values), min(values), max(values))
+
+
+def fmt(s, unit):
+    if s is None:
+        return "-"
+    med, lo, hi = s
+    return "%.2f %s (%.2f..%.2f)" % (med, unit, lo, hi)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--build", default=os.path.join(ROOT, "build"), type=os.path.abspath)
+    ap.add_argument("--runs", type=int, default=int(os.environ.get("PERF_RUNS", "5")))
+    ap.add_argument("--core", type=int, default=int(os.environ.get("PERF_CORE", "2")))
+    ap.add_argument("--write-doc", action="store_true")
+    ap.add_argument("--no-window", action="store_true")
+    ap.add_argument("--only", default="", help="comma-separated groups: start,cpu,window,longest,logic")
+    args = ap.parse_args()
+
+    game = os.path.join(args.build, "wrenchy")
+    bare = os.path.join(args.build, "wrenchy_bare")
+    logic = os.path.join(args.build, "wrenchy_logic")
+    assets = os.path.join(ROOT, "assets")
+    for exe in (game, bare, logic):
+        if not os.access(exe, os.X_OK):
+            sys.exit("perf: %s is not built (make perf builds it)" % exe)
+    r = Runner(args)
+    os.chdir(r.work)
+    groups = set(filter(None, args.only.split(","))) or {"start", "cpu", "window", "longest", "logic"}
+    window = "window" in groups and not args.no_window and bool(os.environ.get("DISPLAY"))
+
+    # The draw records: the first frame of each scene (start-up), and two seconds (frame cost).
+    for s in SCENES:
+        r.run([game, "--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s],
+              env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-first.trace")})
+        r.run([game, "--headless", "--scene", s, "--seconds", "2"],
+              env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + ".trace")})
+        r.run([bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot", "bare-%s.png" % s])
+    same = {}
+    for s in SCENES:
+        cmp = subprocess.run(["/usr/bin/compare", "-metric", "AE", "ours-%s.png" % s, "bare-%s.png" % s, "null:"],
+                             cwd=r.work, capture_output=True, text=True) if os.path.exists("/usr/bin/compare") else None
+        same[s] = cmp.stderr.strip() if cmp else "not compared (no /usr/bin/compare)"
+
+    m = {}  # measure -> list of values
+
+    def add(key, value):
+        m.setdefault(key, []).append(value)
+
+    for run in range(args.runs):
+        # Start-up and cost are measured with a warm cache after the first run, as a player's second
+        # start is; the first run of the game starts with an empty cache.
+        for s in SCENES:
+            if "start" in groups:
+                shot_ours = ["--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s]
+                o = rusage_run(r, [game] + shot_ours)
+                b = rusage_run(r, [bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot",
+                                   "bare-%s.png" % s])
+                add(("start", s, "ours"), (o["first"] - o["start"]) / 1e6)
+                add(("start", s, "bare"), (b["first"] - b["start"]) / 1e6)
+                add(("rss", s, "ours"), o["rss"] / 1024)
+                add(("rss", s, "bare"), b["rss"] / 1024)
+            if "cpu" in groups:
+                o = rusage_run(r, [game, "--headless", "--scene", s, "--seconds", "2"])
+                b = rusage_run(r, [bare, "--trace", s + ".trace", "--assets", assets, "--frames", str(o["frames"] + 1)])
+                add(("cpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
+                add(("cpu", s, "bare"), b["cpu"] / max(1, b["frames"]) / 1e6)
+            if window:
+                o = rusage_run(r, [game, "--scene", s, "--seconds", "0"])
+                b = rusage_run(r, [bare, "--window", "--trace", s + "-first.trace", "--assets", assets])
+                add(("wstart", s, "ours"), (o["first"] - o["start"]) / 1e6)
+                add(("wstart", s, "bare"), (b["first"] - b["start"]) / 1e6)
+                o = rusage_run(r, [game, "--scene", s, "--seconds", "4"])
+                b = rusage_run(r, [bare, "--window", "--trace", s + ".trace", "--assets", assets, "--seconds", "4"])
+                add(("wcpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
+                add(("wcpu", s, "bare"), b["cpu"] / max(1, b["frames"]) / 1e6)
+        if "longest" in groups:
+            o = rusage_run(r, [game, "--headless", "--script", os.path.join(assets, "scripts", "playthrough.txt"),
+                               "--seconds", "75"])
+            for name, load_ns, frames, longest in o["loads"]:
+                add(("longest", name), longest / 1e6)
+        out = subprocess.run(["taskset", "-c", str(args.core), logic, "--assets", assets, "--frames", "120"],
+                             capture_output=True, text=True, check=True).stdout if "logic" in groups else ""
+        for line in out.splitlines():
+            f = line.split()
+            if f[:2] == ["logic", "copies"]:
+                add(("logic", int(f[2]), "ours"), float(f[8]) / 1e3)
+                add(("logic", int(f[2]), "floor"), float(f[10]) / 1e3)
+        print("perf: run %d of %d done" % (run + 1, args.runs), file=sys.stderr)
+
+    cache_mb = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(r.env["WRENCHY_CACHE_DIR"])
+                   for f in fs) / 2**20 if os.path.isdir(r.env["WRENCHY_CACHE_DIR"]) else 0.0
+
+    rows = []
+
+    def ratio_row(label, key_ours, key_peer, unit, goal_text, limit, peer_name="bare"):
+        so, sp = stats(m.get(key_ours, [])), stats(m.get(key_peer, []))
+        if so is None or sp is None:
+            return
+        ratio = so[0] / sp[0] if sp[0] else float("inf")
+        met = limit(so[0], sp[0], ratio)
+        rows.append((label, fmt(so, unit), "%s: %s" % (peer_name, fmt(sp, unit)), "%.2f" % ratio, goal_text,
+                     "met" if met else "missed"))
+
+    for s in SCENES:
+        ratio_row("start-up to the first frame, headless (%s)" % s, ("start", s, "ours"), ("start", s, "bare"), "ms",
+                  "<= 1.0x", lambda o, p, k: k <= 1.0)
+    for s in SCENES:
+        ratio_row("start-up to the first frame, window (%s)" % s, ("wstart", s, "ours"), ("wstart", s, "bare"), "ms",
+                  "<= 1.0x", lambda o, p, k: k <= 1.0)
+    for s in SCENES:
+        ratio_row("peak memory, headless (%s)" % s, ("rss", s, "ours"), ("rss", s, "bare"), "MiB",
+                  "<= bare + %.1f MiB cache" % cache_mb, lambda o, p, k: o <= p + cache_mb)
+    for s in SCENES:
+        ratio_row("CPU per rendered frame, headless (%s)" % s, ("cpu", s, "ours"), ("cpu", s, "bare"), "ms",
+                  "<= 1.1x", lambda o, p, k: k <= 1.1)
+    for s in SCENES:
+        ratio_row("CPU per frame, window (%s)" % s, ("wcpu", s, "ours"), ("wcpu", s, "bare"), "ms", "<= 1.1x",
+                  lambda o, p, k: k <= 1.1)
+    for key in sorted(k for k in m if k[0] == "longest"):
+        so = stats(m[key])
+        rows.append(("longest frame in the first second after loading %s" % key[1], fmt(so, "ms"),
+                     "budget: %.1f ms" % FRAME_BUDGET_MS, "%.2f" % (so[0] / FRAME_BUDGET_MS), "< 16.7 ms",
+                     "met" if so[2] < FRAME_BUDGET_MS else "missed"))
+    for n in sorted({k[1] for k in m if k[0] == "logic"}):
+        ratio_row("logic per frame, %dx the menu's objects" % n, ("logic", n, "ours"), ("logic", n, "floor"), "us",
+                  "<= 2x" if n == 1000 else "-", (lambda o, p, k: k <= 2.0) if n == 1000 else (lambda o, p, k: True),
+                  peer_name="plain arrays")
+        if n != 1000:
+            rows[-1] = rows[-1][:4] + ("-", "-")
+
+    head = ["Measure", "Ours, median (min..max)", "Peer, median (min..max)", "Ours / peer", "Goal", ""]
+    lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
+    lines += ["| " + " | ".join(row) + " |" for row in rows]
+    table = "\n".join(lines)
+    notes = ["%d runs, pinned to core %d; first frames compared pixel by pixel (differing pixels): %s." %
+             (args.runs, args.core, ", ".join("%s %s" % (s, same[s]) for s in SCENES))]
+    if not window:
+        notes.append("No display: the window rows were not measured.")
+    print(table)
+    for n in notes:
+        print(n)
+    if args.write_doc:
+        doc = os.path.join(ROOT, "docs", "performance.md")
+        text = open(doc, encoding="utf-8").read() if os.path.exists(doc) else ""
+        begin, end = "<!-- perf table begin -->", "<!-- perf table end -->"
+        block = begin + "\n" + table + "\n\n" + "\n".join(notes) + "\n" + end
+        if begin in text and end in text:
+            text = text[:text.index(begin)] + block + text[text.index(end) + len(end):]
+        else:
+            text += "\n" + block + "\n"
+        with open(doc, "w", encoding="utf-8") as f:
+            f.write(text)
+    os.chdir(ROOT)
+    shutil.rmtree(r.work, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
