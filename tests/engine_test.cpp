@@ -675,3 +675,35 @@ TEST_F(Fixture, StoppingAnEmitterStopsItsChildrenAndLetsLiveParticlesFinish) {
   EXPECT_EQ(fx.particles().live().size(), 0u);
   EXPECT_EQ(sub.particles().live().size(), 0u);
 }
+
+namespace {
+
+struct Quiet : eng::Behaviour {
+  ENG_REFLECT(Quiet)
+};
+struct Ticking : eng::Behaviour {
+  int ticks = 0;
+  void frame() override { ++ticks; }
+  ENG_REFLECT(Ticking)
+};
+// Overrides nothing itself: the frame hook comes from its base.
+struct TickingChild : Ticking {
+  ENG_REFLECT(TickingChild)
+};
+
+}  // namespace
+
+TEST_F(Fixture, OnlyBehavioursWithAFrameHookAreVisitedEachFrameInheritedOnesIncluded) {
+  EXPECT_FALSE(Quiet::staticType().hasFrame);
+  EXPECT_TRUE(Ticking::staticType().hasFrame);
+  EXPECT_TRUE(TickingChild::staticType().hasFrame);
+  EXPECT_TRUE(test::Probe::staticType().hasFrame);
+  load(kTwoProbes);
+  eng::GameObject a = hw.world().find("A");
+  hw.world().addBehaviour<Quiet>(a);
+  auto& child = hw.world().addBehaviour<TickingChild>(a);
+  auto& plain = hw.world().addBehaviour<Ticking>(hw.world().find("B"));
+  hw.step(4);
+  EXPECT_EQ(child.ticks, 4);  // added after the load: started and visited in each of the four steps
+  EXPECT_EQ(plain.ticks, 4);
+}

@@ -155,6 +155,8 @@ struct TypeInfo {
   std::vector<FieldInfo> fields;
   std::vector<HandlerInfo> handlers;
   std::function<std::unique_ptr<Behaviour>()> create;
+  // Whether the type (or a base below Behaviour) overrides `frame`: only those are visited each frame.
+  bool hasFrame = true;
 
   template <class T>
   static TypeInfo make(const char* name, std::initializer_list<Member> members) {
@@ -165,6 +167,7 @@ struct TypeInfo {
       else t.handlers.push_back(std::get<HandlerInfo>(m.m));
     }
     t.create = [] { return std::unique_ptr<Behaviour>(new T()); };
+    t.hasFrame = !std::is_same_v<decltype(&T::frame), void (Behaviour::*)()>;
     return t;
   }
   const FieldInfo* field(std::string_view n) const;

@@ -319,6 +319,7 @@ Behaviour& World::attachBehaviour(GameObject obj, std::unique_ptr<Behaviour> b) 
   b->self_ = SlotId{index, s.gen, serial_};
   pendingStart_.push_back(b->self_);
   behaviourOrder_.push_back(b->self_);
+  if (b->typeInfo().hasFrame) frameOrder_.push_back(b->self_);
   d.behaviours.push_back(std::move(b));
   return *d.behaviours.back();
 }
@@ -443,6 +444,7 @@ void World::performSceneLoad() {
     if (d && d->parent.empty() && !d->survives) destroyNow(SlotId{i, slots_[i].gen, serial_});
   }
   std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
+  std::erase_if(frameOrder_, [&](SlotId id) { return !behaviour(id); });
   physics2d_->reset();
   physics3d_ = std::make_unique<Physics3D>(*this);
   sceneIndex_ = pl.index;
@@ -630,9 +632,9 @@ bool World::holdHintShown(SlotId id) const {
 }
 
 void World::runFrameHooks() {
-  size_t n = behaviourOrder_.size();
+  size_t n = frameOrder_.size();
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviour(behaviourOrder_[i]);
+    Behaviour* b = behaviour(frameOrder_[i]);
     if (!b || !b->started_ || b->removed_) continue;
     ObjectData* d = data(b->owner_);
     if (!d || d->pendingDestroy || !activeInHierarchy(b->owner_)) continue;
@@ -730,6 +732,7 @@ void World::step(double dt) {
   flushRemovedBehaviours();
   flushDestroyed();
   std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
+  std::erase_if(frameOrder_, [&](SlotId id) { return !behaviour(id); });
   if (pendingLoad_) performSceneLoad();
 }
 

@@ -259,7 +259,8 @@ class World {
   std::vector<BehaviourSlot> bslots_;
   std::vector<uint32_t> freeBslots_;
   std::vector<SlotId> pendingStart_;
-  std::vector<SlotId> behaviourOrder_;  // creation order, for frame hooks
+  std::vector<SlotId> behaviourOrder_;  // creation order
+  std::vector<SlotId> frameOrder_;      // the same order, only behaviours that have a frame hook
   bool removalsPending_ = false;
   std::vector<SlotId> pendingDestroy_;
   std::vector<SlotId> playOnLoad_;
