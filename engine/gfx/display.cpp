@@ -93,6 +93,7 @@ class SdlDisplay final : public Display {
   bool pollEvents(Pointer& pointer, Camera& camera) override;
   void render(World& world) override;
   void present() override;
+  void keepNextFrame() override { keepNext_ = true; }
   Image capture() override;
   void openUrl(const std::string& url) override;
 
@@ -119,11 +120,14 @@ class SdlDisplay final : public Display {
   SDL_Window* window_ = nullptr;
   SDL_Surface* surface_ = nullptr;  // offscreen target
   SDL_Renderer* renderer_ = nullptr;
-  // Accelerated renderers draw into this, so the frame can still be read after present
-  // (their back buffer is undefined then).
+  // Accelerated renderers draw a frame that will be captured into this, so it can still be read
+  // after present (their back buffer is undefined then); other frames go straight to the back
+  // buffer, which saves a full-screen copy each frame.
   SDL_Texture* frame_ = nullptr;
   int frameW_ = 0, frameH_ = 0;
-  bool drawToTarget_ = false;
+  bool drawToTarget_ = false;  // the renderer can draw to a target
+  bool keepNext_ = false;      // the next frame will be captured
+  bool onTarget_ = false;      // the frame last rendered is in frame_
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextRenderer> text_;
   SDL_Texture* glow_ = nullptr;
@@ -421,7 +425,9 @@ void SdlDisplay::render(World& world) {
   Camera& cam = world.camera();
   cam.setScreen(w, h);
   camera_ = &cam;
-  if (drawToTarget_) {
+  onTarget_ = drawToTarget_ && keepNext_;
+  keepNext_ = false;
+  if (onTarget_) {
     if (!frame_ || frameW_ != w || frameH_ != h) {
       if (frame_) SDL_DestroyTexture(frame_);
       frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
@@ -448,7 +454,7 @@ void SdlDisplay::render(World& world) {
   drawHold(world);
   drawOverlays(world);
   if (trace::on()) trace::frameEnd();
-  if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
+  if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   textures_->endFrame();
   text_->endFrame();
 }
@@ -773,7 +779,7 @@ void SdlDisplay::drawOverlays(World& world) {
 }
 
 void SdlDisplay::present() {
-  if (drawToTarget_ && frame_) {
+  if (onTarget_ && frame_) {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
     SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
@@ -783,7 +789,7 @@ void SdlDisplay::present() {
 
 Image SdlDisplay::capture() {
   Image img;
-  if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, frame_);
+  if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, frame_);
   int w, h;
   outputSize(w, h);
   img.width = w;
@@ -793,7 +799,7 @@ Image SdlDisplay::capture() {
     lateLine(LogLevel::Error, std::string("screen could not be read: ") + SDL_GetError());
     img = {};
   }
-  if (drawToTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
+  if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   return img;
 }
 

@@ -35,6 +35,8 @@ class Display {
   virtual bool pollEvents(Pointer& pointer, Camera& camera) = 0;
   virtual void render(World& world) = 0;
   virtual void present() = 0;
+  // Says that the next frame rendered will be captured (a window needs to know before drawing).
+  virtual void keepNextFrame() = 0;
   // Pixels of the frame last rendered.
   virtual Image capture() = 0;
   virtual void openUrl(const std::string& url) = 0;
