@@ -509,7 +509,7 @@ TEST(Display, TheWindowFitsTheUsableScreenWithItsFrameAndKeepsItsShape) {
   }
 }
 
-TEST(Display, ACaptureSavesAsPngAndReadsBackTheSame) {
+TEST(Display, ACaptureSavesAsAnRgbPngAndReadsBackTheSame) {
   Stage s;
   s.sprite("box", "images/blue_square.svg", {1, 0, 0});
   const eng::Image& img = s.draw();
@@ -518,12 +518,22 @@ TEST(Display, ACaptureSavesAsPngAndReadsBackTheSame) {
   ASSERT_TRUE(eng::savePng(img, file, err)) << err;
   SDL_Surface* back = IMG_Load(file.c_str());
   ASSERT_NE(back, nullptr);
+  EXPECT_EQ(back->format->Amask, 0u) << "a screenshot carries no alpha channel";
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(back, SDL_PIXELFORMAT_RGBA32, 0);
   ASSERT_NE(rgba, nullptr);
-  EXPECT_EQ(rgba->w, img.width);
+  ASSERT_EQ(rgba->w, img.width);
+  ASSERT_EQ(rgba->h, img.height);
   Vec2 px = s.world->camera().worldToScreen({1, 0, 0});
   const uint8_t* p = static_cast<uint8_t*>(rgba->pixels) + int(px.y) * rgba->pitch + int(px.x) * 4;
   EXPECT_TRUE(near({p[0], p[1], p[2]}, kBlue, 0));
+  // Every pixel, not only the box: the fast filter and level lose nothing.
+  size_t differing = 0;
+  for (int y = 0; y < img.height; ++y)
+    for (int x = 0; x < img.width; ++x)
+      for (int c = 0; c < 3; ++c)
+        differing += static_cast<uint8_t*>(rgba->pixels)[y * rgba->pitch + x * 4 + c] !=
+                     img.rgba[(size_t(y) * img.width + x) * 4 + c];
+  EXPECT_EQ(differing, 0u);
   SDL_FreeSurface(rgba);
   SDL_FreeSurface(back);
   std::filesystem::remove(file);

@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
-  libbullet-dev nlohmann-json3-dev libbox2d-dev libcli11-dev libgtest-dev libbenchmark-dev libtweeny-dev
+  libbullet-dev libpng-dev nlohmann-json3-dev libbox2d-dev libcli11-dev libgtest-dev libbenchmark-dev libtweeny-dev
   fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev  # make fuzz: clang++ and its libFuzzer runtime
 )

@@ -833,18 +833,6 @@ WindowSize fitWindow(WindowSize want, WindowSize usable, WindowSize frame) {
   return {std::max(160, fw), std::max(90, fh)};
 }
 
-bool savePng(const Image& image, const std::string& path, std::string& error) {
-  SDL_Surface* s = surfaceOf(image);
-  if (!s) {
-    error = image.width <= 0 || image.height <= 0 ? "empty image" : "image data does not match its size";
-    return false;
-  }
-  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) error = std::string("could not write ") + path + ": " + IMG_GetError();
-  SDL_FreeSurface(s);
-  return ok;
-}
-
 Image makeStoryboard(const std::vector<std::pair<double, Image>>& frames, const std::string& assetRoot, int columns,
                      int tileWidth) {
   if (frames.empty()) return {};
