@@ -208,7 +208,7 @@ def main():
         so = stats(m[key])
         rows.append(("longest frame in the first second after loading %s" % key[1], fmt(so, "ms"),
                      "budget: %.1f ms" % FRAME_BUDGET_MS, "%.2f" % (so[0] / FRAME_BUDGET_MS), "< 16.7 ms",
-                     "met" if so[2] < FRAME_BUDGET_MS else "missed"))
+                     "met" if so[0] < FRAME_BUDGET_MS else "missed"))
     for n in sorted({k[1] for k in m if k[0] == "logic"}):
         ratio_row("logic per frame, %dx the menu's objects" % n, ("logic", n, "ours"), ("logic", n, "floor"), "us",
                   "<= 2x" if n == 1000 else "-", (lambda o, p, k: k <= 2.0) if n == 1000 else (lambda o, p, k: True),

@@ -85,7 +85,8 @@ struct DrawItem {
 
 class SdlDisplay final : public Display {
  public:
-  explicit SdlDisplay(std::string assetRoot) : root_(std::move(assetRoot)) {}
+  SdlDisplay(std::string assetRoot, std::string rasterCache)
+      : root_(std::move(assetRoot)), rasterCache_(std::move(rasterCache)) {}
   ~SdlDisplay() override;
 
   bool init(const DisplayOptions& options, std::string& error);
@@ -115,6 +116,7 @@ class SdlDisplay final : public Display {
   void drawOverlays(World& world);
 
   std::string root_;
+  std::string rasterCache_;
   uint32_t subsystems_ = 0;
   bool ttf_ = false;
   SDL_Window* window_ = nullptr;
@@ -239,7 +241,7 @@ void SdlDisplay::resetCaches() {
   glow_ = nullptr;
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
-  textures_ = std::make_unique<TextureCache>(renderer_, root_);
+  textures_ = std::make_unique<TextureCache>(renderer_, root_, rasterCache_);
   text_ = std::make_unique<TextRenderer>(renderer_, root_);
   makeGlow();
 }
@@ -817,7 +819,7 @@ SDL_Surface* surfaceOf(const Image& image) {
 }  // namespace
 
 std::unique_ptr<Display> Display::open(const DisplayOptions& options, const std::string& assetRoot, Log& log) {
-  auto display = std::make_unique<SdlDisplay>(assetRoot);
+  auto display = std::make_unique<SdlDisplay>(assetRoot, options.rasterCache);
   std::string error;
   if (!display->init(options, error)) {
     log.error("display could not open: " + error);

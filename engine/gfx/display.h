@@ -23,6 +23,7 @@ struct DisplayOptions {
   bool window = true;  // false: offscreen, for headless pictures
   int width = 1280, height = 720;
   bool softwareRenderer = false;  // pixel tests pin the software renderer
+  std::string rasterCache;        // folder for SVG rasters kept between runs; empty: none
   std::string title = "Wrenchy";
 };
 

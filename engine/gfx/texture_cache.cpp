@@ -34,8 +34,8 @@ int TextureCache::bucket(float pixels) {
   return kMaxSide;
 }
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot)
-    : renderer_(renderer), root_(std::move(assetRoot)) {
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string rasterFolder)
+    : renderer_(renderer), root_(std::move(assetRoot)), rasters_(std::move(rasterFolder), root_) {
   key_.reserve(256);
 }
 
@@ -49,7 +49,13 @@ SDL_Surface* TextureCache::load(const std::string& path, ImageInfo& info, int wi
   SDL_Surface* s = nullptr;
   if (info.svg) {
     if (SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb")) {
-      s = IMG_LoadSizedSVG_RW(rw, width, -1);
+      std::string bytes;
+      Sint64 size = SDL_RWsize(rw);
+      if (size > 0) {
+        bytes.resize(static_cast<size_t>(size));
+        if (SDL_RWread(rw, bytes.data(), 1, bytes.size()) == bytes.size()) s = rasters_.rasterise(bytes, width, log);
+        else SDL_SetError("cannot read %s", file.c_str());
+      }
       SDL_RWclose(rw);
     }
   } else {

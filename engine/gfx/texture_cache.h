@@ -7,6 +7,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "engine/gfx/raster_cache.h"
+
 struct SDL_Renderer;
 struct SDL_Texture;
 struct SDL_Surface;
@@ -24,7 +26,8 @@ class TextureCache {
  public:
   static constexpr int kMaxSide = 2048;
 
-  TextureCache(SDL_Renderer* renderer, std::string assetRoot);
+  // `rasterFolder`: where SVG rasters are kept between runs (empty: nowhere).
+  TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string rasterFolder = {});
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -37,6 +40,7 @@ class TextureCache {
   void endFrame();
   size_t bytes() const { return bytes_; }
   size_t entries() const { return textures_.size(); }
+  const RasterCache& rasters() const { return rasters_; }
 
   // The bucket a needed side length rounds up to (exposed for tests).
   static int bucket(float pixels);
@@ -57,6 +61,7 @@ class TextureCache {
 
   SDL_Renderer* renderer_;
   std::string root_;
+  RasterCache rasters_;
   std::unordered_map<std::string, ImageInfo> info_;
   std::unordered_map<std::string, Entry> textures_;  // key: path + '#' + bucket
   std::string key_;                                   // reused to build keys without allocating

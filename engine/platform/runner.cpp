@@ -17,6 +17,7 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/gfx/display.h"
+#include "engine/gfx/raster_cache.h"
 #include "engine/input/script.h"
 #include "engine/platform/dump.h"
 #include "engine/platform/url.h"
@@ -201,6 +202,7 @@ class Session {
       d.softwareRenderer = true;
       d.width = opt_.width;
       d.height = opt_.height;
+      d.rasterCache = defaultRasterCacheFolder();
       display_ = Display::open(d, opt_.assetRoot, world_.log());
       if (!display_) return failCode("the offscreen renderer could not be opened (see the log)");
       world_.camera().setScreen(opt_.width, opt_.height);
@@ -380,6 +382,7 @@ int run(const RunOptions& options, const Registry& registry) {
     DisplayOptions d;
     d.width = opt.width;
     d.height = opt.height;
+    d.rasterCache = defaultRasterCacheFolder();
     display = Display::open(d, opt.assetRoot, session.world().log());
     if (!display) {
       constexpr std::string_view kOpenFailed = "display could not open: ";

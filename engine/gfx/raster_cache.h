@@ -1,0 +1,45 @@
+#pragma once
+// SVG rasters kept on disk between runs, so a start does not rasterise the art again. A raster
+// is keyed by the SVG file's bytes, the raster width and the rasteriser's version: an edited file
+// or a new size is rasterised afresh. When the folder cannot be written, one warning says so and
+// every raster is made in memory as before.
+#include <cstdint>
+#include <string>
+
+struct SDL_Surface;
+
+namespace eng {
+
+class Log;
+
+// The folder the game uses: WRENCHY_CACHE_DIR when set, else the user's cache folder
+// ($XDG_CACHE_HOME, else ~/.cache) with "wrenchy/rasters" under it; empty when none is known.
+std::string defaultRasterCacheFolder();
+
+class RasterCache {
+ public:
+  // An empty folder keeps no rasters on disk. A folder inside `assetRoot` is refused (one warning
+  // with the first raster).
+  RasterCache(std::string folder, const std::string& assetRoot);
+
+  // The SVG in `bytes` rasterised at `width` (height from its proportions), as an RGBA32 surface;
+  // null when it cannot be rasterised (SDL_GetError says why).
+  SDL_Surface* rasterise(const std::string& bytes, int width, Log& log);
+
+  bool onDisk() const { return !folder_.empty(); }
+  // The file a raster is kept in (for tests).
+  std::string fileFor(const std::string& bytes, int width) const;
+  uint64_t hits() const { return hits_; }
+
+ private:
+  SDL_Surface* read(const std::string& file, int width) const;
+  void write(const std::string& file, SDL_Surface* s, Log& log);
+
+  std::string folder_;
+  std::string refused_;
+  bool writable_ = true;
+  bool made_ = false;  // the folder exists
+  uint64_t hits_ = 0;
+};
+
+}  // namespace eng
