@@ -298,7 +298,7 @@ class Session {
       script.apply(world_, world_.hasStepped() ? world_.time() + dt : 0);
       world_.step(dt);
       world_.presentationUpdate();
-      if (std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && world_.time() + 1e-9 >= s.time; }))
+      if (std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && world_.runTime() + 1e-9 >= s.time; }))
         display.keepNextFrame();
       display.render(world_);
       for (auto& shot : shots_)
