@@ -281,6 +281,23 @@ TEST(Display, APressedButtonIsDrawnSmallerAndTintedWhileItsTransformStays) {
   EXPECT_TRUE(near(s.at({0.4f, 0, 0}), kRed)) << "the finger slid off";
 }
 
+TEST(Display, ALockedButtonIsDrawnDimmedAndFullyBrightOnceUnlocked) {
+  Stage s;
+  GameObject b = s.sprite("Button", "images/red_square.svg");
+  auto& d = *s.world->data(b.id());
+  d.button = std::make_unique<eng::TapButton>();
+  d.button->handler = "Nothing";
+  d.button->enabled = false;
+  d.button->disabledTint = {0.5f, 0.5f, 0.5f, 1};
+  s.world->step(1.0 / 60);
+  s.draw();
+  EXPECT_TRUE(near(s.at({0, 0, 0}), {128, 0, 0}, 2)) << "locked: " << s.at({0, 0, 0});
+  d.button->enabled = true;
+  s.draw();
+  EXPECT_TRUE(near(s.at({0, 0, 0}), kRed)) << "unlocked: " << s.at({0, 0, 0});
+  EXPECT_EQ(b.sprite().color, (eng::Color{1, 1, 1, 1})) << "the look is never written into the sprite";
+}
+
 TEST(Display, TouchAndMouseFeedOnePointerAndMouseCopiesOfTouchAreSkipped) {
   Stage s;
   eng::Pointer& p = s.world->pointer();

@@ -79,7 +79,7 @@ struct DrawItem {
   Kind kind = Kind::Sprite;
   const ObjectData* data = nullptr;
   Mat4 matrix;
-  bool pressed = false;  // under a button the finger is on: drawn smaller and tinted
+  bool pressed = false;  // tinted: under a button the finger is on (also drawn smaller), or a locked button
   Color tint;
 };
 
@@ -377,6 +377,10 @@ void SdlDisplay::collect(World& world) {
       item.pressed = true;
       item.matrix = squeeze * item.matrix;
       item.tint = pd->button->pressedTint;
+    } else if (d->button && !d->button->enabled) {
+      // A locked button stays in view, dimmed, so a child sees it is not for now.
+      item.pressed = true;
+      item.tint = d->button->disabledTint;
     }
     item.depth = world.camera().turned() ? world.camera().depth(item.matrix.translation()) : 0;
     if (d->sprite) {

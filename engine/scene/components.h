@@ -71,6 +71,7 @@ struct TapButton {
   // What every tap answers with, drawn and played by the engine (never written to the transform).
   float pressedScale = 0.9f;                  // drawn size while a finger is on it
   Color pressedTint{0.8f, 0.8f, 0.8f, 1};     // multiplies its colours meanwhile
+  Color disabledTint{0.6f, 0.6f, 0.6f, 1};    // multiplies its own colours while it ignores taps
   std::string click = "sounds/click.wav";     // played on the tap; empty for none
   // A gate for grown-ups: seconds to hold, while a ring fills, before the handler is sent (0: a tap).
   float hold = 0;

@@ -396,13 +396,14 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
     if (cr.has("animator")) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
     if (cr.has("button")) {
       Reader br = sub("button");
-      br.allow({"handler", "target", "enabled", "pressedScale", "pressedTint", "click", "hold", "holdHint"});
+      br.allow({"handler", "target", "enabled", "pressedScale", "pressedTint", "disabledTint", "click", "hold", "holdHint"});
       TapButton b;
       b.enabled = br.boolean("enabled", true);
       b.handler = br.str("handler", "");
       b.target = br.str("target", "");
       b.pressedScale = br.num("pressedScale", b.pressedScale);
       b.pressedTint = br.color("pressedTint", b.pressedTint);
+      b.disabledTint = br.color("disabledTint", b.disabledTint);
       b.click = br.has("click") && br.str("click", "").empty() ? "" : br.asset("click", b.click, false);
       b.hold = br.num("hold", b.hold);
       b.holdHint = br.str("holdHint", b.holdHint);
