@@ -30,6 +30,8 @@ class QuietStderr {
 
  private:
   int saved_ = -1;
+#else
+  QuietStderr() {}  // nothing to quiet in the browser
 #endif
  public:
   QuietStderr(const QuietStderr&) = delete;

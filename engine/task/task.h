@@ -1,7 +1,7 @@
 #pragma once
 // Timed sequences as C++20 coroutines. A sequence runs at once up to its first wait, then
 // resumes on later frames: co_await eng::seconds(4); co_await eng::nextFrame();
-#include <coroutine>
+#include "engine/task/coroutine.h"
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -20,13 +20,13 @@ class Task {
     Scheduler* scheduler = nullptr;
     uint32_t slot = 0;
     std::exception_ptr error;
-    Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
-    std::suspend_always initial_suspend() noexcept { return {}; }
-    std::suspend_always final_suspend() noexcept { return {}; }
+    Task get_return_object() { return Task(co::coroutine_handle<promise_type>::from_promise(*this)); }
+    co::suspend_always initial_suspend() noexcept { return {}; }
+    co::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
     void unhandled_exception() { error = std::current_exception(); }
   };
-  using Handle = std::coroutine_handle<promise_type>;
+  using Handle = co::coroutine_handle<promise_type>;
 
   Task(Task&& o) noexcept : h_(std::exchange(o.h_, {})) {}
   Task& operator=(Task&&) = delete;
