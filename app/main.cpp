@@ -92,9 +92,14 @@ int main(int argc, char** argv) {
   // The sandbox ad networks: their test ads draw over the game; a bad settings file leaves the
   // game without ads after one clear error.
   if (adsFile.empty()) adsFile = opt.assetRoot + "/ads/sandbox.json";
-  std::unique_ptr<adnet::Sandbox> sandbox;
-  eng::World* adWorld = nullptr;
-  opt.prepare = [&](eng::World* world, const eng::RunOptions& effective) {
+  // Held by the run's copy of this function: in the browser the game goes on after main returns.
+  struct Ads {
+    std::unique_ptr<adnet::Sandbox> sandbox;
+    eng::World* world = nullptr;
+  };
+  opt.prepare = [ads = std::make_shared<Ads>(), adsFile](eng::World* world, const eng::RunOptions& effective) {
+    std::unique_ptr<adnet::Sandbox>& sandbox = ads->sandbox;
+    eng::World*& adWorld = ads->world;
     if (!world) {
       if (adWorld && sandbox) adWorld->removeOverlay(*sandbox);
       adnet::install(nullptr, nullptr);
@@ -114,9 +119,8 @@ int main(int argc, char** argv) {
     world->addOverlay(*sandbox);
     adnet::install(&sandbox->networkA(), &sandbox->networkB());
   };
-  eng::Registry registry;
+  // Static: in the browser the page goes on calling the game's frames after main has returned.
+  static eng::Registry registry;
   game::registerBehaviours(registry);
-  int status = eng::run(opt, registry);
-  sandbox.reset();
-  return status;
+  return eng::run(opt, registry);
 }

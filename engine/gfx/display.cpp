@@ -15,6 +15,7 @@
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
 #include "engine/input/pointer.h"
+#include "engine/platform/host.h"
 #include "engine/platform/quiet_stderr.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
@@ -810,7 +811,8 @@ Image SdlDisplay::capture() {
 }
 
 void SdlDisplay::openUrl(const std::string& url) {
-  if (SDL_OpenURL(url.c_str()) != 0) lateLine(LogLevel::Warning, "could not open " + url + ": " + SDL_GetError());
+  std::string why;
+  if (!host::openExternalUrl(url, why)) lateLine(LogLevel::Warning, "could not open " + url + ": " + why);
 }
 
 SDL_Surface* surfaceOf(const Image& image) {

@@ -1,3 +1,4 @@
+#include "engine/platform/host.h"
 #include "engine/gfx/raster_cache.h"
 
 #include <SDL.h>
@@ -44,6 +45,7 @@ bool inside(const fs::path& folder, const fs::path& root) {
 }  // namespace
 
 std::string defaultRasterCacheFolder() {
+  if (!host::keepsFiles()) return {};  // a cache that dies with the page only costs memory
   if (const char* dir = std::getenv("WRENCHY_CACHE_DIR")) return dir;
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/wrenchy/rasters";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/wrenchy/rasters";

@@ -11,6 +11,7 @@
 #include <iomanip>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <time.h>
@@ -20,6 +21,7 @@
 #include "engine/gfx/raster_cache.h"
 #include "engine/input/script.h"
 #include "engine/platform/dump.h"
+#include "engine/platform/host.h"
 #include "engine/platform/url.h"
 #include "engine/scene/world.h"
 
@@ -273,53 +275,67 @@ class Session {
     return 0;
   }
 
-  int window(Display& display) {
+  // Before the window's first frame; its frames come from host::runMainLoop (see run()).
+  bool openWindow(std::unique_ptr<Display> display) {
     std::vector<ScriptEvent> events;
-    if (!loadScript(events)) return 1;
+    if (!loadScript(events)) return false;
     // A script plays in the window too, on real frame times, beside the real pointer.
-    ScriptPlayer script(std::move(events));
-    std::unique_ptr<AudioBackend> mixer = openMixer(opt_.assetRoot, world_.log());
-    if (!mixer)  // the one line a start without a sound card prints
+    script_.emplace(std::move(events));
+    windowDisplay_ = std::move(display);
+    mixer_ = openMixer(opt_.assetRoot, world_.log());
+    if (!mixer_)  // the one line a start without a sound card prints
       for (auto& l : world_.log().lines())
         if (l.level == LogLevel::Warning && l.text.rfind("audio device", 0) == 0) std::cerr << "wrenchy: " << l.text << '\n';
-    world_.audio().setBackend(mixer.get());
-    setUrlOpener([&display](const std::string& url) { display.openUrl(url); });
+    world_.audio().setBackend(mixer_.get());
+    host::unlockAudioOnFirstTouch();
+    setUrlOpener([d = windowDisplay_.get()](const std::string& url) { d->openUrl(url); });
     for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
-    using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    auto begin = last;
-    for (;;) {
-      world_.pointer().beginFrame();
-      if (!display.pollEvents(world_.pointer(), world_.camera())) break;
-      auto now = Clock::now();
-      double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());  // a stall is not a jump
-      last = now;
-      long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
-      script.apply(world_, world_.hasStepped() ? world_.time() + dt : 0);
-      world_.step(dt);
-      world_.presentationUpdate();
-      if (std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && world_.runTime() + 1e-9 >= s.time; }))
-        display.keepNextFrame();
-      display.render(world_);
-      for (auto& shot : shots_)
-        if (!shot.done && world_.runTime() + 1e-9 >= shot.time) {
-          shot.done = true;
-          std::string err;
-          if (!savePng(display.capture(), shot.file, err)) fail("cannot write " + shot.file + ": " + err);
-        }
-      long long work = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0;
-      display.present();
-      perf_.firstFrame();
-      perf_.frameDone(world_, work);
-      if (opt_.seconds >= 0 && std::chrono::duration<double>(now - begin).count() >= opt_.seconds) break;
+    host::exposeWorld(&world_);
+    last_ = begin_ = Clock::now();
+    return true;
+  }
+
+  bool windowFrame() {
+    Display& display = *windowDisplay_;
+    world_.pointer().beginFrame();
+    if (!display.pollEvents(world_.pointer(), world_.camera())) return false;
+    auto now = Clock::now();
+    double dt = std::min(0.1, std::chrono::duration<double>(now - last_).count());  // a stall is not a jump
+    last_ = now;
+    long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
+    script_->apply(world_, world_.hasStepped() ? world_.time() + dt : 0);
+    world_.step(dt);
+    world_.presentationUpdate();
+    if (std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && world_.runTime() + 1e-9 >= s.time; }))
+      display.keepNextFrame();
+    display.render(world_);
+    for (auto& shot : shots_)
+      if (!shot.done && world_.runTime() + 1e-9 >= shot.time) {
+        shot.done = true;
+        std::string err;
+        if (!savePng(display.capture(), shot.file, err)) fail("cannot write " + shot.file + ": " + err);
+      }
+    long long work = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0;
+    display.present();
+    perf_.firstFrame();
+    perf_.frameDone(world_, work);
+    if (!firstFrameDrawn_) {
+      firstFrameDrawn_ = true;
+      host::firstFrameDrawn();
     }
+    return !(opt_.seconds >= 0 && std::chrono::duration<double>(now - begin_).count() >= opt_.seconds);
+  }
+
+  void windowEnd() {
     perf_.finish();
+    host::exposeWorld(nullptr);
     setUrlOpener(nullptr);
     world_.audio().setBackend(nullptr);
-    return 0;
+    mixer_.reset();
   }
 
   World& world() { return world_; }
+  RunOptions& options() { return opt_; }
 
  private:
   bool fail(const std::string& why) {
@@ -331,12 +347,19 @@ class Session {
     return status;
   }
 
-  const RunOptions& opt_;
+  using Clock = std::chrono::steady_clock;
+
+  RunOptions opt_;
   World world_;
   std::ofstream logFile_;
   std::vector<Timed> dumps_, shots_;
   std::unique_ptr<Display> display_;
   PerfMarks perf_;
+  std::unique_ptr<Display> windowDisplay_;
+  std::unique_ptr<AudioBackend> mixer_;
+  std::optional<ScriptPlayer> script_;
+  Clock::time_point last_, begin_;
+  bool firstFrameDrawn_ = false;
 };
 
 }  // namespace
@@ -375,8 +398,10 @@ int run(const RunOptions& options, const Registry& registry) {
     std::cerr << "wrenchy: " << why << '\n';
     return kBadArguments;
   }
-  RunOptions opt = options;
-  Session session(opt, registry);
+  // Shared: in the browser the page's loop keeps the session after this returns.
+  auto owner = std::make_shared<Session>(options, registry);
+  Session& session = *owner;
+  RunOptions& opt = session.options();
   std::unique_ptr<Display> display;
   if (!opt.headless) {
     DisplayOptions d;
@@ -395,7 +420,12 @@ int run(const RunOptions& options, const Registry& registry) {
     }
   }
   if (!session.setUp()) return 1;
-  return opt.headless ? session.headless() : session.window(*display);
+  if (opt.headless) return session.headless();
+  if (!session.openWindow(std::move(display))) return 1;
+  // A plain loop on the desktop; in the browser the page's refresh calls the frames, and this
+  // returns before the first one.
+  host::runMainLoop([owner] { return owner->windowFrame(); }, [owner] { owner->windowEnd(); });
+  return 0;
 }
 
 }  // namespace eng

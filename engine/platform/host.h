@@ -1,0 +1,35 @@
+#pragma once
+// What differs between the desktop and the browser, behind a few small functions; the rest of
+// the engine and the game is the same code on both.
+#include <functional>
+#include <string>
+
+namespace eng {
+
+class World;
+
+namespace host {
+
+// Calls frame once per screen refresh until it returns false, then done once. On the desktop this
+// returns after done. In the browser the page owns the loop: this returns at once and the two
+// functions, with what they hold, live on.
+void runMainLoop(std::function<bool()> frame, std::function<void()> done);
+
+// Opens a web address outside the game (a browser tab, the store app). False with a reason.
+bool openExternalUrl(const std::string& url, std::string& error);
+
+// Whether files written now are there at the next run; the browser's files live in memory only.
+bool keepsFiles();
+
+// Browsers hold sound back until the player touches the page; from then on it plays.
+void unlockAudioOnFirstTouch();
+
+// The world the page's read-only hook reports on (scene, time, log, world-to-screen), or none.
+// The desktop has no such hook.
+void exposeWorld(World* world);
+
+// Tells the page that the first frame is on the screen, so the loading screen can go.
+void firstFrameDrawn();
+
+}  // namespace host
+}  // namespace eng
