@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build configure deps bench perf sanitize fuzz tsan sounds clean
+.PHONY: play test build configure deps bench perf sanitize fuzz tsan sounds clean web serve web-test web-deps
 
 deps:
 	@tools/install_deps.sh
@@ -63,6 +63,34 @@ sounds:
 	python3 tools/gen_sounds.py
 	python3 tools/gen_effect_sounds.py
 
+# --- web (begin)
+# The game as a web page in build-web/: emscripten builds the libraries once from Debian's sources
+# into build-web/deps/prefix, then the game. See README (The web version).
+WEB ?= build-web
+WEB_ABS = $(abspath $(WEB))
+WEB_PORT ?= 8080
+
+web-deps:
+	@tools/install_deps.sh --web
+	@tools/web/build_deps.sh $(WEB_ABS)/deps
+
+web: web-deps
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB)/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DCMAKE_PREFIX_PATH=$(WEB_ABS)/deps/prefix -DCMAKE_FIND_ROOT_PATH=$(WEB_ABS)/deps/prefix \
+	  -DWRENCHY_WEB_OUT=$(WEB_ABS) $(CMAKE_FLAGS) > $(WEB).configure.log 2>&1 || { cat $(WEB).configure.log; exit 1; }
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/cmake -j $(JOBS) --target wrenchy
+	@web/test/sizes.sh $(WEB)
+
+serve:
+	@node web/test/serve.mjs $(WEB) $(WEB_PORT)
+
+# Plays the page from the title to the final screen by touch in headless Chromium (a phone).
+web-test: web
+	@cd web/test && npm ci --no-audit --no-fund --loglevel=error
+	@node web/test/play.mjs $(WEB)
+# --- web (end)
+
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log build-asan build-asan.configure.log build-fuzz build-fuzz.configure.log \
-	  build-tsan build-tsan.configure.log
+	  build-tsan build-tsan.configure.log \
+	  $(WEB) $(WEB).configure.log

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need; does nothing when all are there.
+# With --web: also what the web build needs (emscripten, Chromium, Node's npm, and Debian's source
+# packages enabled so that tools/web/build_deps.sh can fetch the libraries' sources).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -8,14 +10,33 @@ packages=(
   fonts-dejavu-core xvfb xauth
   clang libclang-rt-14-dev  # make fuzz: clang++ and its libFuzzer runtime
 )
+web=0
+[ "${1:-}" = "--web" ] && web=1
+if [ $web -eq 1 ]; then
+  packages+=(emscripten chromium ninja-build dpkg-dev)
+  command -v npm > /dev/null || packages+=(nodejs npm)
+fi
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+export DEBIAN_FRONTEND=noninteractive
+updated=0
+if [ $web -eq 1 ]; then
+  # Source entries beside the binary ones, the same archives and keys.
+  src=/etc/apt/sources.list.d/wrenchy-deb-src.sources
+  if [ ! -f "$src" ] && ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/ && ! grep -qs '^deb-src' /etc/apt/sources.list; then
+    for f in /etc/apt/sources.list.d/*.sources; do
+      [ -f "$f" ] && grep -q '^Types: deb$' "$f" && sed 's/^Types: deb$/Types: deb-src/' "$f"
+      echo
+    done | $sudo tee "$src" > /dev/null
+    $sudo apt-get update -qq
+    updated=1
+  fi
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing: ${missing[*]}"
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -qq
+[ $updated -eq 1 ] || $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
