@@ -1,0 +1,305 @@
+// The web build on an emulated phone (landscape, 2340 x 1080 pixels at device scale 3, touch) in
+// headless Chromium: the page's answers without WebAssembly or WebGL, the loading bar, then the
+// whole game by touch from the title to the final screen, following assets/scripts/playthrough.txt
+// (game seconds, world units) through the page's read-only hook. Fails on any error line of the
+// game, any console error or uncaught exception, a page that stays blank, or a screen out of order.
+// Usage: node web/test/play.mjs BUILD_WEB_DIR [--docs DIR]   (screenshots go to BUILD_WEB_DIR/web-test)
+import puppeteer from 'puppeteer-core';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { serve } from './serve.mjs';
+import { colourCount, decodePng } from './png.mjs';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const dir = resolve(process.argv[2] || 'build-web');
+const docsAt = process.argv.indexOf('--docs');
+const docs = docsAt > 0 ? resolve(process.argv[docsAt + 1]) : null;
+const shots = join(dir, 'web-test');
+mkdirSync(shots, { recursive: true });
+const script = parseScript(readFileSync(join(here, '../../assets/scripts/playthrough.txt'), 'utf8'));
+
+const phone = {
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Phone) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/156.0 Mobile Safari/537.36',
+  viewport: { width: 780, height: 360, deviceScaleFactor: 3, isMobile: true, hasTouch: true, isLandscape: true },
+};
+const sceneNames = { 0: 'menu', 1: 'story', 2: 'workshop', 3: 'final' };
+
+let last = { x: 0, y: 0 };  // the finger's world point, where a move starts from
+const problems = [];
+function problem(text) {
+  problems.push(text);
+  console.error('web-test: ' + text);
+}
+function check(ok, text) {
+  if (!ok) problem(text);
+  return ok;
+}
+
+const server = await serve(dir, 0);
+const base = `http://127.0.0.1:${server.address().port}/`;
+const args = ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist',
+  '--autoplay-policy=user-gesture-required', '--mute-audio', '--hide-scrollbars'];
+if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');  // Chromium refuses root otherwise
+const browser = await puppeteer.launch({ executablePath: '/usr/bin/chromium', headless: true, args });
+let report = {};
+try {
+  await missingFeatures();
+  await loadingBar();
+  report = await playThrough();
+} catch (e) {
+  problem(e.stack || String(e));
+} finally {
+  await browser.close();
+  server.close();
+}
+writeFileSync(join(shots, 'report.json'), JSON.stringify({ ...report, problems }, null, 2) + '\n');
+if (problems.length) {
+  console.error(`web-test: FAILED (${problems.length} problem${problems.length > 1 ? 's' : ''}); screenshots in ${shots}`);
+  process.exit(1);
+}
+console.log(`web-test: passed; screenshots and report.json in ${shots}`);
+
+// --- the parts -----------------------------------------------------------------------------
+
+async function phonePage() {
+  const page = await browser.newPage();
+  await page.emulate(phone);
+  const seen = { errors: [], requests: [] };
+  page.on('console', (m) => { if (m.type() === 'error') seen.errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => seen.errors.push('uncaught: ' + (e.message || e)));
+  page.on('requestfailed', (r) => seen.errors.push('request failed: ' + r.url() + ' ' + (r.failure()?.errorText || '')));
+  page.on('request', (r) => seen.requests.push(new URL(r.url()).pathname));
+  return { page, seen };
+}
+
+// Without WebAssembly, and without WebGL, the page says so and fetches none of the game.
+async function missingFeatures() {
+  const cases = [
+    { lacks: 'WebAssembly', setup: () => { delete window.WebAssembly; } },
+    {
+      lacks: 'WebGL',
+      setup: () => {
+        const real = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return /webgl/i.test(kind) ? null : real.call(this, kind, ...rest);
+        };
+      },
+    },
+  ];
+  for (const c of cases) {
+    const { page, seen } = await phonePage();
+    await page.evaluateOnNewDocument(c.setup);
+    await page.goto(base, { waitUntil: 'load' });
+    const shown = await page.evaluate(() => ({
+      phase: window.wrenchy.phase(),
+      visible: !document.getElementById('problem').hidden,
+      text: document.getElementById('problem').innerText,
+    }));
+    check(shown.phase === 'missing' && shown.visible, `without ${c.lacks} the page is in phase "${shown.phase}", not showing its message`);
+    check(shown.text.includes(c.lacks), `without ${c.lacks} the message does not name it: "${shown.text}"`);
+    check(!seen.requests.some((p) => p.endsWith('.wasm') || p.endsWith('.data')), `without ${c.lacks} the page still fetched the game`);
+    check(seen.errors.length === 0, `without ${c.lacks}: ${seen.errors.join('; ')}`);
+    await page.screenshot({ path: join(shots, `missing-${c.lacks.toLowerCase()}.png`) });
+    await page.close();
+  }
+}
+
+// On a slow line the bar fills from empty to full while the files arrive.
+async function loadingBar() {
+  const { page, seen } = await phonePage();
+  const cdp = await page.createCDPSession();
+  await cdp.send('Network.enable');
+  await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 4e6, uploadThroughput: 1e6 });
+  await page.goto(base, { waitUntil: 'domcontentloaded' });
+  const values = [];
+  let shot = false;
+  for (let i = 0; i < 400; ++i) {
+    const v = await page.evaluate(() => ({ phase: window.wrenchy.phase(), now: +document.getElementById('loading').getAttribute('aria-valuenow') }));
+    if (v.phase !== 'loading') break;
+    values.push(v.now);
+    if (!shot && v.now >= 40) {
+      shot = true;
+      await page.screenshot({ path: join(shots, 'loading.png') });
+      if (docs) await page.screenshot({ path: join(docs, 'web-loading.jpg'), type: 'jpeg', quality: 82, clip: { x: 0, y: 0, width: 780, height: 360, scale: 0.5 } });
+    }
+    await sleep(25);
+  }
+  check(values.length > 3, `the loading screen showed for only ${values.length} samples`);
+  check(values.every((v, i) => i === 0 || v >= values[i - 1]), `the loading bar went backwards: ${values.join(' ')}`);
+  check(values.some((v) => v > 0 && v < 100), `the loading bar never showed a part loaded: ${values.slice(0, 20).join(' ')}`);
+  check(Math.max(...values) >= 99, `the loading bar stopped at ${Math.max(...values)}%`);
+  await page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000 });
+  check(seen.errors.length === 0, `loading: ${seen.errors.join('; ')}`);
+  await page.close();
+}
+
+async function playThrough() {
+  const { page, seen } = await phonePage();
+  // Headless Chromium lets any page start sound. The web's rule, which phones keep, lets sound
+  // start only after a gesture, and a touch counts only when the finger lifts (touchend), not
+  // when it lands. The page runs here under that rule.
+  await page.evaluateOnNewDocument(() => {
+    let gestured = false;
+    const counts = (e) => e.type === 'touchend' || e.type === 'keydown' || e.type === 'mousedown' ||
+      (e.type === 'pointerup' && e.pointerType !== 'mouse') || (e.type === 'pointerdown' && e.pointerType === 'mouse');
+    for (const t of ['touchend', 'keydown', 'mousedown', 'pointerup', 'pointerdown'])
+      window.addEventListener(t, (e) => { if (e.isTrusted && counts(e)) gestured = true; }, true);
+    const Real = window.AudioContext;
+    window.AudioContext = class extends Real {
+      constructor(...args) {
+        super(...args);
+        super.suspend();
+      }
+      resume() {
+        return gestured ? super.resume() : new Promise(() => {});  // as the browser: it waits, silent
+      }
+    };
+  });
+  const t0 = Date.now();
+  await page.goto(base, { waitUntil: 'load' });
+  try {
+    await page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
+  } catch {
+    await page.screenshot({ path: join(shots, 'stuck.png') });
+    throw new Error(`no first frame within 60 s (phase "${await page.evaluate(() => window.wrenchy.phase())}")`);
+  }
+  const firstFrameMs = await page.evaluate(() => window.wrenchy.firstFrameMs());
+  const navToLoadMs = Date.now() - t0;
+  check(await page.evaluate(() => window.wrenchy.audioState()) === 'suspended', 'sound runs before the first touch');
+
+  const hook = () => page.evaluate(() => window.wrenchy.state());
+  const scenes = [];
+  const note = async () => {
+    const s = await hook();
+    if (s && scenes[scenes.length - 1] !== s.scene) scenes.push(s.scene);
+    return s;
+  };
+  const untilTime = async (t) => {
+    for (;;) {
+      const s = await note();
+      if (s.time >= t) return s;
+      await sleep(Math.min(15, Math.max(2, (t - s.time) * 1000 - 20)));
+    }
+  };
+  const screens = [];
+  const screenshot = async (name) => {
+    const file = join(shots, `${name}.png`);
+    const png = await page.screenshot({ path: file });
+    const img = decodePng(Buffer.from(png));
+    const colours = colourCount(img);
+    check(img.width === 2340 && img.height === 1080, `${name}: the screenshot is ${img.width}x${img.height}, not the phone's 2340x1080`);
+    check(colours > 40, `${name}: the screen looks blank (${colours} colours)`);
+    if (docs) await page.screenshot({ path: join(docs, `web-${name}.jpg`), type: 'jpeg', quality: 82, clip: { x: 0, y: 0, width: 780, height: 360, scale: 0.5 } });
+    screens.push({ name, scene: (await hook()).scene, colours });
+  };
+  // Screenshots just before the taps that leave each screen, when its choreography has settled.
+  const shotBefore = { Play_Button: 'menu', Next_Buttton: 'story', Next_button: 'workshop' };
+
+  let firstTouch = true;
+  for (const ev of script) {
+    const s = await untilTime(ev.time);
+    if (ev.verb === 'tap') {
+      if (shotBefore[ev.object]) await screenshot(shotBefore[ev.object]);
+      const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), ev.object);
+      if (!check(p, `${ev.time} s: no "${ev.object}" to tap in scene ${s.scene}`)) continue;
+      await page.touchscreen.touchStart(p.x, p.y);
+      await untilTime((await hook()).time + 0.001);  // held for one frame, as the script's tap
+      await page.touchscreen.touchEnd();
+    } else if (ev.verb === 'press') {
+      const p = await page.evaluate((x, y) => window.wrenchy.worldToScreen(x, y), ev.x, ev.y);
+      await page.touchscreen.touchStart(p.x, p.y);
+      last = { x: ev.x, y: ev.y };
+    } else if (ev.verb === 'move') {
+      const from = last, start = s.time;
+      for (;;) {
+        const now = (await note()).time;
+        const k = ev.seconds > 0 ? Math.min(1, (now - start) / ev.seconds) : 1;
+        const w = { x: from.x + (ev.x - from.x) * k, y: from.y + (ev.y - from.y) * k };
+        const p = await page.evaluate((x, y) => window.wrenchy.worldToScreen(x, y), w.x, w.y);
+        await page.touchscreen.touchMove(p.x, p.y);
+        if (k >= 1) break;
+        await sleep(8);
+      }
+      last = { x: ev.x, y: ev.y };
+    } else if (ev.verb === 'release') {
+      await page.touchscreen.touchEnd();
+    }
+    if (firstTouch) {
+      firstTouch = false;
+      await sleep(100);
+      check(await page.evaluate(() => window.wrenchy.audioState()) === 'running', 'sound is still held back after the first touch');
+    }
+  }
+  // The final screen's captions and buttons come 3 s in.
+  const deadline = Date.now() + 15000;
+  let s = await note();
+  while (s.scene !== 3 && Date.now() < deadline) {
+    await sleep(50);
+    s = await note();
+  }
+  if (check(s.scene === 3, `the run ended in scene ${s.scene}, not on the final screen`)) {
+    const arrived = s.time;
+    await untilTime(arrived + 4.5);
+    await screenshot('final');
+  }
+  check(JSON.stringify(scenes) === '[0,1,2,3]', `screens in the order ${scenes.map((i) => sceneNames[i] ?? i).join(', ')}, not menu, story, workshop, final`);
+
+  const log = await page.evaluate(() => window.wrenchy.log());
+  writeFileSync(join(shots, 'log.txt'), log.map((l) => `${l.time.toFixed(3)}\t${l.level}\t${l.text}`).join('\n') + '\n');
+  for (const l of log.filter((l) => l.level === 'error')) problem(`game error at ${l.time.toFixed(3)} s: ${l.text}`);
+  for (const e of seen.errors) problem(e);
+
+  // Measured, never judged here: the page's first frame and the story's frame times.
+  const frames = await page.evaluate(() => window.wrenchy.frameTimes());
+  const story = frames.filter((f) => f.scene === 1);
+  const gaps = story.slice(1).map((f, i) => f.at - story[i].at);
+  const figures = {
+    firstFrameMs: Math.round(firstFrameMs),
+    navigationToRunningMs: navToLoadMs,
+    storyFrames: story.length,
+    storyWorkMs: { median: quantile(story.map((f) => f.ms), 0.5), p95: quantile(story.map((f) => f.ms), 0.95) },
+    storyFrameIntervalMs: { median: quantile(gaps, 0.5), p95: quantile(gaps, 0.95) },
+    perScene: Object.fromEntries([0, 1, 2, 3].map((i) => {
+      const f = frames.filter((x) => x.scene === i);
+      const g = f.slice(1).map((x, k) => x.at - f[k].at);
+      return [sceneNames[i], { frames: f.length, intervalMedianMs: quantile(g, 0.5), intervalP95Ms: quantile(g, 0.95) }];
+    })),
+    screens,
+  };
+  await page.close();
+  console.log(`web-test: first frame ${figures.firstFrameMs} ms after navigation; story: ${story.length} frames, ` +
+    `work ${figures.storyWorkMs.median.toFixed(2)} ms median (p95 ${figures.storyWorkMs.p95.toFixed(2)}), ` +
+    `frame interval ${figures.storyFrameIntervalMs.median.toFixed(2)} ms median (p95 ${figures.storyFrameIntervalMs.p95.toFixed(2)})`);
+  return figures;
+}
+
+// --- helpers -------------------------------------------------------------------------------
+
+function parseScript(text) {
+  const events = [];
+  text.split('\n').forEach((raw, i) => {
+    const line = raw.replace(/#.*/, '').trim();
+    if (!line) return;
+    const [t, verb, ...rest] = line.split(/\s+/);
+    const ev = { time: Number(t), verb, line: i + 1 };
+    if (verb === 'tap') ev.object = rest.join(' ');
+    else if (verb === 'press' || verb === 'move') [ev.x, ev.y, ev.seconds] = rest.map(Number);
+    else if (verb !== 'release') throw new Error(`playthrough.txt:${i + 1}: unknown verb "${verb}"`);
+    if (!Number.isFinite(ev.time) || ((verb === 'press' || verb === 'move') && !(Number.isFinite(ev.x) && Number.isFinite(ev.y))))
+      throw new Error(`playthrough.txt:${i + 1}: bad line "${raw}"`);
+    if (verb === 'move' && !Number.isFinite(ev.seconds)) ev.seconds = 0;
+    events.push(ev);
+  });
+  return events;
+}
+
+function quantile(values, q) {
+  if (!values.length) return NaN;
+  const v = [...values].sort((a, b) => a - b);
+  return v[Math.min(v.length - 1, Math.floor(q * v.length))];
+}
+
+function sleep(ms) {
+  return new Promise((ok) => setTimeout(ok, ms));
+}
