@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/host.h"
+
 namespace adnet {
 
 namespace {
@@ -10,7 +12,10 @@ constexpr double kSlack = 1e-9;
 bool later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due : a.seq > b.seq; }
 }  // namespace
 
-Courier::Courier(bool lockstep) : lockstep_(lockstep), thread_([this] { run(); }) {}
+// Where the program has no threads of its own (the browser), the due work runs inside advance, on
+// the main thread, in the same order a worker would deliver it.
+Courier::Courier(bool lockstep)
+    : lockstep_(lockstep), thread_(eng::host::hasThreads() ? std::thread([this] { run(); }) : std::thread()) {}
 
 Courier::~Courier() {
   {
@@ -18,7 +23,7 @@ Courier::~Courier() {
     stop_ = true;
   }
   wake_.notify_all();
-  thread_.join();
+  if (thread_.joinable()) thread_.join();
 }
 
 void Courier::at(double due, std::function<void()> work) {
@@ -31,12 +36,17 @@ void Courier::advance(double now) {
   std::unique_lock lock(mutex_);
   now_ = std::max(now_, now);
   uint64_t ticket = ++asked_;
+  if (!thread_.joinable()) {
+    deliverDue(lock);
+    return;
+  }
   wake_.notify_all();
   if (lockstep_) done_.wait(lock, [&] { return answered_ >= ticket; });
 }
 
 void Courier::settle() {
   std::unique_lock lock(mutex_);
+  if (!thread_.joinable()) return;  // advance delivered it all
   done_.wait(lock, [&] { return answered_ >= asked_; });
 }
 
@@ -55,18 +65,22 @@ void Courier::run() {
   for (;;) {
     wake_.wait(lock, [&] { return stop_ || answered_ < asked_; });
     if (stop_) return;
-    uint64_t ticket = asked_;
-    while (!items_.empty() && items_.front().due <= now_ + kSlack) {
-      std::pop_heap(items_.begin(), items_.end(), [](auto& a, auto& b) { return later(a, b); });
-      Item item = std::move(items_.back());
-      items_.pop_back();
-      lock.unlock();
-      item.work();
-      lock.lock();
-    }
-    answered_ = ticket;
+    deliverDue(lock);
     done_.notify_all();
   }
+}
+
+void Courier::deliverDue(std::unique_lock<std::mutex>& lock) {
+  uint64_t ticket = asked_;
+  while (!items_.empty() && items_.front().due <= now_ + kSlack) {
+    std::pop_heap(items_.begin(), items_.end(), [](auto& a, auto& b) { return later(a, b); });
+    Item item = std::move(items_.back());
+    items_.pop_back();
+    lock.unlock();
+    item.work();
+    lock.lock();
+  }
+  answered_ = ticket;
 }
 
 }  // namespace adnet

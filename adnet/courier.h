@@ -39,6 +39,8 @@ class Courier {
     std::function<void()> work;
   };
   void run();
+  // Runs the work due by now_, the lock released around each piece.
+  void deliverDue(std::unique_lock<std::mutex>& lock);
 
   mutable std::mutex mutex_;
   std::condition_variable wake_, done_;

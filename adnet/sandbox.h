@@ -176,6 +176,9 @@ class Sandbox final : public eng::Overlay {
   bool tookPointer() const override { return screen_.tookPointer(); }
   bool pausesGame() const override { return screen_.fullScreenUp(); }
   void draw(eng::Canvas& canvas) const override { screen_.draw(canvas); }
+  bool dismissRect(int screenW, int screenH, eng::ScreenRect& out) const override {
+    return screen_.dismissRect(screenW, screenH, out);
+  }
 
  private:
   SandboxSettings settings_;

@@ -119,6 +119,14 @@ void TestAdScreen::update(double now, const eng::Pointer& pointer, int w, int h)
   if (pressOnBanner_) took_ = true;
 }
 
+bool TestAdScreen::dismissRect(int w, int h, eng::ScreenRect& out) const {
+  if (!current_) return false;
+  bool over = now_ - shownAt_ + kSlack >= current_->show.length;
+  FullScreenLayout l = layout(w, h);
+  out = current_->skippable && !over ? l.skip : l.close;
+  return true;
+}
+
 void TestAdScreen::draw(eng::Canvas& c) const {
   int w = c.width(), h = c.height();
   if (auto b = shownBanner()) {

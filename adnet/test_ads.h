@@ -64,6 +64,9 @@ class TestAdScreen {
 
   void update(double now, const eng::Pointer& pointer, int screenW, int screenH);
   bool tookPointer() const { return took_; }
+  // The button a tap ends the full-screen ad with now: skip before the end of a skippable ad,
+  // close otherwise. False without a full-screen ad.
+  bool dismissRect(int screenW, int screenH, eng::ScreenRect& out) const;
   void draw(eng::Canvas& canvas) const;
 
   // The banner strip's height for a screen: full width, height chosen for the device.

@@ -41,6 +41,8 @@ class Overlay {
   virtual bool pausesGame() const { return false; }
   // Over the drawn world.
   virtual void draw(Canvas& canvas) const = 0;
+  // Where a player taps to end what holds the game (an ad's close or skip), if anything does.
+  virtual bool dismissRect(int /*screenW*/, int /*screenH*/, ScreenRect& /*out*/) const { return false; }
 };
 
 }  // namespace eng

@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/gfx/overlay.h"
 #include "engine/scene/world.h"
 #endif
 
@@ -27,6 +28,7 @@ bool openExternalUrl(const std::string& url, std::string& error) {
 }
 
 bool keepsFiles() { return true; }
+bool hasThreads() { return true; }
 void unlockAudioOnFirstTouch() {}
 void exposeWorld(World*) {}
 void firstFrameDrawn() {}
@@ -62,7 +64,7 @@ std::string stateJson() {
   if (!exposed) return "null";
   const World& w = *exposed;
   nlohmann::json j = {{"scene", w.sceneIndex()}, {"sceneName", w.sceneName()}, {"time", w.time()},
-                      {"scenesLoaded", w.scenesLoaded()}};
+                      {"scenesLoaded", w.scenesLoaded()}, {"paused", w.paused()}};
   return j.dump();
 }
 
@@ -115,6 +117,7 @@ bool openExternalUrl(const std::string& url, std::string& error) {
 }
 
 bool keepsFiles() { return false; }
+bool hasThreads() { return false; }
 void unlockAudioOnFirstTouch() { pageUnlockAudio(); }
 
 void exposeWorld(World* world) {
@@ -162,5 +165,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_press_point(const char*
   eng::Vec2 p = w->camera().worldToScreen(w->pressPoint(obj));
   last = nlohmann::json{{"x", p.x}, {"y", p.y}}.dump();
   return last.c_str();
+}
+#endif
+
+#ifdef __EMSCRIPTEN__
+// Where a tap ends what holds the game paused (a full-screen ad's close or skip), the centre of
+// that button in drawable pixels; null when nothing holds it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_dismiss_point() {
+  static std::string last;
+  eng::World* w = eng::host::exposed;
+  if (!w) return "null";
+  for (eng::Overlay* o : w->overlays()) {
+    eng::ScreenRect r;
+    if (o->pausesGame() && o->dismissRect(w->camera().screenWidth(), w->camera().screenHeight(), r)) {
+      last = nlohmann::json{{"x", r.x + r.w / 2}, {"y", r.y + r.h / 2}}.dump();
+      return last.c_str();
+    }
+  }
+  return "null";
 }
 #endif

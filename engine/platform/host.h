@@ -21,6 +21,9 @@ bool openExternalUrl(const std::string& url, std::string& error);
 // Whether files written now are there at the next run; the browser's files live in memory only.
 bool keepsFiles();
 
+// Whether the program may start threads of its own; the browser build has none.
+bool hasThreads();
+
 // Browsers hold sound back until the player touches the page; from then on it plays.
 void unlockAudioOnFirstTouch();
 
