@@ -75,7 +75,7 @@ web-deps:
 	@tools/web/build_deps.sh $(WEB_ABS)/deps
 
 web: web-deps
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB)/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	@NODE_PATH=/usr/share/nodejs PKG_CONFIG_LIBDIR=$(WEB_ABS)/deps/prefix/lib/pkgconfig emcmake cmake -S . -B $(WEB)/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_PREFIX_PATH=$(WEB_ABS)/deps/prefix -DCMAKE_FIND_ROOT_PATH=$(WEB_ABS)/deps/prefix \
 	  -DWRENCHY_WEB_OUT=$(WEB_ABS) $(CMAKE_FLAGS) > $(WEB).configure.log 2>&1 || { cat $(WEB).configure.log; exit 1; }
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/cmake -j $(JOBS) --target wrenchy

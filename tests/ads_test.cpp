@@ -627,6 +627,38 @@ TEST(AdPause, TheCloseButtonAndSkipAreTappable) {
   EXPECT_EQ(aw.ads().reward, "100 coins");  // skipped: no check
 }
 
+// The page's hook taps where the overlay says an ad ends; each ad must end there.
+TEST(AdPause, TheDismissRectEndsEachAdWhereATapWould) {
+  SandboxSettings s = settings();
+  s.autoOutcomes = false;
+  AdWorld aw(std::move(s));
+  aw.start();
+  eng::Overlay& overlay = aw.sandbox;
+  eng::ScreenRect r;
+  EXPECT_FALSE(overlay.dismissRect(1280, 720, r));  // nothing up: nothing to end
+  auto tapDismiss = [&] {
+    ASSERT_TRUE(overlay.dismissRect(1280, 720, r));
+    aw.world().pointer().press({r.x + r.w / 2, r.y + r.h / 2});
+    aw.hw().step();
+    aw.world().pointer().release();
+    aw.hw().step();
+  };
+  auto layout = adnet::TestAdScreen::layout(1280, 720);
+  aw.ads().ShowInterstitialAd();
+  aw.hw().step(300);
+  ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
+  tapDismiss();
+  EXPECT_EQ(r.x, layout.close.x);
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+
+  aw.ads().ShowBInterstitial();  // skippable: skip until its end
+  aw.hw().step(30);
+  ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
+  tapDismiss();
+  EXPECT_EQ(r.x, layout.skip.x);
+  EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+}
+
 // --- Determinism ----------------------------------------------------------------------------
 
 TEST(AdSandbox, ARunRepeatsToTheFrameAndTheSeedDecidesPartialFill) {

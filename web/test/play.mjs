@@ -170,8 +170,27 @@ async function playThrough() {
 
   const hook = () => page.evaluate(() => window.wrenchy.state());
   const scenes = [];
+  // A full-screen test ad holds the game (its time stands still) until it is closed by a tap,
+  // as a player closes it; the script's game times are unaffected.
+  const ads = [];
+  const closeAd = async (s) => {
+    await sleep(600);  // seen, as a player sees it before the close button
+    if (!ads.length) await page.screenshot({ path: join(shots, 'ad.png') });
+    const p = await page.evaluate(() => window.wrenchy.dismissPoint());
+    if (!check(p, `${s.time.toFixed(2)} s: the game is held but nothing offers to end it`)) throw new Error('stuck under an ad');
+    await page.touchscreen.touchStart(p.x, p.y);
+    await sleep(50);
+    await page.touchscreen.touchEnd();
+    ads.push({ scene: s.scene, time: s.time });
+    for (let i = 0; i < 100 && (await hook()).paused; ++i) await sleep(20);
+  };
   const note = async () => {
-    const s = await hook();
+    let s = await hook();
+    for (let n = 0; s.paused; ++n) {
+      if (!check(n < 5, `${s.time.toFixed(2)} s: an ad does not close when its button is tapped`)) throw new Error('stuck under an ad');
+      await closeAd(s);
+      s = await hook();
+    }
     if (s && scenes[scenes.length - 1] !== s.scene) scenes.push(s.scene);
     return s;
   };
@@ -260,6 +279,7 @@ async function playThrough() {
     storyFrames: story.length,
     storyWorkMs: { median: quantile(story.map((f) => f.ms), 0.5), p95: quantile(story.map((f) => f.ms), 0.95) },
     storyFrameIntervalMs: { median: quantile(gaps, 0.5), p95: quantile(gaps, 0.95) },
+    adsClosed: ads,
     perScene: Object.fromEntries([0, 1, 2, 3].map((i) => {
       const f = frames.filter((x) => x.scene === i);
       const g = f.slice(1).map((x, k) => x.at - f[k].at);
@@ -268,6 +288,7 @@ async function playThrough() {
     screens,
   };
   await page.close();
+  console.log(`web-test: ${ads.length} test ads closed by touch (${ads.map((a) => sceneNames[a.scene]).join(', ')})`);
   console.log(`web-test: first frame ${figures.firstFrameMs} ms after navigation; story: ${story.length} frames, ` +
     `work ${figures.storyWorkMs.median.toFixed(2)} ms median (p95 ${figures.storyWorkMs.p95.toFixed(2)}), ` +
     `frame interval ${figures.storyFrameIntervalMs.median.toFixed(2)} ms median (p95 ${figures.storyFrameIntervalMs.p95.toFixed(2)})`);
