@@ -20,9 +20,9 @@ namespace eng {
 
 namespace {
 
+#ifdef WRENCHY_HAVE_LIBPNG
 constexpr int kFastLevel = 2;
 
-#ifdef WRENCHY_HAVE_LIBPNG
 bool writeRgb(const Image& image, std::FILE* f, std::string& error) {
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   png_infop info = png ? png_create_info_struct(png) : nullptr;

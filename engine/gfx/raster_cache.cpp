@@ -1,4 +1,3 @@
-#include "engine/platform/host.h"
 #include "engine/gfx/raster_cache.h"
 
 #include <SDL.h>
@@ -13,6 +12,7 @@
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/platform/host.h"
 
 namespace eng {
 
