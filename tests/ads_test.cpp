@@ -16,6 +16,7 @@
 #include "engine/tween/tween.h"
 #include "game/ads/AdController.h"
 #include "game/ads/NativeAdPanel.h"
+#include "game/ads/posted.h"
 #include "tests/support/headless_world.h"
 
 using adnet::Sandbox;
@@ -1095,4 +1096,33 @@ TEST(AdsInTheGame, EveryShownButtonStaysClearOfTheBannerStripAtEveryShape) {
       }
       EXPECT_GT(buttons, 0);
     }
+}
+
+// A behaviour whose method a network calls back.
+class Hearer : public eng::Behaviour {
+ public:
+  int heard = 0;
+  void Heard(int n) { heard += n; }
+  ENG_REFLECT(Hearer)
+};
+
+TEST(PostedCallbacks, OneThatComesAfterTheWorldHasEndedIsDroppedNotRun) {
+  std::function<void(const int&)> callback;
+  {
+    HeadlessWorld hw;
+    hw.registry().add<Hearer>();
+    hw.loadJson(R"({"objects": [{"name": "Ads", "behaviours": [{"type": "Hearer"}]}]})");
+    Hearer* hearer = hw.obj("Ads").behaviour<Hearer>();
+    callback = game::posted(*hearer, &Hearer::Heard);
+    std::thread([&] { callback(2); }).join();
+    hw.step();
+    EXPECT_EQ(hearer->heard, 2);
+  }
+  std::thread([&] { callback(3); }).join();  // the networks' threads may still answer
+  HeadlessWorld next;
+  next.registry().add<Hearer>();
+  next.loadJson(R"({"objects": [{"name": "Ads", "behaviours": [{"type": "Hearer"}]}]})");
+  next.step(2);
+  EXPECT_EQ(next.obj("Ads").behaviour<Hearer>()->heard, 0);
+  EXPECT_TRUE(next.log().lines().empty());
 }

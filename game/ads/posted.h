@@ -1,8 +1,10 @@
 #pragma once
 // The ad networks call back on their own threads. Every callback is handed to the main thread
 // through the engine's queue: the behaviour's method runs there, in arrival order, one at a
-// time, and only while the behaviour still lives.
+// time, and only while the behaviour still lives. A callback after the world has ended (networks
+// answer at any moment, shutdown included) is dropped by the queue, which the callback keeps.
 #include <functional>
+#include <memory>
 #include <type_traits>
 
 #include "engine/behaviour/behaviour.h"
@@ -13,7 +15,7 @@ namespace game {
 template <class T, class... P>
 auto posted(T& self, void (T::*method)(P...)) {
   eng::BehaviourRef<T> ref(&self);
-  eng::MainThreadQueue* queue = &self.world().mainThread();
+  std::shared_ptr<eng::MainThreadQueue> queue = self.world().mainThreadQueue();
   return [ref, queue, method](const std::decay_t<P>&... args) {
     queue->post([ref, method, ... copies = std::decay_t<P>(args)] {
       if (T* target = ref.get()) (target->*method)(copies...);
