@@ -459,6 +459,8 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
     "animator": {"clips": [{"name": "a", "fps": 0.01, "frames": ["images/star.svg"]}, {"name": "b", "fps": 1000,
                  "frames": ["images/star.svg"]}]},
     "sound": {"clip": "sounds/click.wav", "volume": 0},
+    "button": {"handler": "Spin_ButtonBtnAction", "pressedScale": 2, "pressedTint": [0, 0, 0, 1],
+               "disabledTint": [1000, 1000, 1000, 1], "hold": 10},
     "particles": {"duration": 3600, "emissionRate": 10000, "burst": 5000, "lifetime": 0.01, "lifetimeJitter": 1,
                   "speed": -1000, "speedJitter": 0, "direction": -3600, "spread": 360, "gravity": [0, -1000, 1000],
                   "spawnArea": [0, 1000], "startSize": 100, "endSize": 0, "spinSpeed": 10000, "startColor": [0, 0, 0],
@@ -485,6 +487,7 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
   EXPECT_EQ(o.collider2D->radius, 10000);
   EXPECT_EQ(desc.objects.at(1).collider2D->size.x, 10000);
   EXPECT_EQ(desc.camera.orthoSize, 1000);
+  EXPECT_EQ(o.button->disabledTint.r, 1000);
 }
 
 TEST(AssetPaths, ALinkInsideTheAssetsThatLeadsOutIsRefusedAndOneThatStaysInsideIsFollowed) {

@@ -21,8 +21,8 @@ using json = nlohmann::json;
 
 // The range of every number a scene file gives, the one place where they are set: a number the
 // engine cannot live with (a negative frame rate, a million particles, an integer past int) is an
-// error at load, like a wrong type. Keyed by the reader's section and the key; a reader that asks
-// for a number without a line here is a bug of the loader and throws std::logic_error.
+// error at load, like a wrong type. Keyed by the reader's section and the key; a number read
+// without a line here is refused with an error that says so (a new field needs its line).
 struct NumberRange {
   std::string_view section, key;
   double min, max;
@@ -63,6 +63,7 @@ constexpr NumberRange kNumberRanges[] = {
     {"particles", "bounce", 0, 10},
     {"button", "pressedScale", 0, 2, "a number", true},
     {"button", "pressedTint", -1e3, 1e3},
+    {"button", "disabledTint", -1e3, 1e3},
     {"button", "hold", 0, 10, "seconds"},
     {"light", "color", -1e3, 1e3},
     {"light", "intensity", 0, 100},
@@ -93,10 +94,11 @@ constexpr NumberRange kNumberRanges[] = {
     {"fields", "vector3", -1e6, 1e6},
 };
 
-const NumberRange& rangeOf(std::string_view section, std::string_view key) {
+// Null when the table has no line for it.
+const NumberRange* rangeOf(std::string_view section, std::string_view key) {
   for (const NumberRange& r : kNumberRanges)
-    if (r.section == section && r.key == key) return r;
-  throw std::logic_error("the scene loader has no range for " + std::string(section) + "." + std::string(key));
+    if (r.section == section && r.key == key) return &r;
+  return nullptr;
 }
 
 // A bound as a person writes it: 1000, 0.01, 2147483647, 1e+06.
@@ -107,7 +109,9 @@ std::string bound(double v) {
 }
 
 // One JSON number checked against its range; the message when it is outside, empty when not.
-std::string outOfRange(const json& v, const NumberRange& r, bool whole) {
+std::string outOfRange(const json& v, const NumberRange* range, bool whole) {
+  if (!range) return "the engine gives this number no range yet (kNumberRanges in engine/scene/scene_file.cpp)";
+  const NumberRange& r = *range;
   double d;
   if (whole && v.is_number_unsigned()) d = static_cast<double>(v.get<uint64_t>());
   else if (whole) d = static_cast<double>(v.get<int64_t>());
@@ -173,7 +177,7 @@ class Reader {
   std::vector<float> floats(const char* key, size_t minN, size_t maxN) const {
     const json& a = at(key);
     if (!a.is_array() || a.size() < minN || a.size() > maxN) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
-    const NumberRange& range = rangeOf(section_, key);
+    const NumberRange* range = rangeOf(section_, key);
     std::vector<float> out;
     for (size_t i = 0; i < a.size(); ++i) {
       if (!a[i].is_number()) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
