@@ -744,3 +744,35 @@ TEST(Mixer, AClipWhoseHeaderClaimsMoreThanTheFileHoldsPlaysForWhatItHoldsWithOne
 }
 
 }  // namespace
+
+// Off-screen sprites are skipped before the renderer turns them; one whose origin is off screen
+// but whose turned picture reaches in must still be drawn, and one wholly out must leave no trace.
+TEST(Display, ASpriteTurnedInFromOffScreenIsDrawnAndOneWhollyOutIsNot) {
+  float ppu = 0;
+  {
+    Stage s;
+    s.draw();  // the camera learns the screen
+    ppu = s.world->camera().pixelsPerUnit();
+  }
+  float left = -240 / ppu;  // the screen's left edge in world units
+  struct Case {
+    const char* what;
+    float rotation;
+    Vec3 probe;  // along the bar, on screen
+    bool drawn;
+  } cases[] = {
+      {"level: reaches in", 0, {left + 2.5f, 0, 0}, true},
+      {"turned 30: its far end reaches in above", 30, {left - 1 + 4.0f * 0.866f, 4.0f * 0.5f, 0}, true},
+      {"turned 180: lies wholly off screen", 180, {left + 0.3f, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    Stage t;
+    GameObject o = t.sprite("bar", "images/blue_square.svg", {left - 1, 0, 0});
+    o.sprite().pivot = {0, 0.5f};
+    o.sprite().size = {6, 0.4f};
+    o.setLocalEulerAngles({0, 0, c.rotation});
+    t.draw();
+    ASSERT_LT(t.world->camera().worldToScreen({left - 1, 0, 0}).x, 0) << c.what << ": its origin is off screen";
+    EXPECT_EQ(near(t.at(c.probe), kBlue), c.drawn) << c.what << " " << t.at(c.probe);
+  }
+}

@@ -480,6 +480,13 @@ void SdlDisplay::drawImage(const CachedTexture& tex, const Placement& p, Vec2 si
   SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
   SDL_SetTextureAlphaMod(tex.texture, channel(color.a));
   if (trace::on()) trace::copy(renderer_, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  // Wholly off screen, whatever its turn: the renderer would rotate it and then clip it all away.
+  // The circle round the turning point through the farthest corner holds every turn; a pixel
+  // of margin for the linear filter.
+  float reach = std::hypot(std::max(centre.x, std::abs(w) - centre.x), std::max(centre.y, std::abs(h) - centre.y)) + 2;
+  if (p.origin.x + reach < 0 || p.origin.y + reach < 0 || p.origin.x - reach > camera_->screenWidth() ||
+      p.origin.y - reach > camera_->screenHeight())
+    return;
   SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, -p.angle, &centre,
                     flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
 }
