@@ -776,3 +776,34 @@ TEST(Display, ASpriteTurnedInFromOffScreenIsDrawnAndOneWhollyOutIsNot) {
     EXPECT_EQ(near(t.at(c.probe), kBlue), c.drawn) << c.what << " " << t.at(c.probe);
   }
 }
+
+// Every picture a scene can show is rasterised in the frame of its load: one that waits hidden
+// (inactive, or at a zero scale to pop in) is ready before it first appears. Seen through the
+// raster folder, which holds one file per raster made.
+TEST(Display, ALoadedSceneHasEveryPictureRasterisedInItsFirstFrame) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  std::filesystem::path folder = test::tempPath("warm_rasters");
+  std::filesystem::remove_all(folder);
+  eng::Registry registry;
+  eng::World world(registry, eng::WorldConfig{kData, 1});
+  eng::DisplayOptions options;
+  options.window = false;
+  options.softwareRenderer = true;
+  options.width = 480;
+  options.height = 270;
+  options.rasterCache = folder.string();
+  auto display = eng::Display::open(options, kData, world.log());
+  ASSERT_NE(display, nullptr);
+  world.loadSceneJson(R"({"objects": [
+    {"name": "Shown", "components": {"sprite": {"image": "images/blue_square.svg"}}},
+    {"name": "Waiting", "active": false, "components": {"sprite": {"image": "images/red_square.svg"}}},
+    {"name": "Popping", "scale": [0, 0, 1], "components": {"sprite": {"image": "images/white_square.svg"}}}
+  ]})");
+  ASSERT_TRUE(world.loadPending());
+  world.step(1.0 / 60);
+  display->render(world);
+  size_t files = 0;
+  for (auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
+  EXPECT_EQ(files, 3u);
+  std::filesystem::remove_all(folder);
+}

@@ -104,6 +104,7 @@ class SdlDisplay final : public Display {
   void resetCaches();
   void makeGlow();
   void collect(World& world);
+  void warm(World& world);
   void drawImage(const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX, Color color);
   void drawProjected(const DrawItem& item, World& world);
   void drawSprite(const DrawItem& item, World& world);
@@ -135,6 +136,8 @@ class SdlDisplay final : public Display {
   std::unique_ptr<TextRenderer> text_;
   SDL_Texture* glow_ = nullptr;
   const Camera* camera_ = nullptr;  // of the world being drawn
+  uint64_t warmedLoads_ = 0;        // the scene load warm() last ran for
+  uint32_t warmedWorld_ = 0;
 
   std::vector<DrawItem> items_;
   std::vector<GameObject> order_;
@@ -432,6 +435,11 @@ void SdlDisplay::render(World& world) {
   Camera& cam = world.camera();
   cam.setScreen(w, h);
   camera_ = &cam;
+  if (world.scenesLoaded() != warmedLoads_ || world.serial() != warmedWorld_) {
+    warmedLoads_ = world.scenesLoaded();
+    warmedWorld_ = world.serial();
+    warm(world);
+  }
   onTarget_ = drawToTarget_ && keepNext_;
   keepNext_ = false;
   if (onTarget_) {
@@ -464,6 +472,33 @@ void SdlDisplay::render(World& world) {
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   textures_->endFrame();
   text_->endFrame();
+}
+
+// Every picture a freshly loaded scene can show, rasterised in the frame of its load at the size it
+// has now (a picture that pops in from a zero scale at its own size), so the frames after a load
+// do not stall on a raster.
+void SdlDisplay::warm(World& world) {
+  float ppu = camera_->pixelsPerUnit();
+  world.forEachObject([&](SlotId id, ObjectData& d) {
+    if (!d.sprite && !d.uiImage && !d.particles) return;
+    Placement p;
+    if (!place(world.worldMatrix(id), *camera_, p)) p.sx = p.sy = 1;
+    auto want = [&](const std::string& image, Vec2 size) {
+      if (!image.empty() && size.x != 0 && size.y != 0)
+        textures_->get(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
+    };
+    if (d.sprite) {
+      want(d.sprite->image, d.sprite->size);
+      if (d.animator)
+        for (const AnimationClip& clip : d.animator->clips)
+          for (const std::string& frame : clip.frames) want(frame, d.sprite->size);
+    }
+    if (d.uiImage) want(d.uiImage->texture, d.uiImage->size);
+    if (d.particles && !d.particles->image.empty()) {
+      float biggest = std::max(d.particles->startSize, d.particles->endSize) * 1.25f * ppu;
+      textures_->get(d.particles->image, biggest, biggest, world.log());
+    }
+  });
 }
 
 // A picture of `size` world units with its pivot at the object, turned and scaled as placed.
