@@ -115,7 +115,8 @@ std::unique_ptr<AudioBackend> openMixer(const std::string& assetRoot, Log& log) 
   }
   if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     log.warning(std::string("audio device unavailable: ") + Mix_GetError() + "; running silent");
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    // The subsystem stays up: quitting it here waits for SDL's device thread (about 100 ms), on
+    // the way to the first frame; the process's end takes it down.
     return nullptr;
   }
   return std::make_unique<SdlMixer>(assetRoot, log);
