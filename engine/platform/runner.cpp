@@ -74,7 +74,7 @@ class PerfMarks {
       report();
       loads_ = world.scenesLoaded();
       scene_ = world.sceneName();
-      loadedAt_ = world.time();
+      loadedAt_ = world.runTime();
       loadNs_ = workNs;
       watching_ = true;
       longest_ = 0;
@@ -82,11 +82,14 @@ class PerfMarks {
       return;  // the loading frame itself is the load, reported apart
     }
     if (!watching_) return;
-    if (world.time() - loadedAt_ > 1.0 + 1e-9) {
+    if (world.runTime() - loadedAt_ > 1.0 + 1e-9) {
       report();
       return;
     }
-    longest_ = std::max(longest_, workNs);
+    if (workNs > longest_) {
+      longest_ = workNs;
+      longestAt_ = world.runTime();
+    }
     ++counted_;
   }
 
@@ -108,8 +111,8 @@ class PerfMarks {
   void report() {
     if (!watching_) return;
     watching_ = false;
-    std::fprintf(stderr, "perf load %s load-ns %lld frames %d longest-ns %lld\n", scene_.empty() ? "-" : scene_.c_str(),
-                 loadNs_, counted_, longest_);
+    std::fprintf(stderr, "perf load %s load-ns %lld frames %d longest-ns %lld at %.3f\n",
+                 scene_.empty() ? "-" : scene_.c_str(), loadNs_, counted_, longest_, longestAt_);
   }
 
   bool on_ = std::getenv("WRENCHY_PERF_MARKS") != nullptr;
@@ -121,6 +124,7 @@ class PerfMarks {
   double loadedAt_ = 0;
   bool watching_ = false;
   long long longest_ = 0, loadNs_ = 0;
+  double longestAt_ = 0;  // run time of the longest frame
   int counted_ = 0;
 };
 
