@@ -43,8 +43,12 @@ std::string copied(const nlohmann::json& scene, int copies) {
   out["objects"] = nlohmann::json::array();
   for (int c = 0; c < copies; ++c)
     for (nlohmann::json o : scene["objects"]) {
+      // In rows of 32, well inside the range a scene file may place things.
       nlohmann::json p = o.value("position", nlohmann::json::array({0.0, 0.0, 0.0}));
-      if (p.is_array() && !p.empty() && p[0].is_number()) p[0] = p[0].get<double>() + kApart * c;
+      if (p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number()) {
+        p[0] = p[0].get<double>() + kApart * (c % 32);
+        p[1] = p[1].get<double>() + kApart * (c / 32);
+      }
       o["position"] = p;
       out["objects"].push_back(o);
     }
@@ -114,6 +118,12 @@ int main(int argc, char** argv) {
     eng::World world(registry, eng::WorldConfig{assets, 1});
     world.loadSceneJson(copied(scene, n), sceneFile);
     world.step(kStep);
+    if (world.objectCount() == 0) {
+      for (auto& l : world.log().lines())
+        if (l.level == eng::LogLevel::Error) std::fprintf(stderr, "wrenchy_logic: %s\n", l.text.c_str());
+      std::fprintf(stderr, "wrenchy_logic: %d copies of %s did not load\n", n, sceneFile.c_str());
+      return 1;
+    }
     // A second in, so every start-up tween and sequence is running.
     for (int f = 0; f < 60; ++f) world.step(kStep);
     std::vector<long long> times;
