@@ -158,9 +158,25 @@ TEST_F(Physics, RemovingAColliderRemovesItsBodyAndASceneLoadStartsAFreshWorld) {
   hw.obj("Tool").data().collider2D.reset();
   hw.step();
   EXPECT_EQ(hw.world().physics2d().bodyCount(), 1u);
-  hw.loadJson(R"({"objects": [{"name": "Only", "components": {"collider2D": {"circle": 1}}}]})");
+  hw.loadJson(R"({"objects": [{"name": "Only", "components": {"collider2D": {"circle": 1, "body": "moving"}}}]})");
   hw.step();
   EXPECT_EQ(hw.world().physics2d().bodyCount(), 1u);
+}
+
+TEST_F(Physics, AStaticZoneMovedWhileNothingMovesIsWhereItStandsOnceSomethingDoes) {
+  // Static colliders are left alone while no body can meet them; the first moving one must still
+  // find the zone where code has put it meanwhile.
+  load(R"([
+    {"name": "Zone", "components": {"collider2D": {"box": [1, 1], "trigger": true}}, "behaviours": [{"type": "Zone"}]},
+    {"name": "Tool", "position": [5, 0, 0]}
+  ])");
+  hw.obj("Zone").setPosition({5, 0, 0});
+  hw.step(3);
+  auto& tool = hw.obj("Tool").data().collider2D;
+  tool = std::make_unique<eng::Collider2D>();
+  tool->body = eng::Collider2D::Body::Moving;
+  hw.step();
+  EXPECT_EQ(entries(hw.log()), std::vector<std::string>{"entered Zone by Tool"});
 }
 
 TEST_F(Physics, ASimulatedBodyFallsOntoStaticGroundAndStaysThere) {

@@ -192,9 +192,31 @@ struct Physics2D::Impl : b2ContactListener {
     }
   }
 
+  // A static collider's body stays as it is this step: it cannot meet anything until something moves.
+  void keep(SlotId id) {
+    if (id.index >= bodies.size()) return;
+    Body& b = bodies[id.index];
+    if (b.body && b.gen != id.gen) destroy(b);
+    b.seen = stepNo;
+  }
+
   void step(float dt) {
     ++stepNo;
-    world.forEachObject([this](SlotId id, ObjectData& d) { sync(id, d); });
+    // Two static colliders never meet, so while no collider moves the static ones need not follow
+    // their objects (a screen of pulsing buttons would otherwise rebuild their shapes every frame).
+    statics.clear();
+    bool anyMoves = false;
+    world.forEachObject([this, &anyMoves](SlotId id, ObjectData& d) {
+      if (d.collider2D && d.collider2D->body == Collider2D::Body::Static) {
+        statics.push_back(id);
+        keep(id);
+        return;
+      }
+      anyMoves |= d.collider2D != nullptr;
+      sync(id, d);
+    });
+    if (anyMoves)
+      for (SlotId id : statics) sync(id, *world.data(id));
     for (auto& b : bodies)
       if (b.body && b.seen != stepNo) destroy(b);  // its object is gone
     box->Step(dt, 8, 3);
@@ -207,6 +229,7 @@ struct Physics2D::Impl : b2ContactListener {
   std::unique_ptr<b2World> box;
   std::vector<Body> bodies;  // by object slot index
   std::vector<std::pair<SlotId, SlotId>> events;  // (trigger, entering), in Box2D's order
+  std::vector<SlotId> statics;                    // this step's static colliders
   uint64_t stepNo = 0;
 };
 
