@@ -4,21 +4,11 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/behaviour/registry.h"
 #include "engine/scene/world.h"
-#include "game/registry.h"
+#include "tools/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static eng::Registry registry = [] {
-    eng::Registry r;
-    game::registerBehaviours(r);
-    return r;
-  }();
-  static eng::World* world = [] {
-    auto* w = new eng::World(registry, {WRENCHY_ASSET_DIR, 1});
-    w->setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
-    return w;
-  }();
+  eng::World* world = &fuzzWorld();
   world->loadSceneJson(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
   world->loadPending();
   // Frame animation and particles run whether or not the file asked them to play on load.

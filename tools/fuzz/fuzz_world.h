@@ -1,0 +1,20 @@
+#pragma once
+// The one game world a fuzz target feeds, made on first use and kept for the process: building a
+// world per input would spend the run on start-up instead of on the inputs.
+#include "engine/behaviour/registry.h"
+#include "engine/scene/world.h"
+#include "game/registry.h"
+
+inline eng::World& fuzzWorld() {
+  static eng::Registry registry = [] {
+    eng::Registry r;
+    game::registerBehaviours(r);
+    return r;
+  }();
+  static eng::World* world = [] {
+    auto* w = new eng::World(registry, {WRENCHY_ASSET_DIR, 1});
+    w->setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
+    return w;
+  }();
+  return *world;
+}
