@@ -997,36 +997,20 @@ TEST(AdsInTheGame, TheWholeGameScriptStillPlaysWithTheControllerLive) {
 
 // --- The game binary with its sandbox ---------------------------------------------------------
 
-namespace {
-
-std::string runGame(const std::string& args, int& status) {
-  std::string cmd = std::string(WRENCHY_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int s = pclose(p);
-  status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  return out;
-}
-
-}  // namespace
-
 TEST(AdsInTheGame, TheHeadlessGameRepeatsWithItsAdsAndABadSettingsFileMeansNoAds) {
   auto script = test::tempPath("ads_script.txt");
   std::ofstream(script) << "2 tap ShowRewardedAd\n2.5 tap ShowBInterstitial\n";
-  int status = 0;
   std::string args = "--headless --scene ads --seconds 6 --log - --script " + script.string();
-  std::string first = runGame(args, status);
+  auto [status, first] = test::runGame(args);
   ASSERT_EQ(status, 0) << first;
-  EXPECT_EQ(runGame(args, status), first);
+  EXPECT_EQ(test::runGame(args).out, first);
   EXPECT_NE(first.find("2.033\tinfo\t give 100 coins to player\n"), std::string::npos) << first;
   EXPECT_NE(first.find("info\tHandleAdLoaded event received"), std::string::npos) << first;
 
   auto bad = test::tempPath("bad_ads.json");
   std::ofstream(bad) << R"({"networkA": {"rewarded": {"length": -1}}})";
-  std::string out = runGame("--headless --scene ads --seconds 3 --log - --ads " + bad.string(), status);
-  EXPECT_EQ(status, 0) << out;
+  auto [badStatus, out] = test::runGame("--headless --scene ads --seconds 3 --log - --ads " + bad.string());
+  EXPECT_EQ(badStatus, 0) << out;
   std::string error = bad.string() + ": /networkA/rewarded/length: expected a number from 0 to 3600; running with no ads";
   EXPECT_NE(out.find("0.000\terror\t" + error), std::string::npos) << out;
   EXPECT_EQ(out.find("event received"), std::string::npos) << out;  // no network answers

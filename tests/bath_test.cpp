@@ -17,13 +17,9 @@ using eng::Vec3;
 using json = nlohmann::json;
 
 std::string run(const std::string& args) {
-  std::string cmd = std::string(WRENCHY_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  EXPECT_EQ(pclose(p), 0) << out;
-  return out;
+  test::Run r = test::runGame(args);
+  EXPECT_EQ(r.status, 0) << r.out;
+  return r.out;
 }
 
 const json& object(const json& dump, const std::string& name) {

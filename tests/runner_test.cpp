@@ -14,20 +14,8 @@
 
 namespace {
 
-struct Result {
-  int status;
-  std::string out;
-};
-
-Result runWrenchy(const std::string& args) {
-  std::string cmd = std::string(WRENCHY_BINARY) + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
-  int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
+using Result = test::Run;
+using test::runGame;
 
 std::filesystem::path temp(const std::string& name) { return test::tempPath(name); }
 
@@ -35,7 +23,7 @@ std::filesystem::path temp(const std::string& name) { return test::tempPath(name
 
 TEST(Runner, RunsTheDemoWithLogAndADumpThatAJsonParserReads) {
   auto dump = temp("dump.json");
-  Result r = runWrenchy("--headless --scene demo --seconds 2 --log - --dump 1=" + dump.string());
+  Result r = runGame("--headless --scene demo --seconds 2 --log - --dump 1=" + dump.string());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("0.000\tinfo\tdemo started\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("2.000\tinfo\ttick 2\n"), std::string::npos) << r.out;
@@ -56,7 +44,7 @@ TEST(Runner, RunsTheDemoWithLogAndADumpThatAJsonParserReads) {
 TEST(Runner, AScriptTapReachesTheButton) {
   auto script = temp("tap.txt");
   std::ofstream(script) << "# reverse the wheel\n0.5 tap Spin_Button\n";
-  Result r = runWrenchy("--headless --scene demo --seconds 1 --log - --script " + script.string());
+  Result r = runGame("--headless --scene demo --seconds 1 --log - --script " + script.string());
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("info\tspin reversed"), std::string::npos) << r.out;
 }
@@ -88,7 +76,7 @@ TEST(Runner, BadArgumentsAndScriptsStopBeforeTheRunWithAClearMessage) {
       {"--headless --no-such-flag", "--no-such-flag", 2},
   };
   for (auto& c : cases) {
-    Result r = runWrenchy(c.args);
+    Result r = runGame(c.args);
     EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.message), std::string::npos) << c.args << "\n" << r.out;
     EXPECT_EQ(r.out.find("terminate called"), std::string::npos) << c.args;
@@ -103,7 +91,7 @@ TEST(Runner, AFirstSceneThatCannotLoadIsOneLineNamingWhy) {
       {"--headless --scene nowhere --seconds 1", "wrenchy: no scene named \"nowhere\" in the build list\n"},
   };
   for (auto& c : cases) {
-    Result r = runWrenchy(c.args);
+    Result r = runGame(c.args);
     EXPECT_EQ(r.status, 1) << c.args;
     EXPECT_EQ(r.out.rfind(c.line, 0), 0u) << c.args << "\n" << r.out;
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << c.args << "\n" << r.out;
@@ -118,12 +106,8 @@ TEST(Runner, WithoutAScreenTheGameSaysSoInOneLineAndRunsHeadless) {
   // No session at all: the windowing library's own complaint (no runtime folder) stays quiet.
   std::string cmd = "cd " + dir.string() + " && env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER " +
                     std::string(WRENCHY_BINARY) + " --seconds 0.5 2>&1 >/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string err;
-  char buf[4096];
-  while (size_t n = fread(buf, 1, sizeof buf, p)) err.append(buf, n);
-  int status = pclose(p);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << err;
+  auto [status, err] = test::runShell(cmd);
+  EXPECT_EQ(status, 0) << err;
   EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
   EXPECT_EQ(err.rfind("wrenchy: ", 0), 0u) << err;
   EXPECT_NE(err.find("running headless instead"), std::string::npos) << err;
@@ -156,11 +140,11 @@ TEST(Runner, AStoryboardCanStartLaterInTheRun) {
     return (h[16] << 24) | (h[17] << 16) | (h[18] << 8) | h[19];
   };
   auto all = temp("board_all.png"), late = temp("board_late.png");
-  ASSERT_EQ(runWrenchy("--headless --scene demo --seconds 3 --storyboard " + all.string()).status, 0);
-  Result r = runWrenchy("--headless --scene demo --seconds 3 --from 2 --storyboard " + late.string());
+  ASSERT_EQ(runGame("--headless --scene demo --seconds 3 --storyboard " + all.string()).status, 0);
+  Result r = runGame("--headless --scene demo --seconds 3 --from 2 --storyboard " + late.string());
   ASSERT_EQ(r.status, 0) << r.out;
   int wAll = pngWidth(all), wLate = pngWidth(late);
   EXPECT_GT(wAll, 0);
   EXPECT_LT(wLate, wAll);
-  EXPECT_NE(runWrenchy("--headless --scene demo --seconds 3 --from -1 --storyboard " + late.string()).status, 0);
+  EXPECT_NE(runGame("--headless --scene demo --seconds 3 --from -1 --storyboard " + late.string()).status, 0);
 }

@@ -1,6 +1,9 @@
 #include "tests/support/headless_world.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
 
 #include <fstream>
 #include <sstream>
@@ -11,6 +14,18 @@
 namespace test {
 
 std::string assetRoot() { return WRENCHY_ASSET_DIR; }
+
+Run runShell(const std::string& command) {
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return {-1, "cannot start: " + command};
+  std::string out;
+  char buf[4096];
+  while (size_t n = fread(buf, 1, sizeof buf, p)) out.append(buf, n);
+  int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
+}
+
+Run runGame(const std::string& args) { return runShell(std::string(WRENCHY_BINARY) + " " + args + " 2>&1"); }
 
 std::filesystem::path tempPath(const std::string& name) {
   return std::filesystem::temp_directory_path() / ("wrenchy_" + std::to_string(getpid()) + "_" + name);

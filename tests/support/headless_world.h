@@ -20,6 +20,15 @@ inline std::ostream& operator<<(std::ostream& os, const Vec3& v) {
 namespace test {
 
 std::string assetRoot();
+
+// A shell command's exit status (-1 when it did not exit) and what it printed.
+struct Run {
+  int status;
+  std::string out;
+};
+Run runShell(const std::string& command);
+// The game binary with these arguments; standard error joins standard output.
+Run runGame(const std::string& args);
 // A file name of this test process's own under the temporary folder.
 std::filesystem::path tempPath(const std::string& name);
 
