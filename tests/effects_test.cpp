@@ -32,12 +32,7 @@ int frameAt(double t) { return static_cast<int>(std::ceil(t / kStep - 1e-6)); }
 
 float gap(Vec3 a, Vec3 b) { return std::max({std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)}); }
 
-std::vector<std::string> errors(const eng::Log& log) {
-  std::vector<std::string> out;
-  for (auto& l : log.lines())
-    if (l.level == eng::LogLevel::Error) out.push_back(l.text);
-  return out;
-}
+using test::errors;
 
 std::string scene(const std::string& objects) { return R"({"objects": [)" + objects + "]}"; }
 

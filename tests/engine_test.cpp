@@ -22,12 +22,7 @@ std::vector<std::string> texts(const eng::Log& log) {
   return out;
 }
 
-std::vector<std::string> errors(const eng::Log& log) {
-  std::vector<std::string> out;
-  for (auto& l : log.lines())
-    if (l.level == eng::LogLevel::Error) out.push_back(l.text);
-  return out;
-}
+using test::errors;
 
 double timeOf(const eng::Log& log, const std::string& text) {
   for (auto& l : log.lines())

@@ -22,12 +22,7 @@ std::string scene(const std::string& objects, const std::string& camera = "") {
   return R"({"objects": [)" + objects + "]" + (camera.empty() ? "" : R"(, "camera": )" + camera) + "}";
 }
 
-std::vector<std::string> errors(const eng::Log& log) {
-  std::vector<std::string> out;
-  for (auto& l : log.lines())
-    if (l.level == eng::LogLevel::Error) out.push_back(l.text);
-  return out;
-}
+using test::errors;
 
 // Writes every particleHit it gets as "frame:name".
 class HitLog : public eng::Behaviour {

@@ -30,11 +30,7 @@ std::vector<std::string> entries(const eng::Log& log) {
   return out;
 }
 
-int errorCount(const eng::Log& log) {
-  int n = 0;
-  for (auto& l : log.lines()) n += l.level == eng::LogLevel::Error;
-  return n;
-}
+using test::errorCount;
 
 struct Physics : ::testing::Test {
   HeadlessWorld hw;

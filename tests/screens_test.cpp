@@ -28,11 +28,7 @@ std::vector<double> timesOf(const eng::Log& log, const std::string& text) {
   return out;
 }
 
-int errorCount(const eng::Log& log) {
-  int n = 0;
-  for (auto& l : log.lines()) n += l.level == eng::LogLevel::Error;
-  return n;
-}
+using test::errorCount;
 
 size_t tweensOn(HeadlessWorld& hw, const std::string& name) { return hw.world().tweens().running(hw.obj(name).id()).size(); }
 

@@ -19,11 +19,7 @@ namespace {
 
 constexpr double kFrame = HeadlessWorld::kStep;
 
-int errorCount(const eng::Log& log) {
-  int n = 0;
-  for (auto& l : log.lines()) n += l.level == eng::LogLevel::Error;
-  return n;
-}
+using test::errorCount;
 
 std::vector<double> timesOf(const eng::Log& log, const std::string& text) {
   std::vector<double> out;

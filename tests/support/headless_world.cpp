@@ -15,6 +15,15 @@ namespace test {
 
 std::string assetRoot() { return WRENCHY_ASSET_DIR; }
 
+std::vector<std::string> errors(const eng::Log& log) {
+  std::vector<std::string> out;
+  for (auto& l : log.lines())
+    if (l.level == eng::LogLevel::Error) out.push_back(l.text);
+  return out;
+}
+
+int errorCount(const eng::Log& log) { return static_cast<int>(errors(log).size()); }
+
 Run runShell(const std::string& command) {
   FILE* p = popen(command.c_str(), "r");
   if (!p) return {-1, "cannot start: " + command};

@@ -6,6 +6,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "engine/behaviour/registry.h"
 #include "engine/scene/world.h"
@@ -20,6 +21,10 @@ inline std::ostream& operator<<(std::ostream& os, const Vec3& v) {
 namespace test {
 
 std::string assetRoot();
+
+// The error lines of a debug log, and how many there are.
+std::vector<std::string> errors(const eng::Log& log);
+int errorCount(const eng::Log& log);
 
 // A shell command's exit status (-1 when it did not exit) and what it printed.
 struct Run {
