@@ -2,19 +2,36 @@
 # Builds the libraries the web build links (SDL2 and its image, mixer and ttf libraries, freetype,
 # Box2D, Bullet, and the header-only JSON and command-line libraries) with emscripten, from Debian's
 # own source packages, into one prefix. emscripten's download ports cannot reach the network here.
-# The prefix is built once: a stamp holding this script's checksum says it is complete.
-# Usage: tools/web/build_deps.sh DEPS_DIR   (the prefix is DEPS_DIR/prefix)
+# The prefix is built once per version of this script and of SDL2's seeded checks, in the user's
+# cache folder (WRENCHY_CACHE, default ~/.cache/wrenchy), so a fresh clone on a machine that built it
+# before reuses it; DEPS_DIR/prefix links to it. A stamp written last says a prefix is complete.
+# Usage: tools/web/build_deps.sh DEPS_DIR
 set -euo pipefail
 deps=$(realpath -m "${1:?usage: build_deps.sh DEPS_DIR}")
 script="$(realpath "$0")"
-prefix="$deps/prefix"
+seed="$(dirname "$script")/sdl2_checks.cmake"
+key=$(cat "$script" "$seed" | sha256sum | cut -c1-16)
+cache=$(realpath -m "${WRENCHY_CACHE:-${XDG_CACHE_HOME:-${HOME:-/nonexistent}/.cache}/wrenchy}/web-deps")
+mkdir -p "$cache" 2> /dev/null || cache="$deps/cache"  # no writable home: the build folder keeps it
+store="$cache/$key"
+prefix="$store/prefix"
 stamp="$prefix/.complete"
-want=$(sha256sum "$script" | cut -d' ' -f1)
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$want" ]; then exit 0; fi
+link() {
+  mkdir -p "$deps"
+  [ -L "$deps/prefix" ] || rm -rf "$deps/prefix"
+  ln -sfn "$prefix" "$deps/prefix"
+}
+if [ -f "$stamp" ]; then link; exit 0; fi
+
+mkdir -p "$cache"
+# One builder at a time per machine; whoever waited finds the prefix done.
+exec 9> "$cache/.lock"
+flock 9
+if [ -f "$stamp" ]; then link; exit 0; fi
 
 start=$(date +%s)
-rm -rf "$prefix" "$deps/build"
-mkdir -p "$deps/src" "$deps/build" "$prefix"
+rm -rf "$prefix" "$store/build"
+mkdir -p "$cache/src" "$store/build" "$prefix"
 export NODE_PATH=/usr/share/nodejs  # the linker's acorn lives there; the image's node does not look there
 jobs=$(nproc 2>/dev/null || echo 2)
 
@@ -25,18 +42,23 @@ for s in "${sources[@]}"; do
   case $s in
     libsdl2) pat=libsdl2-2* ;; *) pat="$s" ;;
   esac
-  [ -n "$(find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name "$pat-[0-9]*")" ] || need+=("$s")
+  [ -n "$(find "$cache/src" -maxdepth 1 -mindepth 1 -type d -name "$pat-[0-9]*")" ] || need+=("$s")
 done
 if [ ${#need[@]} -gt 0 ]; then
   echo "web dependencies: fetching Debian sources: ${need[*]}"
-  (cd "$deps/src" && apt-get source -qq "${need[@]}" > "$deps/apt-source.log" 2>&1) || {
-    cat "$deps/apt-source.log"
+  # Unpacked aside and moved in whole, so a run cut short leaves no half source tree behind.
+  fetch=$(mktemp -d "$cache/fetch.XXXXXX")
+  (cd "$fetch" && apt-get source -qq "${need[@]}" > "$cache/apt-source.log" 2>&1) || {
+    cat "$cache/apt-source.log"
+    rm -rf "$fetch"
     echo "apt-get source failed: are the deb-src entries enabled (tools/install_deps.sh --web)?" >&2
     exit 1
   }
+  find "$fetch" -maxdepth 1 -mindepth 1 -type d -exec mv -t "$cache/src" {} +
+  rm -rf "$fetch"
 fi
-sdl=$(find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name 'libsdl2-2*' | sort | tail -1)
-src_of() { find "$deps/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -1; }
+sdl=$(find "$cache/src" -maxdepth 1 -mindepth 1 -type d -name 'libsdl2-2*' | sort | tail -1)
+src_of() { find "$cache/src" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -1; }
 
 common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INSTALL_PREFIX="$prefix"
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" -Wno-dev)
@@ -45,10 +67,10 @@ common=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF -DCMAKE_INST
 build() {
   local name=$1 source=$2
   shift 2
-  local log="$deps/build/$name.log" t0
+  local log="$store/build/$name.log" t0
   t0=$(date +%s)
-  if ! { emcmake cmake -S "$source" -B "$deps/build/$name" "${common[@]}" "$@" &&
-    cmake --build "$deps/build/$name" -j "$jobs" && cmake --install "$deps/build/$name"; } > "$log" 2>&1; then
+  if ! { emcmake cmake -S "$source" -B "$store/build/$name" "${common[@]}" "$@" &&
+    cmake --build "$store/build/$name" -j "$jobs" && cmake --install "$store/build/$name"; } > "$log" 2>&1; then
     tail -40 "$log"
     echo "web dependencies: $name failed (full log: $log)" >&2
     return 1
@@ -57,7 +79,11 @@ build() {
 }
 
 build_sdl2() {
-  build sdl2 "$sdl" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
+  # Its configure runs about 160 compile checks, a second or more each under emscripten; the seed
+  # holds their answers for the emscripten it names.
+  local seeded=()
+  grep -qxF "# emscripten: $(emcc --version | head -1)" "$seed" && seeded=(-C "$seed")
+  build sdl2 "$sdl" "${seeded[@]}" -DSDL_STATIC=ON -DSDL_SHARED=OFF -DSDL_TEST=OFF -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF
 }
 build_freetype() {
   build freetype "$(src_of freetype)" -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON \
@@ -116,5 +142,7 @@ build_mixer & pids+=($!)
 build_ttf & pids+=($!)
 wait_all
 
-echo "$want" > "$stamp"
-echo "web dependencies: prefix ready in $(($(date +%s) - start)) s ($(du -sh "$prefix" | cut -f1))"
+rm -rf "$store/build"
+echo "$key" > "$stamp"
+link
+echo "web dependencies: prefix ready in $(($(date +%s) - start)) s ($(du -sh "$prefix" | cut -f1)), kept in $store"
