@@ -13,7 +13,7 @@ target_link_options(wrenchy PRIVATE
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_funcs.json"
-  "-sEXPORTED_FUNCTIONS=_main,_wrenchy_hook_state,_wrenchy_hook_world_to_screen,_wrenchy_hook_press_point,_wrenchy_hook_dismiss_point"
+  "-sEXPORTED_FUNCTIONS=_main,_wrenchy_hook_state,_wrenchy_hook_world_to_screen,_wrenchy_hook_press_point,_wrenchy_hook_dismiss_point,_wrenchy_hook_button"
   "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${WRENCHY_FONT}@/assets/fonts/DejaVuSans-Bold.ttf")

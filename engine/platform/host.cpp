@@ -169,6 +169,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_press_point(const char*
 #endif
 
 #ifdef __EMSCRIPTEN__
+// Whether the named object's button takes taps now, so a test can play a task until the game
+// shows it done; null when the scene has no such active object with a button.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_button(const char* name) {
+  eng::World* w = eng::host::exposed;
+  if (!w) return "null";
+  eng::GameObject obj = w->find(name);
+  if (!w->data(obj.id()) || !obj.hasButton()) return "null";
+  return obj.button().enabled ? "{\"enabled\":true}" : "{\"enabled\":false}";
+}
+#endif
+
+#ifdef __EMSCRIPTEN__
 // Where a tap ends what holds the game paused (a full-screen ad's close or skip), the centre of
 // that button in drawable pixels; null when nothing holds it.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_dismiss_point() {

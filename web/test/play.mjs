@@ -1,8 +1,10 @@
 // The web build on an emulated phone (landscape, 2340 x 1080 pixels at device scale 3, touch) in
 // headless Chromium: the page's answers without WebAssembly or WebGL, the loading bar, then the
 // whole game by touch from the title to the final screen, following assets/scripts/playthrough.txt
-// (game seconds, world units) through the page's read-only hook. Fails on any error line of the
-// game, any console error or uncaught exception, a page that stays blank, or a screen out of order.
+// (game seconds, world units) through the page's read-only hook, each task played until the game
+// shows it done; twice, the second time with the processor throttled 4x, so it passes at any frame
+// rate. Fails on any error line of the game, any console error or uncaught exception, a page that
+// stays blank, a task not done in time, or a screen out of order.
 // Usage: node web/test/play.mjs BUILD_WEB_DIR [--docs DIR]   (screenshots go to BUILD_WEB_DIR/web-test)
 import puppeteer from 'puppeteer-core';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -25,6 +27,25 @@ const phone = {
 };
 const sceneNames = { 0: 'menu', 1: 'story', 2: 'workshop', 3: 'final' };
 
+// Each task of the playthrough begins with the tap that opens it and is done when the game shows
+// it: the scene changes, the next task's button takes taps, the weld's trigger line is logged. A
+// task that counts while the finger is held ("hold") keeps its finger down and plays its moves
+// again until then, as a child on a slow phone rubs on until the tractor shines. The script's
+// times are kept within a task; a task that took longer shifts the rest.
+const tasks = {
+  Play_Button: { done: (g) => g.scene === 1 },
+  Next_Buttton: { done: (g) => g.scene === 2 },
+  Washbutton: { done: (g) => g.enabled('Weldingbutton'), hold: true },
+  Weldingbutton: { done: (g) => g.logged('Trigger '), hold: true },
+  AirpumpButton: { done: (g) => g.enabled('EngineOilbutton') },
+  EngineOilbutton: { done: (g) => g.enabled('Next_button') },
+  Next_button: { done: (g) => g.scene === 3 },
+};
+// Game seconds a task may take past its script, enough for 10 frames a second (the wash counts a
+// step a frame: 202 frames), and the wall-clock bound of any one wait.
+const taskDeadline = 60;
+const wallDeadlineMs = 180000;
+
 let last = { x: 0, y: 0 };  // the finger's world point, where a move starts from
 const problems = [];
 function problem(text) {
@@ -46,7 +67,8 @@ let report = {};
 try {
   await missingFeatures();
   await loadingBar();
-  report = await playThrough();
+  // Once as the machine runs, once with the processor four times slower: both must pass.
+  report = { normal: await playThrough(), throttled: await playThrough({ throttle: 4, name: 'throttled', pictures: false }) };
 } catch (e) {
   problem(e.stack || String(e));
 } finally {
@@ -134,8 +156,13 @@ async function loadingBar() {
   await page.close();
 }
 
-async function playThrough() {
+async function playThrough({ throttle = 1, name = 'normal', pictures = true } = {}) {
   const { page, seen } = await phonePage();
+  if (throttle > 1) {
+    // As a slow phone or a small machine: Chromium's own throttling, which taskset cannot give.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+  }
   // Headless Chromium lets any page start sound. The web's rule, which phones keep, lets sound
   // start only after a gesture, and a touch counts only when the finger lifts (touchend), not
   // when it lands. The page runs here under that rule.
@@ -161,12 +188,12 @@ async function playThrough() {
   try {
     await page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
   } catch {
-    await page.screenshot({ path: join(shots, 'stuck.png') });
-    throw new Error(`no first frame within 60 s (phase "${await page.evaluate(() => window.wrenchy.phase())}")`);
+    await page.screenshot({ path: join(shots, `stuck-${name}.png`) });
+    throw new Error(`${name}: no first frame within 60 s (phase "${await page.evaluate(() => window.wrenchy.phase())}")`);
   }
   const firstFrameMs = await page.evaluate(() => window.wrenchy.firstFrameMs());
   const navToLoadMs = Date.now() - t0;
-  check(await page.evaluate(() => window.wrenchy.audioState()) === 'suspended', 'sound runs before the first touch');
+  check(await page.evaluate(() => window.wrenchy.audioState()) === 'suspended', `${name}: sound runs before the first touch`);
 
   const hook = () => page.evaluate(() => window.wrenchy.state());
   const scenes = [];
@@ -175,9 +202,9 @@ async function playThrough() {
   const ads = [];
   const closeAd = async (s) => {
     await sleep(600);  // seen, as a player sees it before the close button
-    if (!ads.length) await page.screenshot({ path: join(shots, 'ad.png') });
+    if (!ads.length && pictures) await page.screenshot({ path: join(shots, 'ad.png') });
     const p = await page.evaluate(() => window.wrenchy.dismissPoint());
-    if (!check(p, `${s.time.toFixed(2)} s: the game is held but nothing offers to end it`)) throw new Error('stuck under an ad');
+    if (!check(p, `${name}: ${s.time.toFixed(2)} s: the game is held but nothing offers to end it`)) throw new Error('stuck under an ad');
     await page.touchscreen.touchStart(p.x, p.y);
     await sleep(50);
     await page.touchscreen.touchEnd();
@@ -187,7 +214,7 @@ async function playThrough() {
   const note = async () => {
     let s = await hook();
     for (let n = 0; s.paused; ++n) {
-      if (!check(n < 5, `${s.time.toFixed(2)} s: an ad does not close when its button is tapped`)) throw new Error('stuck under an ad');
+      if (!check(n < 5, `${name}: ${s.time.toFixed(2)} s: an ad does not close when its button is tapped`)) throw new Error('stuck under an ad');
       await closeAd(s);
       s = await hook();
     }
@@ -201,84 +228,136 @@ async function playThrough() {
       await sleep(Math.min(15, Math.max(2, (t - s.time) * 1000 - 20)));
     }
   };
+  // What the game shows now, for the tasks' conditions.
+  const game = async () => {
+    const s = await note();
+    const g = await page.evaluate((names) => ({
+      buttons: Object.fromEntries(names.map((n) => [n, window.wrenchy.button(n)])),
+      log: window.wrenchy.log().map((l) => l.text),
+    }), Object.keys(tasks));
+    return {
+      ...s,
+      enabled: (n) => !!(g.buttons[n] && g.buttons[n].enabled),
+      logged: (text) => g.log.some((l) => l.startsWith(text)),
+    };
+  };
+  // Waits, in game seconds, until cond holds; false at the deadline.
+  const until = async (cond, seconds) => {
+    const wallEnd = Date.now() + wallDeadlineMs;
+    const end = (await note()).time + seconds;
+    for (;;) {
+      const g = await game();
+      if (cond(g)) return true;
+      if (g.time >= end || Date.now() >= wallEnd) return false;
+      await sleep(15);
+    }
+  };
   const screens = [];
-  const screenshot = async (name) => {
-    const file = join(shots, `${name}.png`);
+  const screenshot = async (shot) => {
+    const file = join(shots, `${shot}${pictures ? '' : '-' + name}.png`);
     const png = await page.screenshot({ path: file });
     const img = decodePng(Buffer.from(png));
     const colours = colourCount(img);
-    check(img.width === 2340 && img.height === 1080, `${name}: the screenshot is ${img.width}x${img.height}, not the phone's 2340x1080`);
-    check(colours > 40, `${name}: the screen looks blank (${colours} colours)`);
-    if (docs) await page.screenshot({ path: join(docs, `web-${name}.jpg`), type: 'jpeg', quality: 82, clip: { x: 0, y: 0, width: 780, height: 360, scale: 0.5 } });
-    screens.push({ name, scene: (await hook()).scene, colours });
+    check(img.width === 2340 && img.height === 1080, `${name}: ${shot}: the screenshot is ${img.width}x${img.height}, not the phone's 2340x1080`);
+    check(colours > 40, `${name}: ${shot}: the screen looks blank (${colours} colours)`);
+    if (docs && pictures) await page.screenshot({ path: join(docs, `web-${shot}.jpg`), type: 'jpeg', quality: 82, clip: { x: 0, y: 0, width: 780, height: 360, scale: 0.5 } });
+    screens.push({ name: shot, scene: (await hook()).scene, colours });
   };
   // Screenshots just before the taps that leave each screen, when its choreography has settled.
   const shotBefore = { Play_Button: 'menu', Next_Buttton: 'story', Next_button: 'workshop' };
 
-  let firstTouch = true;
+  const touch = async (x, y, how) => {
+    const p = await page.evaluate((x, y) => window.wrenchy.worldToScreen(x, y), x, y);
+    await (how === 'start' ? page.touchscreen.touchStart(p.x, p.y) : page.touchscreen.touchMove(p.x, p.y));
+  };
+  const move = async (ev) => {
+    const from = last, start = (await note()).time;
+    for (;;) {
+      const now = (await note()).time;
+      const k = ev.seconds > 0 ? Math.min(1, (now - start) / ev.seconds) : 1;
+      await touch(from.x + (ev.x - from.x) * k, from.y + (ev.y - from.y) * k, 'move');
+      if (k >= 1) break;
+      await sleep(8);
+    }
+    last = { x: ev.x, y: ev.y };
+  };
+
+  let offset = 0;  // game seconds the tasks so far took past the script
+  let task = null, held = [], firstTouch = true;
+  const taskTimes = [];
+  const finish = async () => {
+    if (!task) return;
+    const ok = await until(task.spec.done, taskDeadline);
+    const at = (await note()).time;
+    taskTimes.push({ task: task.object, from: task.at, done: ok ? at : null });
+    if (!check(ok, `${name}: the task of ${task.object} was not done ${taskDeadline} game seconds after its script ended (scene ${(await note()).scene})`))
+      throw new Error(`${task.object} not done`);
+  };
   for (const ev of script) {
-    const s = await untilTime(ev.time);
+    if (ev.verb === 'tap' && tasks[ev.object]) {
+      await finish();
+      const now = (await note()).time;
+      offset = Math.max(offset, now - ev.time);
+      if (!check(await until((g) => g.enabled(ev.object), taskDeadline), `${name}: ${ev.object} never took taps`)) throw new Error('stuck');
+      task = { object: ev.object, spec: tasks[ev.object], at: (await note()).time };
+      held = [];
+    }
+    const s = await untilTime(ev.time + offset);
     if (ev.verb === 'tap') {
       if (shotBefore[ev.object]) await screenshot(shotBefore[ev.object]);
       const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), ev.object);
-      if (!check(p, `${ev.time} s: no "${ev.object}" to tap in scene ${s.scene}`)) continue;
+      if (!check(p, `${name}: ${ev.time} s: no "${ev.object}" to tap in scene ${s.scene}`)) continue;
       await page.touchscreen.touchStart(p.x, p.y);
       await untilTime((await hook()).time + 0.001);  // held for one frame, as the script's tap
       await page.touchscreen.touchEnd();
     } else if (ev.verb === 'press') {
-      const p = await page.evaluate((x, y) => window.wrenchy.worldToScreen(x, y), ev.x, ev.y);
-      await page.touchscreen.touchStart(p.x, p.y);
+      await touch(ev.x, ev.y, 'start');
       last = { x: ev.x, y: ev.y };
     } else if (ev.verb === 'move') {
-      const from = last, start = s.time;
-      for (;;) {
-        const now = (await note()).time;
-        const k = ev.seconds > 0 ? Math.min(1, (now - start) / ev.seconds) : 1;
-        const w = { x: from.x + (ev.x - from.x) * k, y: from.y + (ev.y - from.y) * k };
-        const p = await page.evaluate((x, y) => window.wrenchy.worldToScreen(x, y), w.x, w.y);
-        await page.touchscreen.touchMove(p.x, p.y);
-        if (k >= 1) break;
-        await sleep(8);
-      }
-      last = { x: ev.x, y: ev.y };
+      await move(ev);
+      held.push(ev);
     } else if (ev.verb === 'release') {
+      if (task && task.spec.hold) {
+        const began = (await note()).time;
+        const wallEnd = Date.now() + wallDeadlineMs;
+        while (!task.spec.done(await game()) && (await note()).time - began < taskDeadline && Date.now() < wallEnd && held.length)
+          for (const m of held) await move(m);
+        offset += Math.max(0, (await note()).time - began);
+      }
       await page.touchscreen.touchEnd();
     }
     if (firstTouch) {
       firstTouch = false;
       await sleep(100);
-      check(await page.evaluate(() => window.wrenchy.audioState()) === 'running', 'sound is still held back after the first touch');
+      check(await page.evaluate(() => window.wrenchy.audioState()) === 'running', `${name}: sound is still held back after the first touch`);
     }
   }
-  // The final screen's captions and buttons come 3 s in.
-  const deadline = Date.now() + 15000;
-  let s = await note();
-  while (s.scene !== 3 && Date.now() < deadline) {
-    await sleep(50);
-    s = await note();
-  }
-  if (check(s.scene === 3, `the run ended in scene ${s.scene}, not on the final screen`)) {
-    const arrived = s.time;
-    await untilTime(arrived + 4.5);
+  await finish();
+  const s = await note();
+  if (check(s.scene === 3, `${name}: the run ended in scene ${s.scene}, not on the final screen`)) {
+    // The final screen's captions and buttons come 3 s in.
+    await untilTime(s.time + 4.5);
     await screenshot('final');
   }
-  check(JSON.stringify(scenes) === '[0,1,2,3]', `screens in the order ${scenes.map((i) => sceneNames[i] ?? i).join(', ')}, not menu, story, workshop, final`);
+  check(JSON.stringify(scenes) === '[0,1,2,3]', `${name}: screens in the order ${scenes.map((i) => sceneNames[i] ?? i).join(', ')}, not menu, story, workshop, final`);
 
   const log = await page.evaluate(() => window.wrenchy.log());
-  writeFileSync(join(shots, 'log.txt'), log.map((l) => `${l.time.toFixed(3)}\t${l.level}\t${l.text}`).join('\n') + '\n');
-  for (const l of log.filter((l) => l.level === 'error')) problem(`game error at ${l.time.toFixed(3)} s: ${l.text}`);
-  for (const e of seen.errors) problem(e);
+  writeFileSync(join(shots, `log-${name}.txt`), log.map((l) => `${l.time.toFixed(3)}\t${l.level}\t${l.text}`).join('\n') + '\n');
+  for (const l of log.filter((l) => l.level === 'error')) problem(`${name}: game error at ${l.time.toFixed(3)} s: ${l.text}`);
+  for (const e of seen.errors) problem(`${name}: ${e}`);
 
   // Measured, never judged here: the page's first frame and the story's frame times.
   const frames = await page.evaluate(() => window.wrenchy.frameTimes());
   const story = frames.filter((f) => f.scene === 1);
   const gaps = story.slice(1).map((f, i) => f.at - story[i].at);
   const figures = {
+    cpuThrottling: throttle,
     firstFrameMs: Math.round(firstFrameMs),
     navigationToRunningMs: navToLoadMs,
     storyFrames: story.length,
     storyWorkMs: { median: quantile(story.map((f) => f.ms), 0.5), p95: quantile(story.map((f) => f.ms), 0.95) },
     storyFrameIntervalMs: { median: quantile(gaps, 0.5), p95: quantile(gaps, 0.95) },
+    tasks: taskTimes,
     adsClosed: ads,
     perScene: Object.fromEntries([0, 1, 2, 3].map((i) => {
       const f = frames.filter((x) => x.scene === i);
@@ -288,8 +367,11 @@ async function playThrough() {
     screens,
   };
   await page.close();
-  console.log(`web-test: ${ads.length} test ads closed by touch (${ads.map((a) => sceneNames[a.scene]).join(', ')})`);
-  console.log(`web-test: first frame ${figures.firstFrameMs} ms after navigation; story: ${story.length} frames, ` +
+  const wash = taskTimes.find((t) => t.task === 'Washbutton');
+  console.log(`web-test (${name}): ${ads.length} test ads closed by touch (${ads.map((a) => sceneNames[a.scene]).join(', ')}); ` +
+    `the wash took ${wash && wash.done ? (wash.done - wash.from).toFixed(1) : '?'} game s; ` +
+    `workshop frame interval ${figures.perScene.workshop.intervalMedianMs?.toFixed(1)} ms median`);
+  console.log(`web-test (${name}): first frame ${figures.firstFrameMs} ms after navigation; story: ${story.length} frames, ` +
     `work ${figures.storyWorkMs.median.toFixed(2)} ms median (p95 ${figures.storyWorkMs.p95.toFixed(2)}), ` +
     `frame interval ${figures.storyFrameIntervalMs.median.toFixed(2)} ms median (p95 ${figures.storyFrameIntervalMs.p95.toFixed(2)})`);
   return figures;
