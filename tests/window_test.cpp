@@ -13,12 +13,11 @@
 #include <string>
 #include <vector>
 
-TEST(Window, OpensUnderXvfbAndDrawsAFrameThatIsNotBlank) {
-  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
-  auto shot = test::tempPath("window.png"), err = test::tempPath("window-stderr.txt");
-  std::filesystem::remove(shot);
-  // A sound device that cannot open, as on a machine without a sound card: the sound library's
-  // own page of messages must not reach standard error, only the game's one warning.
+namespace {
+
+// The game in a window under Xvfb with these arguments; its exit status. A sound device that
+// cannot open, as on a machine without a sound card.
+int windowRun(const std::string& args, const std::filesystem::path& err) {
 #ifdef WRENCHY_SANITIZED
   // Mesa unloads its GL driver before the leak check, and the driver's leaks then come without a
   // library name a suppression could match: the sanitizer build draws this window without GL.
@@ -27,9 +26,19 @@ TEST(Window, OpensUnderXvfbAndDrawsAFrameThatIsNotBlank) {
   std::string drawing;
 #endif
   std::string cmd = drawing + "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -a -s '-screen 0 1280x720x24' " +
-                    std::string(WRENCHY_BINARY) + " --scene 0 --seconds 2 --screenshot 1=" + shot.string() +
-                    " > /dev/null 2> " + err.string();
-  ASSERT_EQ(std::system(cmd.c_str()), 0);
+                    std::string(WRENCHY_BINARY) + " " + args + " > /dev/null 2> " + err.string();
+  return std::system(cmd.c_str());
+}
+
+}  // namespace
+
+TEST(Window, OpensUnderXvfbAndDrawsAFrameThatIsNotBlank) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  auto shot = test::tempPath("window.png"), err = test::tempPath("window-stderr.txt");
+  std::filesystem::remove(shot);
+  // The sound library's own page of messages must not reach standard error, only the game's one
+  // warning.
+  ASSERT_EQ(windowRun("--scene 0 --seconds 2 --screenshot 1=" + shot.string(), err), 0);
   std::ifstream in(err);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -48,4 +57,15 @@ TEST(Window, OpensUnderXvfbAndDrawsAFrameThatIsNotBlank) {
       colours.insert(*reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(rgba->pixels) + y * rgba->pitch + x * 4));
   SDL_FreeSurface(rgba);
   EXPECT_GT(colours.size(), 100u) << "the frame looks blank";
+}
+
+// --seconds is wall time in a window while pictures follow the run clock, which lags behind it
+// when frames are slow (a step is at most 0.1 s): on a loaded machine the window closed before
+// its picture and said nothing. It now stays until the picture is taken.
+TEST(Window, StaysOpenUntilItsLastScreenshotIsTaken) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  auto shot = test::tempPath("window-late.png"), err = test::tempPath("window-late-stderr.txt");
+  std::filesystem::remove(shot);
+  ASSERT_EQ(windowRun("--scene 1 --seconds 0.1 --screenshot 1.2=" + shot.string(), err), 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(shot));
 }

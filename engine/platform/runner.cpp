@@ -327,10 +327,18 @@ class Session {
       firstFrameDrawn_ = true;
       host::firstFrameDrawn();
     }
-    return !(opt_.seconds >= 0 && std::chrono::duration<double>(now - begin_).count() >= opt_.seconds);
+    // --seconds is wall time here, and pictures follow the run clock, which a slow machine makes
+    // lag behind it (a frame steps at most 0.1 s): the window stays until the last one is taken.
+    bool shotsLeft = std::any_of(shots_.begin(), shots_.end(), [](auto& s) { return !s.done; });
+    return shotsLeft || !(opt_.seconds >= 0 && std::chrono::duration<double>(now - begin_).count() >= opt_.seconds);
   }
 
   void windowEnd() {
+    for (auto& s : shots_)
+      if (!s.done)
+        windowStatus_ = failCode("--screenshot " + secs(s.time) + "=" + s.file + ": the window closed at " +
+                                     secs(world_.runTime()) + " s, before it",
+                                 kBadArguments);
     perf_.finish();
     host::exposeWorld(nullptr);
     setUrlOpener(nullptr);
@@ -339,6 +347,7 @@ class Session {
   }
 
   World& world() { return world_; }
+  int windowStatus() const { return windowStatus_; }
   RunOptions& options() { return opt_; }
 
  private:
@@ -354,6 +363,7 @@ class Session {
   using Clock = std::chrono::steady_clock;
 
   RunOptions opt_;
+  int windowStatus_ = 0;
   World world_;
   std::ofstream logFile_;
   std::vector<Timed> dumps_, shots_;
@@ -429,7 +439,7 @@ int run(const RunOptions& options, const Registry& registry) {
   // A plain loop on the desktop; in the browser the page's refresh calls the frames, and this
   // returns before the first one.
   host::runMainLoop([owner] { return owner->windowFrame(); }, [owner] { owner->windowEnd(); });
-  return 0;
+  return owner->windowStatus();
 }
 
 }  // namespace eng
