@@ -34,9 +34,11 @@ perf: configure
 	  xvfb-run -a -s "-screen 0 1920x1080x24" python3 bench/whole/perf.py --build $(BUILD) --write-doc $(PERF_FLAGS); \
 	else python3 bench/whole/perf.py --build $(BUILD) --write-doc $(PERF_FLAGS); fi
 
-# Every test again in a build with address and undefined-behaviour checks (build-asan).
+# Every test again in a build with address and undefined-behaviour checks (build-asan), at -O1:
+# the checks see the same code paths and the build takes about half as long.
 sanitize: deps
-	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENCHY_SANITIZE=ON -DWRENCHY_BENCH=OFF $(CMAKE_FLAGS) \
+	@cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g -DNDEBUG" \
+	  -DWRENCHY_SANITIZE=ON -DWRENCHY_BENCH=OFF $(CMAKE_FLAGS) \
 	  > build-asan.configure.log 2>&1 || { cat build-asan.configure.log; exit 1; }
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS)
@@ -55,9 +57,9 @@ fuzz: deps
 tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENCHY_TSAN=ON -DWRENCHY_BENCH=OFF $(CMAKE_FLAGS) \
 	  > build-tsan.configure.log 2>&1 || { cat build-tsan.configure.log; exit 1; }
-	@cmake --build build-tsan -j $(JOBS) --target wrenchy_tests
-	@TSAN_OPTIONS="halt_on_error=1 exitcode=66" timeout 600 build-tsan/wrenchy_tests --gtest_brief=1 \
-	  --gtest_filter='Ad*:NativeAdPanel.*'
+	@cmake --build build-tsan -j $(JOBS) --target wrenchy_ad_tests
+	@WRENCHY_CACHE_DIR=build-tsan/test-rasters TSAN_OPTIONS="halt_on_error=1 exitcode=66" timeout 600 \
+	  build-tsan/wrenchy_ad_tests --gtest_brief=1
 
 sounds:
 	python3 tools/gen_sounds.py
