@@ -674,53 +674,127 @@ INSTANTIATE_TEST_SUITE_P(Screens, RealSky, ::testing::Values("menu", "story", "f
 
 // --- The garden, played by its script -------------------------------------------------------------
 
-TEST(Garden, ItsScriptPlaysUntilTheFireIsOut) {
+// The fire's quantities, all at their minimum: the flames, the smoke and the glow.
+bool fireIsOut(HeadlessWorld& hw) {
+  const eng::ParticleEmitter& flames = hw.obj("Flames").particles();
+  const eng::ParticleEmitter& smoke = hw.obj("Smoke").particles();
+  const eng::Light& glow = hw.obj("FireGlow").light();
+  return flames.startColor.a <= 0 && flames.emissionRate <= 0 && smoke.startColor.a <= 0 && smoke.emissionRate <= 0 &&
+         glow.intensity <= 0 && glow.range <= 0.2f;
+}
+
+// From the title, by its shipped script: the garden's button, a spray onto the flames, a rest in
+// which the fire grows back, the lid, the flames again until the fire is out. Then the fire stays
+// out for good, with the finger lifted, and Replay and Home have come up.
+TEST(Garden, ItsScriptComesFromTheTitleAndPutsTheFireOutForGood) {
   HeadlessWorld hw;
-  hw.loadScene(std::string("garden"));
-  std::ifstream in(test::assetRoot() + "/scripts/garden.txt");
-  ASSERT_TRUE(in) << "assets/scripts/garden.txt";
-  std::stringstream text;
-  text << in.rdbuf();
-  auto events = eng::parseScript(text.str(), "scripts/garden.txt");
-  ASSERT_FALSE(events.empty());
-  double lastEvent = events.back().time;
-  eng::ScriptPlayer player(std::move(events));
-  float& alpha = hw.obj("Flames").particles().startColor.a;
-  float& emission = hw.obj("Flames").particles().emissionRate;
-  float& glow = hw.obj("FireGlow").light().intensity;
-  Vec3 lidStart = hw.obj("Lid").position();
+  hw.loadScene(0);
+  constexpr double kRelease = 19.5;  // the script's last release, once the fire is out
   float lowestBeforeRest = 1, atRestEnd = 0;
-  bool out = false, handBeforeTouch = false, handWhileHeld = false;
-  double outAt = -1;
-  auto handShown = [&] { return hw.obj("Hint").localScale().x > 0; };
-  for (int f = 0; f < 60 * 40 && !out; ++f) {
-    player.apply(hw.world(), f == 0 ? 0 : hw.time() + HeadlessWorld::kStep);
-    hw.step();
-    if (hw.time() < 1.5) handBeforeTouch |= handShown();
-    if (hw.world().pointer().held()) handWhileHeld |= handShown();
-    if (f == 0) {
-      EXPECT_GE(alpha, 0.99f);  // burning when the child comes
+  bool handBeforeTouch = false, handWhileHeld = false, cheered = false;
+  double outAt = -1, enteredAt = -1;
+  Vec3 lidStart{};
+  hw.play("scripts/garden.txt", kRelease + 0.1, [&] {
+    if (hw.world().sceneName() != "garden") return;
+    if (enteredAt < 0) enteredAt = hw.time(), lidStart = hw.obj("Lid").position();
+    float alpha = hw.obj("Flames").particles().startColor.a;
+    bool shown = hw.obj("Hint").localScale().x > 0;
+    if (hw.time() < 3.5) handBeforeTouch |= shown;
+    if (hw.world().pointer().held()) handWhileHeld |= shown;
+    if (hw.time() < 6.5) lowestBeforeRest = std::min(lowestBeforeRest, alpha);
+    if (std::abs(hw.time() - 8) < 1e-6) atRestEnd = alpha;
+    if (outAt < 0 && fireIsOut(hw)) {
+      outAt = hw.time();
+      cheered = hw.obj("Cheer").sound().isPlaying();
     }
-    if (hw.time() < 4.5) lowestBeforeRest = std::min(lowestBeforeRest, alpha);
-    if (std::abs(hw.time() - 6) < 1e-6) atRestEnd = alpha;
-    out = alpha < 0.02f && emission < 1 && glow < 0.02f;
-    if (out) outAt = hw.time();
-  }
-  ASSERT_TRUE(out) << "alpha " << alpha << ", emission " << emission << ", glow " << glow;
+  });
+  ASSERT_GT(enteredAt, 0) << "the garden's button on the title";
+  EXPECT_LT(enteredAt, 1.1);
+  ASSERT_GT(outAt, 0) << "alpha " << hw.obj("Flames").particles().startColor.a;
   // The hand shows what to do until the first touch and hides under a finger; the garden cheers
   // in the frame the fire goes out.
   EXPECT_TRUE(handBeforeTouch);
   EXPECT_FALSE(handWhileHeld);
-  EXPECT_TRUE(hw.obj("Cheer").sound().isPlaying());
-  EXPECT_TRUE(hw.obj("Cheer").particles().isPlaying() || !hw.obj("Cheer").particles().live().empty());
-  EXPECT_LE(outAt, lastEvent + 8);  // out while the script still plays, not long after
-  EXPECT_GT(outAt, 8);              // it takes real spraying
+  EXPECT_TRUE(cheered);
+  EXPECT_GT(outAt, 10);        // it takes real spraying
+  EXPECT_LT(outAt, kRelease);  // out while the finger is still on the flames
   EXPECT_GT(atRestEnd, lowestBeforeRest + 0.05f);  // the fire grew back during the rest
-  EXPECT_LT(hw.obj("Smoke").particles().emissionRate, 1);
   EXPECT_GT(gap(hw.obj("Lid").position(), lidStart), 0.05f);  // the lid rattled off its place
   EXPECT_GT(hw.world().audio().oneShotsPlayed(), 0);
+
+  // Released, and half a minute later the fire is still out; the celebration is on and the way
+  // on is offered.
+  ASSERT_FALSE(hw.world().pointer().held());
+  hw.runUntil(kRelease + 30);
+  EXPECT_TRUE(fireIsOut(hw)) << "alpha " << hw.obj("Flames").particles().startColor.a;
+  EXPECT_FALSE(hw.obj("FireGlow").light().intensity > 0);
+  EXPECT_EQ(hw.obj("Hint").localScale().x, 0) << "no hand once the fire is out";
+  EXPECT_TRUE(hw.obj("Confetti").particles().isPlaying());
+  for (const char* b : {"Replay_button", "BigHome_button"}) EXPECT_EQ(hw.obj(b).localScale().x, 1) << b;
   EXPECT_EQ(hw.world().audio().masterVolume(), 1);
   EXPECT_TRUE(problems(hw.log()).empty()) << problems(hw.log())[0];
+  hw.tap("Replay_button");
+  hw.step();
+  EXPECT_EQ(hw.world().sceneName(), "garden");
+  EXPECT_GE(hw.obj("Flames").particles().startColor.a, 0.99f) << "burning again";
+}
+
+TEST(Garden, ItsScriptEndsBackOnTheTitle) {
+  HeadlessWorld hw;
+  hw.loadScene(0);
+  hw.play("scripts/garden.txt", 25);
+  EXPECT_EQ(hw.world().sceneIndex(), 0);
+  EXPECT_TRUE(problems(hw.log()).empty()) << problems(hw.log())[0];
+}
+
+// Where a child aims: the finger on the drawn flames. The water falls onto the lawn under the
+// finger, which on the screen is the flames, and that turns the fire down.
+TEST(Garden, TheFingerOnTheFlamesShrinksTheFire) {
+  auto alphaAfter = [](bool spray) {
+    HeadlessWorld hw;
+    hw.loadScene(std::string("garden"));
+    hw.step();
+    eng::Camera& cam = hw.world().camera();
+    // Half way up the flames as drawn: over the barrel's mouth.
+    eng::Vec2 at = cam.worldToScreen(hw.obj("Flames").position() + Vec3{0, 0.3f, 0});
+    if (spray) hw.world().pointer().press(at);
+    hw.runFor(4);
+    return hw.obj("Flames").particles().startColor.a;
+  };
+  float dry = alphaAfter(false), wet = alphaAfter(true);
+  EXPECT_GE(dry, 0.99f);
+  EXPECT_LT(wet, dry - 0.3f) << "four seconds of water on the flames";
+}
+
+// Out means every varied quantity at its minimum for the scene's while (half a second), not a dip.
+TEST(Garden, TheFireCountsAsOutOnlyAfterStayingAtItsMinimumForAWhile) {
+  HeadlessWorld hw;
+  hw.loadScene(std::string("garden"));
+  hw.step();
+  Fire* fire = hw.obj("Barrel").behaviour<Fire>();
+  ASSERT_TRUE(fire);
+  auto drown = [&] {
+    for (ParticleHelper& p : fire->particles) {
+      p.part->startColor.a = p.minAlpha;
+      p.part->emissionRate = p.minEmission;
+      if (p.varyIntensity) p.light.light().intensity = p.minIntensity;
+      if (p.varyRange) p.light.light().range = p.minRange;
+    }
+  };
+  auto outFor = [&](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      drown();
+      hw.step();
+    }
+    return hw.obj("Cheer").sound().isPlaying();
+  };
+  EXPECT_FALSE(outFor(25));
+  hw.obj("Flames").particles().startColor.a = 0.5f;  // flaring up for a frame starts the while again
+  hw.step();
+  EXPECT_FALSE(outFor(30));
+  EXPECT_TRUE(outFor(1)) << "the 31st frame at the minimum is half a second on";
+  for (const ParticleHelper& p : fire->particles)
+    EXPECT_FALSE(p.varyAlpha || p.varyEmission || p.varyIntensity || p.varyRange) << "no growth any more";
 }
 
 TEST(Garden, TheHandComesBackAfterTheFingerHasRestedForItsDelay) {

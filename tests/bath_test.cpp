@@ -2,6 +2,7 @@
 // from one tool to the next.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -33,19 +34,24 @@ const json& object(const json& dump, const std::string& name) {
 float alpha(const json& dump, const std::string& name) { return object(dump, name)["sprite"]["color"][3].get<float>(); }
 float scaleX(const json& dump, const std::string& name) { return object(dump, name)["localScale"][0].get<float>(); }
 
-TEST(Bath, TheShippedScriptPlaysEveryJobThroughAndReplayStartsAgain) {
-  auto done = test::tempPath("bath_done.json"), again = test::tempPath("bath_again.json");
-  std::string log = run("--headless --scene bath --seconds 44 --log - --script " + test::assetRoot() +
-                        "/scripts/bath.txt --dump 42=" + done.string() + " --dump 43.5=" + again.string());
+TEST(Bath, TheShippedScriptComesFromTheTitlePlaysEveryJobThroughAndGoesHome) {
+  auto done = test::tempPath("bath_done.json"), home = test::tempPath("bath_home.json");
+  std::string log = run("--headless --seconds 48 --log - --script " + test::assetRoot() + "/scripts/bath.txt --dump 45=" +
+                        done.string() + " --dump 47=" + home.string());
   // The jobs finish in their order, each once, and nothing goes wrong on the way.
   std::vector<std::string> lines;
   std::istringstream in(log);
-  for (std::string l; std::getline(in, l);) lines.push_back(l.substr(l.find('\t') + 1));
+  for (std::string l; std::getline(in, l);) {
+    std::string text = l.substr(l.find('\t') + 1);
+    EXPECT_FALSE(text.starts_with("error") || text.starts_with("warning")) << text;
+    if (text.starts_with("info\tbath:")) lines.push_back(text);
+  }
   EXPECT_EQ(lines, (std::vector<std::string>{"info\tbath: soap done", "info\tbath: Sponge done", "info\tbath: Towel done",
                                              "info\tbath: Brush done", "info\tbath: all clean"}))
       << log;
 
   json d = json::parse(std::ifstream(done));
+  EXPECT_EQ(d["sceneName"], "bath");
   for (int i = 1; i <= 10; ++i) EXPECT_LE(alpha(d, "Mud" + std::to_string(i)), 0) << i;
   EXPECT_GE(alpha(d, "CleanTractor"), 1);
   EXPECT_LE(alpha(d, "Wet"), 0);
@@ -53,14 +59,51 @@ TEST(Bath, TheShippedScriptPlaysEveryJobThroughAndReplayStartsAgain) {
   for (int i = 1; i <= 6; ++i) EXPECT_LE(alpha(d, "Rust" + std::to_string(i)), 0) << i;
   for (const char* tool : {"soap", "Sponge", "Towel", "Brush"}) EXPECT_EQ(scaleX(d, tool), 0) << tool;
   EXPECT_EQ(scaleX(d, "Replay_button"), 1);
+  EXPECT_EQ(scaleX(d, "BigHome_button"), 1);
   EXPECT_TRUE(object(d, "Confetti")["particles"]["playing"].get<bool>());
   EXPECT_TRUE(d["cursorVisible"].get<bool>());
 
-  json a = json::parse(std::ifstream(again));
-  EXPECT_EQ(a["sceneName"], "bath");
-  EXPECT_EQ(alpha(a, "Mud1"), 1);
-  EXPECT_EQ(alpha(a, "CleanTractor"), 0);
-  EXPECT_EQ(scaleX(a, "Replay_button"), 0);
+  json h = json::parse(std::ifstream(home));
+  EXPECT_EQ(h["scene"], 0) << "Home leads back to the title";
+}
+
+// A child sweeps the soap quickly to and fro instead of holding it still. Each spot comes clean
+// in three quick sweeps across it (1.6 units at 4 units a second), and the soap's whole job,
+// spot after spot, within 16 s.
+TEST(Bath, QuickSweepsCleanASpotInThreePassesAndTheWholeMudWithinSixteenSeconds) {
+  test::HeadlessWorld hw;
+  hw.loadScene("bath");
+  hw.runFor(1.5);  // the soap has popped up
+  constexpr float kSweep = 1.6f, kSpeed = 4.0f;
+  const int perSweep = static_cast<int>(std::lround(kSweep / kSpeed * 60));
+  auto glide = [&](Vec3 from, Vec3 to, int frames) {
+    for (int f = 1; f <= frames; ++f) {
+      hw.moveTo(from + (to - from) * (float(f) / float(frames)));
+      hw.step();
+    }
+  };
+  Vec3 at = hw.obj("soap").position();
+  hw.press(at);
+  hw.step();
+  double began = hw.time();
+  for (int i = 1; i <= 10; ++i) {
+    SCOPED_TRACE("mud spot " + std::to_string(i));
+    eng::GameObject mud = hw.obj("Mud" + std::to_string(i));
+    Vec3 c = mud.position();
+    // A little off the spot's middle, as a child's hand goes.
+    Vec3 left = c + Vec3{-kSweep / 2, i % 2 ? 0.08f : -0.08f, 0}, right = left + Vec3{kSweep, 0, 0};
+    glide(at, left, 15);
+    int sweeps = 0;
+    for (Vec3 from = left, to = right; mud.sprite().color.a > 0 && sweeps < 10; std::swap(from, to), ++sweeps)
+      glide(from, to, perSweep);
+    EXPECT_LE(sweeps, 3) << "alpha " << mud.sprite().color.a;
+    at = sweeps % 2 ? right : left;
+  }
+  hw.release();
+  hw.step();
+  EXPECT_LE(hw.time() - began, 16);
+  hw.runFor(1.5);
+  EXPECT_EQ(hw.obj("Sponge").localScale().x, 1) << "the soap's job is done";
 }
 
 class BathScene : public ::testing::Test {
@@ -102,9 +145,16 @@ TEST_F(BathScene, OnlyTheToolOfTheJobAtHandIsOutAndEachCompletionCheers) {
   }
   EXPECT_TRUE(hw.obj("Celebration").sound().isPlaying());
   EXPECT_TRUE(hw.obj("Confetti").particles().isPlaying());
-  EXPECT_EQ(scale("Replay_button"), 0);
+  for (const char* b : {"Replay_button", "BigHome_button"}) EXPECT_EQ(scale(b), 0) << b;
   hw.runFor(2);
-  EXPECT_EQ(scale("Replay_button"), 1);
+  for (const char* b : {"Replay_button", "BigHome_button"}) EXPECT_EQ(scale(b), 1) << b;
+  hw.tap("Replay_button");
+  hw.step();
+  EXPECT_EQ(hw.world().sceneName(), "bath");
+  EXPECT_EQ(hw.obj("Mud1").sprite().color.a, 1) << "muddy again";
+  EXPECT_EQ(scale("Replay_button"), 0);
+  hw.tap("Home_button");
+  EXPECT_EQ(hw.world().sceneIndex(), 0);
 }
 
 }  // namespace

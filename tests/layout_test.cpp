@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "adnet/test_ads.h"
 #include "engine/scene/world.h"
 #include "tests/support/headless_world.h"
 
@@ -88,7 +89,9 @@ const Screen kScreens[] = {
       {"Tracter", true, 0, 0, Want::Off},
       {"Tracter", true, 8, 10, Want::Whole},
       {"Play_Button", false, 0, 10, Want::Whole},
-      {"More_Button", false, 0, 10, Want::Whole}}},
+      {"More_Button", false, 0, 10, Want::Whole},
+      {"Bath_Button", false, 0, 10, Want::Whole},
+      {"Garden_Button", false, 0, 10, Want::Whole}}},
     {"story",
      16,
      {{"Tracter", true, 0, 0, Want::Off},
@@ -255,5 +258,74 @@ TEST(Layout, AtEveryShapeTheWorkshopsButtonsNextAndToolsAreWholeWhereTheyComeToR
     ASSERT_EQ(hw.world().sceneIndex(), 2) << "the script reached the end of the repair";
     for (size_t i = 0; i < std::size(stops); ++i)
       EXPECT_GT(seen[i], 0) << stops[i].object << " never came to rest where it slides in";
+  }
+}
+
+// --- The side games from the title ----------------------------------------------------------------
+
+namespace {
+
+// Where an object's drawing lands on the screen, in pixels: its sprite's corners through the camera,
+// so it holds for the garden's turned camera too.
+Rect screenRect(HeadlessWorld& hw, GameObject o) {
+  eng::Bounds b = o.spriteWorldBounds();
+  Rect r{1e9f, 1e9f, -1e9f, -1e9f};
+  for (int i = 0; i < 8; ++i) {
+    Vec3 p{i & 1 ? b.max.x : b.min.x, i & 2 ? b.max.y : b.min.y, i & 4 ? b.max.z : b.min.z};
+    eng::Vec2 s = hw.world().camera().worldToScreen(p);
+    r = {std::min(r.x0, s.x), std::min(r.y0, s.y), std::max(r.x1, s.x), std::max(r.y1, s.y)};
+  }
+  return r;
+}
+
+}  // namespace
+
+// The two picture buttons sit whole on the title, clear of Play, More, the arrow over Play and the
+// banner strip at the top, through every frame of their pulse and of the others' motion. Each
+// loads its side game, whose Home button is whole and below the banner and leads back to the title.
+TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHomeLeadsBack) {
+  struct Side {
+    const char* button;
+    const char* scene;
+  };
+  const Side sides[] = {{"Bath_Button", "bath"}, {"Garden_Button", "garden"}};
+  const char* others[] = {"Play_Button", "Arrow", "More_Button"};
+  for (const Shape& shape : kShapes) {
+    for (const Side& side : sides) {
+      SCOPED_TRACE(std::string(side.scene) + " at " + shape.name);
+      HeadlessWorld hw;
+      hw.world().camera().setScreen(shape.width, shape.height);
+      hw.loadScene(0);
+      const Rect screen{0, 0, float(shape.width), float(shape.height)};
+      const Rect banner{0, 0, float(shape.width),
+                        float(adnet::TestAdScreen::bannerHeight(shape.width, shape.height))};
+      int reported = 0;
+      auto clear = [&](const char* what, const Rect& mine) {
+        if (!screen.contains(mine) && reported++ == 0)
+          ADD_FAILURE() << what << " is not wholly on screen at " << hw.time() << " s: " << show(mine);
+        if (banner.overlaps(mine) && reported++ == 0)
+          ADD_FAILURE() << what << " is under the banner at " << hw.time() << " s: " << show(mine);
+      };
+      while (hw.time() < 10) {
+        hw.step();
+        Rect mine = screenRect(hw, hw.obj(side.button));
+        clear(side.button, mine);
+        for (const char* other : {others[0], others[1], others[2], sides[0].button, sides[1].button}) {
+          if (std::string(other) == side.button) continue;
+          Rect theirs = screenRect(hw, hw.obj(other));
+          if (theirs.overlaps(mine) && reported++ == 0)
+            ADD_FAILURE() << side.button << " overlaps " << other << " at " << hw.time() << " s: " << show(mine)
+                          << " and " << show(theirs);
+        }
+      }
+      hw.tap(side.button);
+      hw.step();
+      ASSERT_EQ(hw.world().sceneName(), side.scene);
+      hw.runFor(1);
+      clear("Home_button", screenRect(hw, hw.obj("Home_button")));
+      hw.tap("Home_button");
+      hw.step();
+      EXPECT_EQ(hw.world().sceneIndex(), 0) << "Home leads back to the title";
+    }
   }
 }

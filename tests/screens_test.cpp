@@ -183,6 +183,44 @@ TEST(Menu, ReturningReplaysTheEntryAndKeepsOneMusicObjectPlayingOn) {
   EXPECT_TRUE(music.sound().isPlaying());
 }
 
+// The side games come with their own copy of the music, for a start of their own; reached from the
+// title, each copy goes and the title's music plays on, never restarted, through the trip and back.
+TEST(Music, TheTitlesMusicObjectPlaysOnThroughBathTimeAndTheGardenAndBack) {
+  HeadlessWorld hw;
+  hw.loadScene(0);
+  start(hw);
+  hw.runFor(2);
+  auto music = hw.obj("BgMusic");
+  ASSERT_TRUE(music.sound().isPlaying());
+  const char* trip[][2] = {{"Bath_Button", "bath"}, {"Home_button", ""}, {"Garden_Button", "garden"}, {"Home_button", ""}};
+  for (auto& [button, scene] : trip) {
+    SCOPED_TRACE(std::string("after ") + button);
+    double before = music.sound().playPosition();
+    hw.tap(button);
+    hw.step();
+    if (*scene) ASSERT_EQ(hw.world().sceneName(), scene);
+    else ASSERT_EQ(hw.world().sceneIndex(), 0);
+    hw.runFor(1.5);
+    EXPECT_EQ(countNamed(hw, "BgMusic"), 1);
+    EXPECT_TRUE(hw.obj("BgMusic") == music);
+    EXPECT_TRUE(BgSoundController::Instance() == music.behaviour<BgSoundController>());
+    EXPECT_TRUE(music.sound().isPlaying());
+    EXPECT_GT(music.sound().playPosition(), before);  // on from where it was
+  }
+  EXPECT_EQ(errorCount(hw.log()), 0);
+}
+
+TEST(Music, ASideGameStartedOnItsOwnHasMusicToo) {
+  for (const char* scene : {"bath", "garden"}) {
+    HeadlessWorld hw;
+    hw.loadScene(std::string(scene));
+    hw.step();
+    ASSERT_TRUE(hw.obj("BgMusic").alive()) << scene;
+    EXPECT_TRUE(hw.obj("BgMusic").sound().isPlaying()) << scene;
+    EXPECT_TRUE(hw.obj("BgMusic").survivesLoads()) << scene;
+  }
+}
+
 TEST(Music, ANewMusicObjectTakesOverWhenTheSurvivorIsGone) {
   HeadlessWorld hw;
   hw.loadScene(0);

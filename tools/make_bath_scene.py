@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the bath-time scene and the input script that plays it through. Both come from the
-one layout below, so the script's presses land where the tools and the spots really are.
-    python3 tools/make_bath_scene.py     # assets/scenes/bath.json, assets/scripts/bath.txt"""
+"""Writes the bath-time scene, the paint patches the brush brings back and the input script that
+plays bath time from the title. All come from the one layout below, so the script's presses land
+where the tools and the spots really are, and each patch is the clean tractor's own paint there.
+    python3 tools/make_bath_scene.py     # assets/scenes/bath.json, assets/scripts/bath.txt,
+                                         # assets/images/paint_patch_1.svg ... _3.svg"""
+import re
 import json
 import os
 import struct
@@ -14,8 +17,11 @@ BODY = [4.42, 3.06]          # tractor art at 1.7 times the workshop's size
 # Mud spots, relative to the tractor: cab, hood, fender, under the cab and both tyres.
 MUD = [(-1.25, 1.05), (-0.55, 0.7), (0.25, 0.0), (0.95, -0.25), (1.55, -0.45),
        (-1.7, -0.15), (-0.45, -0.35), (-1.15, -0.85), (1.25, -1.05), (0.55, -0.65)]
-MUD_SIZE = [1.1, 0.73]
-SOAP_STEP = 0.02
+# A spot counts while the soap's middle is inside the middle half of its picture, so the picture
+# is a little larger than the mud looks and the step big enough that a quick sweep, some eight
+# frames inside a spot, cleans it in three passes.
+MUD_SIZE = [1.4, 0.95]
+SOAP_STEP = 0.05
 # Where the paint has chipped: each place has a chip to paint over and two rust spots.
 CHIPS = [(-1.55, -0.05), (0.55, -0.3), (1.45, -0.45)]
 RUST_AROUND = [(-0.15, 0.08), (0.15, -0.08)]
@@ -24,7 +30,17 @@ BENCH = {"soap": (-3.1, -1.05), "Sponge": (-3.1, -1.07), "Towel": (-3.1, -0.99),
 BRUSH_SIZE = 1.7
 BRUSH_PIVOT = 0.12
 RUB_AREA = {"minX": -1.3, "minY": -1.5, "maxX": 2.6, "maxY": 1.0}
+PATCH_SIZE = 0.8
+# A quick sweep: the soap goes this far across a spot at this speed (world units, per second).
+SWEEP = 1.6
+SWEEP_SPEED = 4.0
+# Replay and a big Home come up beside the bench once everything is done.
+END_BUTTONS = {"Replay_button": (-3.75, -0.7), "BigHome_button": (-2.3, -0.7)}
 FPS = 60
+# The title's button that opens bath time, where the script taps it, and when the scene starts:
+# the tap's release sends it one frame later and the load happens at the end of that frame.
+TITLE_TAP = 1.0
+START = TITLE_TAP + 1.0 / FPS
 
 
 def f32(x):
@@ -80,23 +96,40 @@ def tool(name, image, size, behaviour, fields, children, pivot=None, collider=No
             "children": children + [stars(name + "Stars")]}
 
 
+def paint_patch(chip):
+    """The clean tractor's art seen through a square window at the chip: painted over, the chip's
+    place looks like the rest of the body, its red, its shading and its shine."""
+    with open(os.path.join(ASSETS, "images", "tractor_clean.svg")) as f:
+        art = f.read()
+    m = re.match(r'<svg [^>]*viewBox="0 0 ([0-9.]+) ([0-9.]+)"[^>]*>', art)
+    w, h = float(m.group(1)), float(m.group(2))
+    sx, sy = w / BODY[0], h / BODY[1]
+    cx, cy = (chip[0] / BODY[0] + 0.5) * w, (0.5 - chip[1] / BODY[1]) * h
+    vw, vh = PATCH_SIZE * sx, PATCH_SIZE * sy
+    head = ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="%.2f %.2f %.2f %.2f" width="%d" height="%d">'
+            % (cx - vw / 2, cy - vh / 2, vw, vh, round(vw), round(vh)))
+    return head + art[m.end():]
+
+
 def scene():
     mud = [child("Mud%d" % (i + 1), p, {"sprite": sprite("images/mud%d.svg" % (i % 3 + 1), MUD_SIZE, 11)})
            for i, p in enumerate(MUD)]
     chips, paint, rust = [], [], []
     for i, (x, y) in enumerate(CHIPS):
-        chips.append(child("Chip%d" % (i + 1), (x, y), {"sprite": sprite("images/paint_chip.svg", [0.7, 0.7], 9)}))
+        chips.append(child("Chip%d" % (i + 1), (x, y), {"sprite": sprite("images/paint_chip.svg", [0.7, 0.7], 8)}))
         paint.append(child("Paint%d" % (i + 1), (x, y),
-                           {"sprite": sprite("images/paint_patch.svg", [0.8, 0.8], 10, color=[1, 1, 1, 0])}))
+                           {"sprite": sprite("images/paint_patch_%d.svg" % (i + 1), [PATCH_SIZE, PATCH_SIZE], 9,
+                                             color=[1, 1, 1, 0])}))
         for j, (dx, dy) in enumerate(RUST_AROUND):
             rust.append(child("Rust%d" % (2 * i + j + 1), (round(x + dx, 4), round(y + dy, 4)),
-                              {"sprite": sprite("images/rust.svg", [0.8, 0.8], 8)}))
+                              {"sprite": sprite("images/rust.svg", [0.8, 0.8], 7)}))
     wheels = [child("FarBack", (-0.952, -0.578), {"sprite": sprite("images/wheel_back.svg", [1.564, 1.564], 3,
                                                                     color=[0.55, 0.5, 0.5, 1])}),
               child("FarFront", (1.394, -0.833), {"sprite": sprite("images/wheel_front.svg", [1.02, 1.02], 3,
                                                                     color=[0.55, 0.5, 0.5, 1])}),
-              child("Backtyre", (-1.105, -0.673), {"sprite": sprite("images/wheel_back.svg", [1.615, 1.615], 7)}),
-              child("Fronttyre", (1.238, -0.918), {"sprite": sprite("images/wheel_front.svg", [1.054, 1.054], 7)})]
+              # In front of the chips and the new paint, which belong to the body behind them.
+              child("Backtyre", (-1.105, -0.673), {"sprite": sprite("images/wheel_back.svg", [1.615, 1.615], 10)}),
+              child("Fronttyre", (1.238, -0.918), {"sprite": sprite("images/wheel_front.svg", [1.054, 1.054], 10)})]
     tractor = {"name": "Tractor", "position": list(TRACTOR) + [0],
                "components": {"sprite": sprite("images/tractor_dirty.svg", BODY, 5)},
                "children": [child("CleanTractor", (0, 0), {"sprite": sprite("images/tractor_clean.svg", BODY, 6,
@@ -125,15 +158,25 @@ def scene():
                  pivot=[BRUSH_PIVOT, BRUSH_PIVOT], collider={"size": [1.7, 1.7, 1], "center": [off, off, 0]})
     objects = [
         {"name": "Bath", "behaviours": [{"type": "Bath_Scene", "fields": {"mudSpots": len(MUD), "paintSpots": 9}}]},
+        # The title's music carries on; started here on its own, bath time brings its own copy.
+        {"name": "BgMusic",
+         "components": {"sound": {"clip": "sounds/music.wav", "volume": 0.45, "loop": True, "playOnLoad": True}},
+         "behaviours": [{"type": "BgSoundController"}]},
         {"name": "BG", "components": {"sprite": sprite("images/bath_bg.svg", [15.2, 7.6], -10)}},
         tractor, soap, sponge, towel, brush,
         {"name": "Hint", "position": [-3.1, -1.0, 0],
          "components": {"sprite": sprite("images/hand.svg", [0.9, 1.125], 60, pivot=[0.4, 0.97])},
          "children": [child("HintTool", (0, 0), {"sprite": sprite("images/soap.svg", [1.6, 1.12], 59,
                                                                    color=[1, 1, 1, 0.55])})]},
-        {"name": "Replay_button", "position": [-3.1, -0.75, 0],
-         "components": {"sprite": sprite("images/btn_replay.svg", [1.5, 1.5], 30), "collider2D": {"circle": 0.75},
+        {"name": "Home_button", "position": [-4.15, 2.1, 0],
+         "components": {"sprite": sprite("images/btn_home.svg", [0.8, 0.8], 30), "collider2D": {"circle": 0.4},
+                        "button": {"handler": "Home_buttonBtnAction", "target": "Bath"}}},
+        {"name": "Replay_button", "position": list(END_BUTTONS["Replay_button"]) + [0],
+         "components": {"sprite": sprite("images/btn_replay.svg", [1.3, 1.3], 30), "collider2D": {"circle": 0.65},
                         "button": {"handler": "Replay_buttonBtnAction", "target": "Bath"}}},
+        {"name": "BigHome_button", "position": list(END_BUTTONS["BigHome_button"]) + [0],
+         "components": {"sprite": sprite("images/btn_home.svg", [1.3, 1.3], 30), "collider2D": {"circle": 0.65},
+                        "button": {"handler": "Home_buttonBtnAction", "target": "Bath"}}},
         {"name": "Cheer", "components": {"sound": {"clip": "sounds/cheer.wav"}}},
         {"name": "Celebration", "components": {"sound": {"clip": "sounds/celebration.wav"}}},
         {"name": "BigStars", "position": [TRACTOR[0], 0.2, 0], "components": {"particles": {
@@ -187,15 +230,18 @@ def rub_back_and_forth(s, grab_offset, secs):
 
 def script():
     s = Script()
-    s.lines.append("# Bath time played through: soap every mud spot, sponge, towel, then paint every chip.")
+    s.lines.append("# Bath time from the title: its button, then soap every mud spot with quick sweeps, sponge,")
+    s.lines.append("# towel, paint every chip, and Home once the celebration is over.")
     s.lines.append("# Written by tools/make_bath_scene.py from the scene's own layout.")
-    soap_frames = frames_to_finish(SOAP_STEP)
-    hold = round((soap_frames + 4) / FPS, 3)
-    s.at(1.5)
+    s.at(TITLE_TAP)
+    s.emit("tap Bath_Button", "on the title")
+    s.at(START + 1.5)
     s.press(BENCH["soap"], "the soap, which pops up on the bench")
     for i, (x, y) in enumerate(MUD):
-        s.move((TRACTOR[0] + x, TRACTOR[1] + y), 0.3, "mud spot %d" % (i + 1))
-        s.hold(hold)
+        at = (TRACTOR[0] + x, TRACTOR[1] + y)
+        s.move((at[0] - SWEEP / 2, at[1]), 0.25, "mud spot %d, three quick sweeps" % (i + 1))
+        for k in range(3):
+            s.move((at[0] + (SWEEP / 2 if k % 2 == 0 else -SWEEP / 2), at[1]), SWEEP / SWEEP_SPEED)
     s.release()
 
     for name, secs in (("Sponge", 4.2), ("Towel", 4.2)):
@@ -217,7 +263,7 @@ def script():
     s.release()
     done = s.t
     s.hold(3.6)
-    s.emit("tap Replay_button", "once the celebration is over")
+    s.emit("tap BigHome_button", "once the celebration is over: back to the title")
     return "\n".join(s.lines) + "\n", done
 
 
@@ -225,10 +271,13 @@ def main():
     with open(os.path.join(ASSETS, "scenes", "bath.json"), "w") as f:
         json.dump(scene(), f, indent=1)
         f.write("\n")
+    for i, chip in enumerate(CHIPS):
+        with open(os.path.join(ASSETS, "images", "paint_patch_%d.svg" % (i + 1)), "w") as f:
+            f.write(paint_patch(chip))
     text, done = script()
     with open(os.path.join(ASSETS, "scripts", "bath.txt"), "w") as f:
         f.write(text)
-    print("bath.json and bath.txt written; the last job is done by %.2f s" % done)
+    print("bath.json, bath.txt and the paint patches written; the last job is done by %.2f s" % done)
 
 
 if __name__ == "__main__":

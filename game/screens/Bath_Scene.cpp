@@ -16,6 +16,7 @@ namespace {
 constexpr const char* kJobs[] = {"soap", "Sponge", "Towel", "Brush"};
 constexpr int kJobCount = static_cast<int>(std::size(kJobs));
 constexpr const char* kPaint[] = {"Paint1", "Paint2", "Paint3"};
+constexpr const char* kEndButtons[] = {"Replay_button", "BigHome_button"};
 constexpr eng::Vec3 kHidden{0, 0, 0};
 constexpr eng::Vec3 kShown{1, 1, 1};
 
@@ -44,7 +45,7 @@ void Bath_Scene::started() {
     if (i > 0) tool.setLocalScale(kHidden);
   }
   find("Hint").setLocalScale(kHidden);
-  find("Replay_button").setLocalScale(kHidden);
+  for (const char* name : kEndButtons) find(name).setLocalScale(kHidden);
   find(kJobs[0]).setLocalScale(kHidden);
   eng::tween::scaleTo(find(kJobs[0]), Args().x(1).y(1).z(1).time(0.6f).delay(0.3f).ease(Ease::easeOutBack));
   restartHint(1.2);
@@ -87,6 +88,8 @@ void Bath_Scene::Painted() {
 }
 
 void Bath_Scene::Replay_buttonBtnAction() { world().loadScene("bath"); }
+
+void Bath_Scene::Home_buttonBtnAction() { loadScene(0); }
 
 void Bath_Scene::cheer() { find("Cheer").sound().play(); }
 
@@ -166,7 +169,9 @@ eng::Task Bath_Scene::celebrate() {
     co_await eng::seconds(0.35);
   }
   co_await eng::seconds(0.6);
-  eng::GameObject replay = find("Replay_button");
-  replay.setLocalScale(kShown);
-  replay.addBehaviour<Rotation>();
+  for (const char* name : kEndButtons) {
+    eng::GameObject b = find(name);
+    b.setLocalScale(kShown);
+    b.addBehaviour<Rotation>();
+  }
 }

@@ -6,7 +6,8 @@
 
 // Bath time for the muddy tractor: soap the mud off, sponge up the shine, dry it with the towel,
 // paint over the chips and rust. One tool at a time pops up on the bench while a hand shows
-// where to rub it; each finished job cheers, and the last one brings a celebration and Replay.
+// where to rub it; each finished job cheers, and the last one brings a celebration, Replay and
+// Home.
 class Bath_Scene : public eng::Behaviour {
  public:
   int mudSpots = 10;   // the soap's messages that finish its job
@@ -21,6 +22,7 @@ class Bath_Scene : public eng::Behaviour {
   void Dried();
   void Painted();
   void Replay_buttonBtnAction();
+  void Home_buttonBtnAction();
 
   void cheer();
   void finishJob();
@@ -40,5 +42,6 @@ class Bath_Scene : public eng::Behaviour {
   std::vector<Listening> listening_;
 
   ENG_REFLECT(Bath_Scene, ENG_FIELD(mudSpots), ENG_FIELD(paintSpots), ENG_HANDLER(MudOff), ENG_HANDLER(Rinsed),
-              ENG_HANDLER(Dried), ENG_HANDLER(Painted), ENG_HANDLER(Replay_buttonBtnAction))
+              ENG_HANDLER(Dried), ENG_HANDLER(Painted), ENG_HANDLER(Replay_buttonBtnAction),
+              ENG_HANDLER(Home_buttonBtnAction))
 };

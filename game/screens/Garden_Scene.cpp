@@ -2,50 +2,103 @@
 
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "game/effects/Fire.h"
+#include "game/screens/Rotation.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;
 using eng::tween::LoopType;
 
 namespace {
-// Out: no flame to see and none coming; lit again once the flames are back to half strength.
-constexpr float kOutAlpha = 0.02f, kOutEmission = 1.0f, kLitAgainAlpha = 0.5f;
+
+constexpr eng::Vec3 kHidden{0, 0, 0};
+constexpr eng::Vec3 kShown{1, 1, 1};
+constexpr const char* kEndButtons[] = {"Replay_button", "BigHome_button"};
+
+// Water and growth fight over a frame, so "at the minimum" allows a sliver of the range.
+constexpr float kSliver = 0.02f;
+bool low(float value, float min, float max) { return value <= min + kSliver * (max - min); }
+
 }  // namespace
 
 void Garden_Scene::started() {
-  hint.setLocalScale({0, 0, 0});
+  hint.setLocalScale(kHidden);
+  for (const char* name : kEndButtons) find(name).setLocalScale(kHidden);
   idleSince_ = time() - hintDelay + 1;  // the first time after a second
 }
 
 void Garden_Scene::frame() {
+  if (out_) return;
   if (world().pointer().held()) {
     idleSince_ = time();
     if (hintShown_) hideHint();
   } else if (!hintShown_ && time() - idleSince_ >= hintDelay) {
     showHint();
   }
-  if (!cheered_ && fireOut()) {
-    cheered_ = true;
-    cheer.particles().play();
-    cheer.sound().play();
-  } else if (cheered_ && flames->startColor.a > kLitAgainAlpha) {
-    cheered_ = false;
+  Fire* f = fire.behaviour<Fire>();
+  if (!f) throw eng::NullReference("\"" + fire.name() + "\" carries no Fire");
+  // This hook runs before the fire's own, so it sees the water's work of this frame.
+  if (!atMinimum(*f)) {
+    lowSince_ = -1;
+    return;
+  }
+  if (lowSince_ < 0) lowSince_ = time();
+  if (time() - lowSince_ + 1e-9 < outFor) return;
+  putOut(*f);
+}
+
+bool Garden_Scene::atMinimum(const Fire& f) const {
+  for (const ParticleHelper& p : f.particles) {
+    if (p.varyAlpha && !low(p.part->startColor.a, p.minAlpha, p.maxAlpha)) return false;
+    if (p.varyEmission && !low(p.part->emissionRate, p.minEmission, p.maxEmission)) return false;
+    if (p.varyIntensity && !low(p.light.light().intensity, p.minIntensity, p.maxIntensity)) return false;
+    if (p.varyRange && !low(p.light.light().range, p.minRange, p.maxRange)) return false;
+  }
+  return true;
+}
+
+void Garden_Scene::putOut(Fire& f) {
+  out_ = true;
+  // The last embers go, and with every record's flags off nothing grows them back.
+  for (ParticleHelper& p : f.particles) {
+    if (p.varyAlpha) p.part->startColor.a = p.minAlpha;
+    if (p.varyEmission) p.part->emissionRate = p.minEmission;
+    if (p.varyIntensity) p.light.light().intensity = p.minIntensity;
+    if (p.varyRange) p.light.light().range = p.minRange;
+    p.varyAlpha = p.varyEmission = p.varyIntensity = p.varyRange = false;
+  }
+  log("garden: the fire is out");
+  if (hintShown_) hideHint();
+  cheer.particles().play();
+  cheer.sound().play();
+  startSequence("celebrate", celebrate());
+}
+
+eng::Task Garden_Scene::celebrate() {
+  co_await eng::seconds(0.4);
+  find("Celebration").sound().play();
+  find("Confetti").particles().play();
+  co_await eng::seconds(2);
+  for (const char* name : kEndButtons) {
+    eng::GameObject b = find(name);
+    b.setLocalScale(kShown);
+    b.addBehaviour<Rotation>();
   }
 }
 
-bool Garden_Scene::fireOut() const {
-  return flames->startColor.a < kOutAlpha && flames->emissionRate < kOutEmission;
-}
+void Garden_Scene::Home_buttonBtnAction() { loadScene(0); }
+
+void Garden_Scene::Replay_buttonBtnAction() { world().loadScene("garden"); }
 
 void Garden_Scene::showHint() {
   hintShown_ = true;
   hint.setPosition(hintFrom);
-  hint.setLocalScale({1, 1, 1});
+  hint.setLocalScale(kShown);
   eng::tween::moveTo(hint, Args().position(hintTo).time(1.6f).delay(0.5f).ease(Ease::easeInOutSine).loop(LoopType::loop));
 }
 
 void Garden_Scene::hideHint() {
   hintShown_ = false;
   eng::tween::stop(hint);
-  hint.setLocalScale({0, 0, 0});
+  hint.setLocalScale(kHidden);
 }

@@ -1,30 +1,41 @@
 #pragma once
 #include "engine/behaviour/behaviour.h"
 
-// The garden's screen: a hand shows the child what to do (hold, and drag the sprinkler over the
-// barrel) whenever no finger is down for a moment, and the garden cheers each time the fire
-// goes out.
+class Fire;
+
+// The garden's screen: a hand shows the child where to spray (hold, and drag the sprinkler onto
+// the flames) whenever no finger is down for a moment. The fire is out once every quantity its
+// records vary has stayed at its minimum for `outFor` seconds: then the garden cheers and
+// celebrates, the fire stops growing back for good, and Replay and Home come up.
 class Garden_Scene : public eng::Behaviour {
  public:
   eng::GameObject hint;     // the hand, its fingertip at the object
   eng::Vec3 hintFrom{};     // where the hand presses...
   eng::Vec3 hintTo{};       // ...and where it drags to
   float hintDelay = 2.5f;   // seconds without a finger before the hand shows again
-  eng::EmitterRef flames;   // the fire is out when these are gone
+  eng::GameObject fire;     // the object carrying the Fire
+  float outFor = 0.5f;      // seconds at the minimum that count as out
   eng::GameObject cheer;    // stars and a sound when it goes out
 
   void started() override;
   void frame() override;
 
  private:
+  void Home_buttonBtnAction();
+  void Replay_buttonBtnAction();
+
   void showHint();
   void hideHint();
-  bool fireOut() const;
+  bool atMinimum(const Fire& f) const;
+  void putOut(Fire& f);
+  eng::Task celebrate();
 
   double idleSince_ = 0;
+  double lowSince_ = -1;
   bool hintShown_ = false;
-  bool cheered_ = false;
+  bool out_ = false;
 
   ENG_REFLECT(Garden_Scene, ENG_FIELD(hint), ENG_FIELD(hintFrom), ENG_FIELD(hintTo), ENG_FIELD(hintDelay),
-              ENG_FIELD(flames), ENG_FIELD(cheer))
+              ENG_FIELD(fire), ENG_FIELD(outFor), ENG_FIELD(cheer), ENG_HANDLER(Home_buttonBtnAction),
+              ENG_HANDLER(Replay_buttonBtnAction))
 };

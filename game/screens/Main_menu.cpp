@@ -22,6 +22,10 @@ void Main_menu::Stop() {
 
 void Main_menu::Play_ButtonBtnAction() { loadScene(1); }
 
+void Main_menu::Bath_ButtonBtnAction() { world().loadScene("bath"); }
+
+void Main_menu::Garden_ButtonBtnAction() { world().loadScene("garden"); }
+
 std::string Main_menu::storeHost() {
   const char* host = std::getenv("WRENCHY_STORE_HOST");
   return host && *host ? host : "play.google.com";

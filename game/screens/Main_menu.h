@@ -16,6 +16,10 @@ class Main_menu : public eng::Behaviour {
  private:
   void Play_ButtonBtnAction();
   void More_ButtonBtnAction();
+  // The two side games, bath time and the garden.
+  void Bath_ButtonBtnAction();
+  void Garden_ButtonBtnAction();
 
-  ENG_REFLECT(Main_menu, ENG_HANDLER(Stop), ENG_HANDLER(Play_ButtonBtnAction), ENG_HANDLER(More_ButtonBtnAction))
+  ENG_REFLECT(Main_menu, ENG_HANDLER(Stop), ENG_HANDLER(Play_ButtonBtnAction), ENG_HANDLER(More_ButtonBtnAction),
+              ENG_HANDLER(Bath_ButtonBtnAction), ENG_HANDLER(Garden_ButtonBtnAction))
 };
