@@ -7,7 +7,7 @@
 // stays blank, a task not done in time, or a screen out of order.
 // Usage: node web/test/play.mjs BUILD_WEB_DIR [--docs DIR]   (screenshots go to BUILD_WEB_DIR/web-test)
 import puppeteer from 'puppeteer-core';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
@@ -18,6 +18,7 @@ const dir = resolve(process.argv[2] || 'build-web');
 const docsAt = process.argv.indexOf('--docs');
 const docs = docsAt > 0 ? resolve(process.argv[docsAt + 1]) : null;
 const shots = join(dir, 'web-test');
+rmSync(shots, { recursive: true, force: true });  // no picture or log of an earlier run left to mislead
 mkdirSync(shots, { recursive: true });
 const script = parseScript(readFileSync(join(here, '../../assets/scripts/playthrough.txt'), 'utf8'));
 
@@ -205,9 +206,10 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
     if (!ads.length && pictures) await page.screenshot({ path: join(shots, 'ad.png') });
     const p = await page.evaluate(() => window.wrenchy.dismissPoint());
     if (!check(p, `${name}: ${s.time.toFixed(2)} s: the game is held but nothing offers to end it`)) throw new Error('stuck under an ad');
-    await page.touchscreen.touchStart(p.x, p.y);
+    // A finger of its own: one already on a tool stays down (the drag it held is played again).
+    const finger = await page.touchscreen.touchStart(p.x, p.y);
     await sleep(50);
-    await page.touchscreen.touchEnd();
+    await finger.end();
     ads.push({ scene: s.scene, time: s.time });
     for (let i = 0; i < 100 && (await hook()).paused; ++i) await sleep(20);
   };
@@ -284,14 +286,28 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
 
   let offset = 0;  // game seconds the tasks so far took past the script
   let task = null, held = [], firstTouch = true;
+  let pressed = null, adsAtPress = 0;  // the drag's press, and the ads seen when it began
+  // An ad that came up while a finger held a tool took the drag away: lift it and drag again.
+  const dragAgainAfterAd = async () => {
+    if (!pressed || ads.length === adsAtPress) return;
+    await page.touchscreen.touchEnd();
+    await touch(pressed.x, pressed.y, 'start');
+    last = { x: pressed.x, y: pressed.y };
+    adsAtPress = ads.length;
+    for (const m of held) await move(m);
+  };
   const taskTimes = [];
   const finish = async () => {
     if (!task) return;
     const ok = await until(task.spec.done, taskDeadline);
     const at = (await note()).time;
     taskTimes.push({ task: task.object, from: task.at, done: ok ? at : null });
-    if (!check(ok, `${name}: the task of ${task.object} was not done ${taskDeadline} game seconds after its script ended (scene ${(await note()).scene})`))
+    if (!check(ok, `${name}: the task of ${task.object} was not done ${taskDeadline} game seconds after its script ended (scene ${(await note()).scene})`)) {
+      await page.screenshot({ path: join(shots, `stuck-${name}.png`) });
+      const log = await page.evaluate(() => window.wrenchy.log());
+      writeFileSync(join(shots, `log-${name}.txt`), log.map((l) => `${l.time.toFixed(3)}\t${l.level}\t${l.text}`).join('\n') + '\n');
       throw new Error(`${task.object} not done`);
+    }
   };
   for (const ev of script) {
     if (ev.verb === 'tap' && tasks[ev.object]) {
@@ -299,32 +315,45 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
       const now = (await note()).time;
       offset = Math.max(offset, now - ev.time);
       if (!check(await until((g) => g.enabled(ev.object), taskDeadline), `${name}: ${ev.object} never took taps`)) throw new Error('stuck');
-      task = { object: ev.object, spec: tasks[ev.object], at: (await note()).time };
+      task = { object: ev.object, spec: tasks[ev.object] };
       held = [];
     }
     const s = await untilTime(ev.time + offset);
     if (ev.verb === 'tap') {
       if (shotBefore[ev.object]) await screenshot(shotBefore[ev.object]);
-      const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), ev.object);
-      if (!check(p, `${name}: ${ev.time} s: no "${ev.object}" to tap in scene ${s.scene}`)) continue;
-      await page.touchscreen.touchStart(p.x, p.y);
-      await untilTime((await hook()).time + 0.001);  // held for one frame, as the script's tap
-      await page.touchscreen.touchEnd();
+      if (task && task.object === ev.object) task.at = s.time;
+      // An ad that comes up under the finger takes the tap: tap again while the button still waits.
+      for (let tries = 0; tries < 3; ++tries) {
+        const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), ev.object);
+        if (!check(p, `${name}: ${ev.time} s: no "${ev.object}" to tap in scene ${s.scene}`)) break;
+        const before = ads.length;
+        await page.touchscreen.touchStart(p.x, p.y);
+        await untilTime((await hook()).time + 0.001);  // held for one frame, as the script's tap
+        await page.touchscreen.touchEnd();
+        await note();
+        if (ads.length === before || !tasks[ev.object] || !(await game()).enabled(ev.object)) break;
+      }
     } else if (ev.verb === 'press') {
       await touch(ev.x, ev.y, 'start');
       last = { x: ev.x, y: ev.y };
+      pressed = { x: ev.x, y: ev.y };
+      adsAtPress = ads.length;
     } else if (ev.verb === 'move') {
       await move(ev);
       held.push(ev);
     } else if (ev.verb === 'release') {
+      await dragAgainAfterAd();
       if (task && task.spec.hold) {
         const began = (await note()).time;
         const wallEnd = Date.now() + wallDeadlineMs;
-        while (!task.spec.done(await game()) && (await note()).time - began < taskDeadline && Date.now() < wallEnd && held.length)
+        while (!task.spec.done(await game()) && (await note()).time - began < taskDeadline && Date.now() < wallEnd && held.length) {
           for (const m of held) await move(m);
+          await dragAgainAfterAd();
+        }
         offset += Math.max(0, (await note()).time - began);
       }
       await page.touchscreen.touchEnd();
+      pressed = null;
     }
     if (firstTouch) {
       firstTouch = false;
