@@ -92,8 +92,9 @@ TEST(Menu, PlayDuringTheDriveLoadsTheStoryAtTheEndOfThatFrame) {
   EXPECT_TRUE(timesOf(hw.log(), "stop").empty());
 }
 
-// The title screen's More leaves the game for the store: a child's tap must not get there.
-TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttpsOnlyAfterAGrownUpHoldsItForTwoSeconds) {
+// The title screen's More leaves the game for the store: a child's tap, or a long hold, must
+// not get there; a grown-up who answers the gate's question does, once.
+TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttpsOnlyForAGrownUpWhoAnswersTheGate) {
   HeadlessWorld hw;
   hw.loadScene(0);
   start(hw);
@@ -102,24 +103,30 @@ TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttpsOnlyAfterAGrownUpHoldsItForTwo
     for (auto& l : hw.log().lines()) n += l.text.rfind("open url https://", 0) == 0;
     return n;
   };
+  const eng::ParentalGate& gate = hw.world().parentalGate();
   hw.tap("More_Button");
-  hw.tap("More_Button");
+  EXPECT_TRUE(gate.isOpen());
+  hw.tap("More_Button");  // under the gate: the tap is the gate's, and misses its keys
   EXPECT_EQ(opened(), 0);
-  Vec3 at = hw.world().pressPoint(hw.obj("More_Button"));
-  hw.press(at);
+  hw.tap("Gate/Close");
+  EXPECT_FALSE(gate.isOpen());
+  // Held as long as a child likes: the gate, nothing more.
+  hw.press(hw.world().pressPoint(hw.obj("More_Button")));
+  hw.runFor(3);
+  hw.release();
   hw.step();
-  double t0 = hw.time();
-  hw.runUntil(t0 + 2 - HeadlessWorld::kStep);
+  EXPECT_TRUE(gate.isOpen());
   EXPECT_EQ(opened(), 0);
-  hw.step();
+  for (char d : std::string(gate.answer())) hw.tap(std::string("Gate/") + d);
+  EXPECT_FALSE(gate.isOpen());
   ASSERT_EQ(opened(), 1);
   for (auto& l : hw.log().lines())
     if (l.text.rfind("open url https://", 0) == 0) {
       EXPECT_TRUE(l.text.ends_with("/store/apps/developer?id=Tolvaney")) << l.text;
     }
-  hw.release();
-  hw.step();
+  hw.step(60);
   EXPECT_EQ(opened(), 1);
+  EXPECT_EQ(errorCount(hw.log()), 0);
 }
 
 TEST(Menu, TheStoreHostSettingOpensThePageOnlyWhenItIsAPlainHostName) {

@@ -1,8 +1,9 @@
 #pragma once
 // Things drawn over the game in screen pixels that are not part of any scene: the ad networks'
-// test ads. An overlay sees the pointer before the game does and may hold the game paused
+// test ads and the grown-ups' gate. An overlay sees the pointer before the game does and may hold the game paused
 // (game time, sequences, tweens, animators and sound stop; posted work still runs).
 #include <string>
+#include <string_view>
 
 #include "engine/core/math.h"
 
@@ -43,6 +44,10 @@ class Overlay {
   virtual void draw(Canvas& canvas) const = 0;
   // Where a player taps to end what holds the game (an ad's close or skip), if anything does.
   virtual bool dismissRect(int /*screenW*/, int /*screenH*/, ScreenRect& /*out*/) const { return false; }
+  // Where a tap on one of its named buttons lands, for scripts and the page's hook ("Gate/4").
+  virtual bool pressPoint(std::string_view /*name*/, int /*screenW*/, int /*screenH*/, Vec2& /*out*/) const {
+    return false;
+  }
 };
 
 }  // namespace eng

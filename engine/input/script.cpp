@@ -54,6 +54,10 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
   return out;
 }
 
+double scriptClockUnderGate(const World& world, double step) {
+  return world.time() + (world.runTime() - world.parentalGate().openedAt()) + step;
+}
+
 void ScriptPlayer::apply(World& world, double frameTime) {
   Pointer& p = world.pointer();
   if (releaseNext_) {
@@ -71,7 +75,9 @@ void ScriptPlayer::apply(World& world, double frameTime) {
     switch (e.verb) {
       case ScriptEvent::Verb::Tap:
         world.guarded("script line " + std::to_string(e.line), [&] {
-          p.press(world.camera().worldToScreen(world.pressPoint(world.find(e.object))));
+          Vec2 at;
+          if (!world.overlayPressPoint(e.object, at)) at = world.camera().worldToScreen(world.pressPoint(world.find(e.object)));
+          p.press(at);
           releaseNext_ = true;
         });
         break;

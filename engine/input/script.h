@@ -32,6 +32,11 @@ struct ScriptEvent {
 // Throws ScriptError naming the file and the line.
 std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file);
 
+// While the grown-ups' gate holds the game, a script's clock runs on from the game time the gate
+// opened at by the run time since, so that a script can answer it (full-screen ads end by
+// themselves, and the script waits under them).
+double scriptClockUnderGate(const World& world, double step);
+
 // Feeds the pointer frame by frame.
 class ScriptPlayer {
  public:

@@ -65,6 +65,7 @@ std::string stateJson() {
   const World& w = *exposed;
   nlohmann::json j = {{"scene", w.sceneIndex()}, {"sceneName", w.sceneName()}, {"time", w.time()},
                       {"scenesLoaded", w.scenesLoaded()}, {"paused", w.paused()}};
+  if (w.parentalGate().isOpen()) j["gate"] = {{"question", w.parentalGate().question()}, {"answer", w.parentalGate().answer()}};
   return j.dump();
 }
 
@@ -160,9 +161,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_press_point(const char*
   static std::string last;
   eng::World* w = eng::host::exposed;
   if (!w) return "null";
-  eng::GameObject obj = w->find(name);
-  if (!w->data(obj.id())) return "null";
-  eng::Vec2 p = w->camera().worldToScreen(w->pressPoint(obj));
+  eng::Vec2 p;
+  if (!w->overlayPressPoint(name, p)) {  // the grown-ups' gate's keys: "Gate/4", "Gate/Close"
+    eng::GameObject obj = w->find(name);
+    if (!w->data(obj.id())) return "null";
+    p = w->camera().worldToScreen(w->pressPoint(obj));
+  }
   last = nlohmann::json{{"x", p.x}, {"y", p.y}}.dump();
   return last.c_str();
 }
@@ -187,7 +191,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_dismiss_point() {
   static std::string last;
   eng::World* w = eng::host::exposed;
   if (!w) return "null";
-  for (eng::Overlay* o : w->overlays()) {
+  for (auto it = w->overlays().rbegin(); it != w->overlays().rend(); ++it) {  // the top one first
+    eng::Overlay* o = *it;
     eng::ScreenRect r;
     if (o->pausesGame() && o->dismissRect(w->camera().screenWidth(), w->camera().screenHeight(), r)) {
       last = nlohmann::json{{"x", r.x + r.w / 2}, {"y", r.y + r.h / 2}}.dump();

@@ -76,6 +76,9 @@ struct TapButton {
   // A gate for grown-ups: seconds to hold, while a ring fills, before the handler is sent (0: a tap).
   float hold = 0;
   std::string holdHint = "Grown-ups: hold";
+  // A way out of the game: the tap opens the grown-ups' gate, and the handler is sent only once
+  // the gate's question has been answered (engine/gfx/parental_gate.h).
+  bool grownUps = false;
 };
 
 struct Light {

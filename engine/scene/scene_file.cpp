@@ -400,7 +400,7 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
     if (cr.has("animator")) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
     if (cr.has("button")) {
       Reader br = sub("button");
-      br.allow({"handler", "target", "enabled", "pressedScale", "pressedTint", "disabledTint", "click", "hold", "holdHint"});
+      br.allow({"handler", "target", "enabled", "pressedScale", "pressedTint", "disabledTint", "click", "hold", "holdHint", "grownUps"});
       TapButton b;
       b.enabled = br.boolean("enabled", true);
       b.handler = br.str("handler", "");
@@ -411,6 +411,7 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       b.click = br.has("click") && br.str("click", "").empty() ? "" : br.asset("click", b.click, false);
       b.hold = br.num("hold", b.hold);
       b.holdHint = br.str("holdHint", b.holdHint);
+      b.grownUps = br.boolean("grownUps", false);
       if (b.handler.empty()) br.fail("handler", "a button needs a handler");
       o.button = std::move(b);
     }

@@ -610,8 +610,34 @@ void World::routePresses() {
   }
 }
 
+bool World::askGrownUp(std::string what, std::function<void()> onPass) {
+  if (!gate_.log) gate_.log = [this](const std::string& line) { log_.info(line); };
+  return gate_.open(random_, what, [this, what, onPass = std::move(onPass)] {
+    if (onPass) guarded("grown-ups' gate for " + what, onPass);
+  });
+}
+
+bool World::overlayPressPoint(std::string_view name, Vec2& out) const {
+  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
+    if ((*it)->pressPoint(name, camera_.screenWidth(), camera_.screenHeight(), out)) return true;
+  return false;
+}
+
 void World::tapButton(GameObject button) {
   const TapButton& b = *data(button.id())->button;
+  if (b.grownUps) {
+    // The handler waits behind the gate; the click answers the tap now.
+    if (!b.click.empty()) audio_.playOneShot(b.click, worldMatrix(button.id()).translation());
+    askGrownUp("button \"" + data(button.id())->name + "\"", [this, button] {
+      if (!button.alive()) return;
+      const TapButton* now = data(button.id())->button.get();
+      if (!now) return;
+      std::string handler = now->handler, targetName = now->target;
+      GameObject receiver = targetName.empty() ? button : find(targetName);
+      sendMessage(receiver, handler);
+    });
+    return;
+  }
   if (!b.click.empty()) audio_.playOneShot(b.click, worldMatrix(button.id()).translation());
   std::string handler = b.handler, targetName = b.target, buttonName = data(button.id())->name;
   guarded("button \"" + buttonName + "\"", [&] {
@@ -682,8 +708,10 @@ void World::step(double dt) {
   // 1. Overlays first: they take the pointer and deliver what is due on the run clock.
   if (!firstFrame_) runTime_ += dt;
   bool overlayTookPointer = false;
-  for (Overlay* o : std::vector<Overlay*>(overlays_)) {
-    o->frameStart(runTime_, pointer_, camera_.screenWidth(), camera_.screenHeight());
+  const Pointer none;  // what overlays beneath one that took the pointer see
+  std::vector<Overlay*> top(overlays_.rbegin(), overlays_.rend());
+  for (Overlay* o : top) {
+    o->frameStart(runTime_, overlayTookPointer ? none : pointer_, camera_.screenWidth(), camera_.screenHeight());
     overlayTookPointer = overlayTookPointer || o->tookPointer();
   }
   bool pause = std::any_of(overlays_.begin(), overlays_.end(), [](Overlay* o) { return o->pausesGame(); });

@@ -17,6 +17,7 @@
 #include "engine/core/random.h"
 #include "engine/fx/particles.h"
 #include "engine/gfx/overlay.h"
+#include "engine/gfx/parental_gate.h"
 #include "engine/input/pointer.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
@@ -162,10 +163,19 @@ class World {
   bool paused() const { return paused_; }
 
   // Overlays (test ads) get phase 1 of every frame and draw over the world; the caller keeps
-  // them alive and removes them before they go.
-  void addOverlay(Overlay& overlay) { overlays_.push_back(&overlay); }
-  void removeOverlay(Overlay& overlay) { std::erase(overlays_, &overlay); }
+  // them alive and removes them before they go. The grown-ups' gate is always the last, drawn
+  // on top; the pointer goes to the top one first, and those beneath one that took it see none.
+  void addOverlay(Overlay& overlay) { overlays_.insert(overlays_.end() - 1, &overlay); }
+  void removeOverlay(Overlay& overlay) {
+    if (&overlay != &gate_) std::erase(overlays_, &overlay);
+  }
   const std::vector<Overlay*>& overlays() const { return overlays_; }
+  // Every way out of the game asks here first: `onPass` runs (guarded) once a grown-up has
+  // answered the gate's question. False while the gate is already up.
+  bool askGrownUp(std::string what, std::function<void()> onPass);
+  const ParentalGate& parentalGate() const { return gate_; }
+  // Where a script or the page taps an overlay's named button ("Gate/4"), in screen pixels.
+  bool overlayPressPoint(std::string_view name, Vec2& out) const;
 
   Log& log() { return log_; }
   Random& random() { return random_; }
@@ -277,7 +287,8 @@ class World {
   std::string sceneName_;
   uint64_t scenesLoaded_ = 0;
 
-  std::vector<Overlay*> overlays_;
+  ParentalGate gate_;
+  std::vector<Overlay*> overlays_{&gate_};
   double runTime_ = 0;
   bool paused_ = false;
   double time_ = 0, dt_ = 0, timeBase_ = 0;

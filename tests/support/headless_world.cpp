@@ -92,6 +92,7 @@ void HeadlessWorld::play(const std::string& scriptFile, double until, const std:
   while (world_->time() + 1e-9 < until) {
     // As in the runner: script times are game time, so input waits while an ad holds the game.
     if (!world_->paused()) player.apply(*world_, first ? 0 : world_->time() + kStep);
+    else if (world_->parentalGate().isOpen()) player.apply(*world_, eng::scriptClockUnderGate(*world_, kStep));
     first = false;
     frame();
     if (afterFrame) afterFrame();
@@ -99,7 +100,9 @@ void HeadlessWorld::play(const std::string& scriptFile, double until, const std:
 }
 
 void HeadlessWorld::tap(const std::string& objectName) {
-  press(world_->pressPoint(world_->find(objectName)));
+  eng::Vec2 at;
+  if (world_->overlayPressPoint(objectName, at)) world_->pointer().press(at);  // "Gate/4"
+  else press(world_->pressPoint(world_->find(objectName)));
   step();
   release();
   step();
