@@ -17,8 +17,28 @@ namespace adnet::a {
 // The id the network gives its own emulator in test-device lists.
 inline constexpr const char* kSimulatorId = "SIMULATOR";
 
+// The tags an app for children sets, globally and on each request: treat the app as directed
+// at children, treat its user as under the age of consent, and serve only ads for general
+// audiences. Unspecified leaves the network to decide.
+enum class TagForChildDirectedTreatment { Unspecified, True, False };
+enum class TagForUnderAgeOfConsent { Unspecified, True, False };
+enum class MaxAdContentRating { Unspecified, G, PG, T, MA };
+
+struct ChildDirectedTags {
+  TagForChildDirectedTreatment tagForChildDirectedTreatment = TagForChildDirectedTreatment::Unspecified;
+  TagForUnderAgeOfConsent tagForUnderAgeOfConsent = TagForUnderAgeOfConsent::Unspecified;
+  MaxAdContentRating maxAdContentRating = MaxAdContentRating::Unspecified;
+  bool operator==(const ChildDirectedTags&) const = default;
+  // All three set for a child.
+  bool childDirected() const {
+    return tagForChildDirectedTreatment == TagForChildDirectedTreatment::True &&
+           tagForUnderAgeOfConsent == TagForUnderAgeOfConsent::True && maxAdContentRating == MaxAdContentRating::G;
+  }
+};
+
 struct RequestConfiguration {
   std::vector<std::string> testDeviceIds;
+  ChildDirectedTags tags;
 };
 
 // One ad request; every load takes its own.
@@ -28,10 +48,16 @@ class AdRequest {
     testDevices_.push_back(std::move(id));
     return *this;
   }
+  AdRequest& setTags(const ChildDirectedTags& tags) {
+    tags_ = tags;
+    return *this;
+  }
   const std::vector<std::string>& testDevices() const { return testDevices_; }
+  const ChildDirectedTags& tags() const { return tags_; }
 
  private:
   std::vector<std::string> testDevices_;
+  ChildDirectedTags tags_;
 };
 
 // Banner sizes: the full-width adaptive one leaves the height to the network.
@@ -155,7 +181,9 @@ class AdLoader {
 class Sdk {
  public:
   virtual ~Sdk() = default;
-  virtual void initialize(const std::string& applicationId) = 0;
+  // The tags go with the application id, so the network treats the app as for children from
+  // its first request.
+  virtual void initialize(const std::string& applicationId, const ChildDirectedTags& tags) = 0;
   // iOS only: whether the app pauses while an ad is up. Recorded, no effect here.
   virtual void setiOSAppPauseOnBackground(bool pause) = 0;
   virtual void setRequestConfiguration(const RequestConfiguration& config) = 0;

@@ -20,7 +20,9 @@ class Listener {
 class Sdk {
  public:
   virtual ~Sdk() = default;
-  virtual void initialize(const std::string& gameId, bool testMode) = 0;
+  // ageRestrictedUser: the player is a child, so the network serves no personalised ads and
+  // only ads fit for children.
+  virtual void initialize(const std::string& gameId, bool testMode, bool ageRestrictedUser) = 0;
   // The network keeps a listener alive until it is removed.
   virtual void addListener(std::shared_ptr<Listener> listener) = 0;
   virtual void removeListener(const Listener* listener) = 0;

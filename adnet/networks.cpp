@@ -25,7 +25,7 @@ class OfflineLoader final : public a::AdLoader {
 };
 
 class OfflineA final : public a::Sdk {
-  void initialize(const std::string&) override {}
+  void initialize(const std::string&, const a::ChildDirectedTags&) override {}
   void setiOSAppPauseOnBackground(bool) override {}
   void setRequestConfiguration(const a::RequestConfiguration&) override {}
   std::shared_ptr<a::BannerView> createBannerView(const std::string&, a::AdSize, a::AdPosition) override {
@@ -44,7 +44,7 @@ class OfflineA final : public a::Sdk {
 };
 
 class OfflineB final : public b::Sdk {
-  void initialize(const std::string&, bool) override {}
+  void initialize(const std::string&, bool, bool) override {}
   void addListener(std::shared_ptr<b::Listener>) override {}
   void removeListener(const b::Listener*) override {}
   bool isReady() const override { return false; }

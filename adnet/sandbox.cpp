@@ -1,5 +1,6 @@
 #include "adnet/sandbox.h"
 
+#include "engine/input/pointer.h"
 #include "engine/scene/world.h"
 
 namespace adnet {
@@ -9,6 +10,8 @@ bool SandboxContext::draw(double fill) {
   if (fill <= 0) return false;
   return std::uniform_real_distribution<double>(0, 1)(random) < fill;
 }
+
+bool SandboxContext::withinInterval(double interval) const { return screen.shownWithin(interval, clock); }
 
 void SandboxContext::note(const std::string& text) const {
   if (eng::World* w = eng::World::currentOrNull()) w->log().info(text);
@@ -28,6 +31,11 @@ Sandbox::~Sandbox() = default;
 void Sandbox::frameStart(double runTime, const eng::Pointer& pointer, int screenW, int screenH) {
   ctx_.clock = runTime;
   screen_.update(runTime, pointer, screenW, screenH);
+  // A native ad is made of the game's own objects: a press on one of them is a tap on the ad.
+  nativeTook_ = false;
+  if (pointer.pressedThisFrame() && !screen_.tookPointer())
+    if (eng::World* w = eng::World::currentOrNull(); w && !a_.nativeAds.empty())
+      nativeTook_ = a_.nativeTap(w->pick(pointer.screen()));
   // Each network's worker delivers what is due by now; the game's posted work runs after this.
   courierA_.advance(runTime);
   courierB_.advance(runTime);

@@ -28,13 +28,23 @@ struct SandboxContext {
   double clock = 0;  // run time of the frame under way
   bool draw(double fill);  // one fill decision
   void note(const std::string& text) const;  // a line in the game's debug log
+  // Pacing: whether a full-screen ad was on the screen (from any network: one child sees them
+  // all) less than `interval` seconds of run time ago.
+  bool withinInterval(double interval) const;
 };
+
+// The answer to a request that does not say the app's players are children.
+inline constexpr const char* kNotChildDirected =
+    "The request is not child-directed: this sandbox serves an app for children only requests tagged "
+    "child-directed, under the age of consent and rated G.";
 
 // One request as network A received it (for tests and the log).
 struct RequestRecord {
   std::string format;  // "banner", "interstitial", "rewarded", "rewardedInterstitial", "native"
   std::string adUnitId;
   std::vector<std::string> testDevices;
+  a::ChildDirectedTags tags;  // as the request carried them
+  bool refused = false;       // not child-directed, with the global configuration's tags
 };
 
 // A native ad of the sandbox; it keeps what the game registered with it.
@@ -60,6 +70,13 @@ class SandboxNativeAd final : public a::NativeAd {
   // Registered objects (main thread).
   std::vector<eng::GameObject> images;
   eng::GameObject icon, adChoices, headline, callToAction, advertiser;
+  // Whether the object shows a part of this ad: a tap on it is a tap on the ad.
+  bool shows(eng::GameObject o) const {
+    if (!o.alive()) return false;
+    for (auto& i : images)
+      if (i == o) return true;
+    return o == icon || o == adChoices || o == headline || o == callToAction || o == advertiser;
+  }
 
  private:
   static bool keep(eng::GameObject& slot, eng::GameObject o) {
@@ -73,7 +90,7 @@ class SandboxA final : public a::Sdk {
  public:
   SandboxA(SandboxContext& context, Courier& courier) : ctx_(context), courier_(courier) {}
 
-  void initialize(const std::string& applicationId) override;
+  void initialize(const std::string& applicationId, const a::ChildDirectedTags& tags) override;
   void setiOSAppPauseOnBackground(bool pause) override { appPauseOnBackground_ = pause; }
   void setRequestConfiguration(const a::RequestConfiguration& config) override { configurations_.push_back(config); }
   std::shared_ptr<a::BannerView> createBannerView(const std::string& adUnitId, a::AdSize size, a::AdPosition position) override;
@@ -84,8 +101,14 @@ class SandboxA final : public a::Sdk {
   std::shared_ptr<a::AdLoader> createAdLoader(const std::string& adUnitId, a::NativeAdType type) override;
 
   // What the game asked for, in order (main thread).
-  const std::vector<std::string>& initializations() const { return initializations_; }
+  struct Init {
+    std::string applicationId;
+    a::ChildDirectedTags tags;
+  };
+  const std::vector<Init>& initializations() const { return initializations_; }
   const std::vector<a::RequestConfiguration>& configurations() const { return configurations_; }
+  // A request's tags where it sets them, else the last global configuration's.
+  a::ChildDirectedTags effectiveTags(const a::AdRequest& request) const;
   const std::vector<RequestRecord>& requests() const { return requests_; }
   bool appPauseOnBackground() const { return appPauseOnBackground_; }
   int bannersCreated() const { return bannersCreated_; }
@@ -96,19 +119,32 @@ class SandboxA final : public a::Sdk {
 
   // Internal to the ad objects.
   SandboxContext& context() { return ctx_; }
+  // A tap on an ad: the grown-ups' gate first; once it is passed the player leaves for the
+  // advertiser's page (a log line) and `left` runs with the run time (main thread).
+  void clickThrough(const std::string& what, std::function<void(double)> left);
+  int clickThroughs() const { return clickThroughs_; }
+  // Inside the interval after the last full-screen ad (main thread).
+  bool paced() const { return ctx_.withinInterval(ctx_.settings.a.fullScreenInterval); }
   Courier& courier() { return courier_; }
-  void record(std::string format, const std::string& unit, const a::AdRequest& request);
+  // Returns whether the request is child-directed; a refused one is noted in the log.
+  bool record(std::string format, const std::string& unit, const a::AdRequest& request);
   std::atomic<uint64_t> loadedCount{0};
   std::shared_ptr<std::atomic<int>> bannersDestroyed_ = std::make_shared<std::atomic<int>>(0);
   std::shared_ptr<std::atomic<int>> interstitialsDestroyed_ = std::make_shared<std::atomic<int>>(0);
   size_t nativeServed = 0;
+  std::vector<std::weak_ptr<SandboxNativeAd>> nativeAds;  // served, for their taps (main thread)
+  // A press on a scene object that shows a served native ad: the gate, then the page. True when
+  // the press was the ad's (the game does not see it).
+  bool nativeTap(eng::GameObject pressed);
 
  private:
   SandboxContext& ctx_;
   Courier& courier_;
   bool appPauseOnBackground_ = false;
   int bannersCreated_ = 0;
-  std::vector<std::string> initializations_;
+  int clickThroughs_ = 0;
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);  // for what waits behind the gate
+  std::vector<Init> initializations_;
   std::vector<a::RequestConfiguration> configurations_;
   std::vector<RequestRecord> requests_;
   std::shared_ptr<std::atomic<bool>> initialized_ = std::make_shared<std::atomic<bool>>(false);
@@ -118,7 +154,7 @@ class SandboxB final : public b::Sdk {
  public:
   SandboxB(SandboxContext& context, Courier& courier);
 
-  void initialize(const std::string& gameId, bool testMode) override;
+  void initialize(const std::string& gameId, bool testMode, bool ageRestrictedUser) override;
   void addListener(std::shared_ptr<b::Listener> listener) override;
   void removeListener(const b::Listener* listener) override;
   bool isReady() const override { return isReady(ctx_.settings.b.defaultPlacement); }
@@ -129,6 +165,7 @@ class SandboxB final : public b::Sdk {
   struct Init {
     std::string gameId;
     bool testMode;
+    bool ageRestrictedUser;
   };
   const std::vector<Init>& initializations() const { return initializations_; }
   size_t listenerCount() const;
@@ -173,7 +210,7 @@ class Sandbox final : public eng::Overlay {
   }
 
   void frameStart(double runTime, const eng::Pointer& pointer, int screenW, int screenH) override;
-  bool tookPointer() const override { return screen_.tookPointer(); }
+  bool tookPointer() const override { return screen_.tookPointer() || nativeTook_; }
   bool pausesGame() const override { return screen_.fullScreenUp(); }
   void draw(eng::Canvas& canvas) const override { screen_.draw(canvas); }
   bool dismissRect(int screenW, int screenH, eng::ScreenRect& out) const override {
@@ -183,6 +220,7 @@ class Sandbox final : public eng::Overlay {
  private:
   SandboxSettings settings_;
   TestAdScreen screen_;
+  bool nativeTook_ = false;
   SandboxContext ctx_;
   Courier courierA_, courierB_;
   SandboxA a_;

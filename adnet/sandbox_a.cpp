@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "adnet/sandbox.h"
+#include "engine/scene/world.h"
 
 namespace adnet {
 
@@ -11,6 +12,7 @@ namespace {
 enum State : int { Idle, Loading, Loaded, Failed, Shown, Destroyed };
 
 constexpr const char* kEmptyUnit = "Ad unit id is empty.";
+constexpr const char* kPaced = "Too soon after the last full-screen ad.";
 
 // A load's answer is decided when it is asked (so the draws keep the main thread's order)
 // and delivered after the latency from the worker thread.
@@ -19,7 +21,8 @@ struct Decision {
   std::string message;
 };
 
-Decision decide(SandboxContext& ctx, const std::string& unit, const LoadSettings& s) {
+Decision decide(SandboxContext& ctx, const std::string& unit, const LoadSettings& s, bool childDirected) {
+  if (!childDirected) return {false, kNotChildDirected};
   if (unit.empty()) return {false, kEmptyUnit};
   bool filled = ctx.draw(s.fill);
   return {filled, filled ? "" : s.failure};
@@ -38,12 +41,12 @@ struct AdCore {
   // Schedules the answer; `answer(filled, message)` runs on the worker unless a later load or a
   // destroy made it stale.
   template <class Self, class F>
-  void load(const std::shared_ptr<Self>& self, const LoadSettings& s, F answer) {
+  void load(const std::shared_ptr<Self>& self, const LoadSettings& s, bool childDirected, F answer) {
     if (state.load() == Destroyed) return;
-    Decision d = decide(net.context(), unit, s);
+    Decision d = decide(net.context(), unit, s, childDirected);
     uint64_t id = ++loadId;
     state = Loading;
-    double due = net.context().clock + (unit.empty() ? 0 : s.latency);
+    double due = net.context().clock + (unit.empty() || !childDirected ? 0 : s.latency);
     net.courier().at(due, [self, id, d, answer] {
       AdCore& core = self->core;
       if (core.loadId.load() != id || core.state.load() == Destroyed) return;
@@ -64,8 +67,8 @@ class Banner final : public a::BannerView, public ShownBanner, public std::enabl
   AdCore core;
 
   void loadAd(const a::AdRequest& request) override {
-    core.net.record("banner", core.unit, request);
-    core.load(shared_from_this(), core.net.context().settings.a.banner, [](Banner& b, bool filled, const std::string& m) {
+    bool ok = core.net.record("banner", core.unit, request);
+    core.load(shared_from_this(), core.net.context().settings.a.banner, ok, [](Banner& b, bool filled, const std::string& m) {
       if (filled) b.OnAdLoaded.raise({});
       else b.OnAdFailedToLoad.raise({m});
     });
@@ -77,13 +80,16 @@ class Banner final : public a::BannerView, public ShownBanner, public std::enabl
   uint64_t loadedOrder() const override { return core.loadedOrder.load(); }
   a::AdPosition position() const override { return pos_; }
   std::string adUnitId() const override { return core.unit; }
-  // A tap opens the advertiser's page, which takes the player out of the game and back.
-  void tapped(double now) override {
+  // A tap asks for a grown-up; one who answers goes to the advertiser's page, out of the game
+  // and back.
+  void tapped(double) override {
     auto self = shared_from_this();
-    core.net.courier().at(now, [self] {
-      self->OnAdOpening.raise({});
-      self->OnAdLeavingApplication.raise({});
-      self->OnAdClosed.raise({});
+    core.net.clickThrough("network A's banner", [self](double t) {
+      self->core.net.courier().at(t, [self] {
+        self->OnAdOpening.raise({});
+        self->OnAdLeavingApplication.raise({});
+        self->OnAdClosed.raise({});
+      });
     });
   }
 
@@ -97,18 +103,22 @@ class Interstitial final : public a::InterstitialAd, public std::enable_shared_f
   AdCore core;
 
   void loadAd(const a::AdRequest& request) override {
-    core.net.record("interstitial", core.unit, request);
-    core.load(shared_from_this(), core.net.context().settings.a.interstitial,
+    bool ok = core.net.record("interstitial", core.unit, request);
+    core.load(shared_from_this(), core.net.context().settings.a.interstitial, ok,
               [](Interstitial& i, bool filled, const std::string& m) {
                 if (filled) i.OnAdLoaded.raise({});
                 else i.OnAdFailedToLoad.raise({m});
               });
   }
-  bool isLoaded() const override { return core.state.load() == Loaded; }
+  bool isLoaded() const override { return core.state.load() == Loaded && !core.net.paced(); }
   void show() override {
     SandboxContext& ctx = core.net.context();
     if (core.state.load() != Loaded) {
       ctx.note("network A: the interstitial is not loaded; nothing is shown");
+      return;
+    }
+    if (core.net.paced()) {
+      ctx.note("network A: a full-screen ad was on the screen less than its interval ago; nothing is shown");
       return;
     }
     auto self = shared_from_this();
@@ -117,7 +127,11 @@ class Interstitial final : public a::InterstitialAd, public std::enable_shared_f
     ad.art = "ads/test_art_a.svg";
     ad.show = ctx.settings.a.interstitial;
     ad.onEnd = [self](double t, Ended) { self->core.net.courier().at(t, [self] { self->OnAdClosed.raise({}); }); };
-    ad.onClick = [self](double t) { self->core.net.courier().at(t, [self] { self->OnAdLeavingApplication.raise({}); }); };
+    ad.onClick = [self](double) {
+      self->core.net.clickThrough("network A's interstitial", [self](double t) {
+        self->core.net.courier().at(t, [self] { self->OnAdLeavingApplication.raise({}); });
+      });
+    };
     if (!ctx.screen.present(std::move(ad), ctx.clock)) {
       ctx.note("network A: another ad is on the screen; the interstitial waits");
       return;
@@ -136,13 +150,13 @@ class Rewarded final : public a::RewardedAd, public std::enable_shared_from_this
   AdCore core;
 
   void loadAd(const a::AdRequest& request) override {
-    core.net.record("rewarded", core.unit, request);
-    core.load(shared_from_this(), core.net.context().settings.a.rewarded, [](Rewarded& r, bool filled, const std::string& m) {
+    bool ok = core.net.record("rewarded", core.unit, request);
+    core.load(shared_from_this(), core.net.context().settings.a.rewarded, ok, [](Rewarded& r, bool filled, const std::string& m) {
       if (filled) r.OnAdLoaded.raise({});
       else r.OnAdFailedToLoad.raise({m});
     });
   }
-  bool isLoaded() const override { return core.state.load() == Loaded; }
+  bool isLoaded() const override { return core.state.load() == Loaded && !core.net.paced(); }
   void show() override {
     SandboxContext& ctx = core.net.context();
     auto self = shared_from_this();
@@ -152,6 +166,7 @@ class Rewarded final : public a::RewardedAd, public std::enable_shared_from_this
     int s = core.state.load();
     if (s == Shown) return refuse("The ad has already been shown.");
     if (s != Loaded) return refuse("The ad is not ready to be shown.");
+    if (core.net.paced()) return refuse(kPaced);
     FullScreenAd ad;
     ad.title = "Rewarded";
     ad.art = "ads/test_art_a.svg";
@@ -162,6 +177,7 @@ class Rewarded final : public a::RewardedAd, public std::enable_shared_from_this
       self->core.net.courier().at(t, [self, reward] { self->OnUserEarnedReward.raise(reward); });
     };
     ad.onEnd = [self](double t, Ended) { self->core.net.courier().at(t, [self] { self->OnAdClosed.raise({}); }); };
+    ad.onClick = [self](double) { self->core.net.clickThrough("network A's rewarded ad", nullptr); };
     if (!ctx.screen.present(std::move(ad), ctx.clock)) return refuse("Another ad is on the screen.");
     core.state = Shown;
     core.net.courier().at(ctx.clock, [self] { self->OnAdOpening.raise({}); });
@@ -181,6 +197,7 @@ class RewardedInterstitial final : public a::RewardedInterstitialAd,
       core.net.courier().at(ctx.clock, [self, why] { self->OnAdFailedToPresentFullScreenContent.raise({why}); });
     };
     if (core.state.load() != Loaded) return refuse("The ad has already been shown.");
+    if (core.net.paced()) return refuse(kPaced);
     FullScreenAd ad;
     ad.title = "Rewarded interstitial";
     ad.art = "ads/test_art_a.svg";
@@ -193,6 +210,7 @@ class RewardedInterstitial final : public a::RewardedInterstitialAd,
     ad.onEnd = [self](double t, Ended) {
       self->core.net.courier().at(t, [self] { self->OnAdDidDismissFullScreenContent.raise({}); });
     };
+    ad.onClick = [self](double) { self->core.net.clickThrough("network A's rewarded interstitial", nullptr); };
     if (!ctx.screen.present(std::move(ad), ctx.clock)) return refuse("Another ad is on the screen.");
     core.state = Shown;
     a::AdValue value = ctx.settings.a.paid;
@@ -207,15 +225,19 @@ class Loader final : public a::AdLoader, public std::enable_shared_from_this<Loa
  public:
   Loader(SandboxA& n, std::string unit) : net_(n), unit_(std::move(unit)) {}
   void loadAd(const a::AdRequest& request) override {
-    net_.record("native", unit_, request);
+    bool ok = net_.record("native", unit_, request);
     SandboxContext& ctx = net_.context();
     const auto& s = ctx.settings.a.native;
-    Decision d = decide(ctx, unit_, s);
+    Decision d = decide(ctx, unit_, s, ok);
     std::shared_ptr<SandboxNativeAd> ad;
     if (d.filled && ctx.settings.a.creatives.empty()) d = {false, "The sandbox has no native creatives."};
-    if (d.filled) ad = std::make_shared<SandboxNativeAd>(ctx.settings.a.creatives[net_.nativeServed++ % ctx.settings.a.creatives.size()]);
+    if (d.filled) {
+      ad = std::make_shared<SandboxNativeAd>(ctx.settings.a.creatives[net_.nativeServed++ % ctx.settings.a.creatives.size()]);
+      std::erase_if(net_.nativeAds, [](auto& w) { return w.expired(); });
+      net_.nativeAds.push_back(ad);
+    }
     auto self = shared_from_this();
-    net_.courier().at(ctx.clock + (unit_.empty() ? 0 : s.latency), [self, d, ad] {
+    net_.courier().at(ctx.clock + (unit_.empty() || !ok ? 0 : s.latency), [self, d, ad] {
       if (ad) self->OnNativeAdLoaded.raise({ad});
       else self->OnAdFailedToLoad.raise({d.message});
     });
@@ -228,13 +250,48 @@ class Loader final : public a::AdLoader, public std::enable_shared_from_this<Loa
 
 }  // namespace
 
-void SandboxA::record(std::string format, const std::string& unit, const a::AdRequest& request) {
-  requests_.push_back({std::move(format), unit, request.testDevices()});
+bool SandboxA::nativeTap(eng::GameObject pressed) {
+  for (auto& w : nativeAds)
+    if (auto ad = w.lock(); ad && ad->shows(pressed)) {
+      clickThrough("network A's native ad", nullptr);
+      return true;
+    }
+  return false;
 }
 
-void SandboxA::initialize(const std::string& applicationId) {
-  initializations_.push_back(applicationId);
+void SandboxA::clickThrough(const std::string& what, std::function<void(double)> left) {
+  eng::World* w = eng::World::currentOrNull();
+  if (!w) return;
+  w->askGrownUp(what, [this, alive = std::weak_ptr<int>(alive_), what, left] {
+    if (alive.expired()) return;  // the sandbox has gone meanwhile
+    ctx_.note("network A: leaving the application for the advertiser's page of " + what);
+    ++clickThroughs_;
+    if (left) left(ctx_.clock);
+  });
+}
+
+a::ChildDirectedTags SandboxA::effectiveTags(const a::AdRequest& request) const {
+  a::ChildDirectedTags global = configurations_.empty() ? a::ChildDirectedTags{} : configurations_.back().tags;
+  a::ChildDirectedTags t = request.tags();
+  if (t.tagForChildDirectedTreatment == a::TagForChildDirectedTreatment::Unspecified)
+    t.tagForChildDirectedTreatment = global.tagForChildDirectedTreatment;
+  if (t.tagForUnderAgeOfConsent == a::TagForUnderAgeOfConsent::Unspecified)
+    t.tagForUnderAgeOfConsent = global.tagForUnderAgeOfConsent;
+  if (t.maxAdContentRating == a::MaxAdContentRating::Unspecified) t.maxAdContentRating = global.maxAdContentRating;
+  return t;
+}
+
+bool SandboxA::record(std::string format, const std::string& unit, const a::AdRequest& request) {
+  bool ok = effectiveTags(request).childDirected();
+  if (!ok) ctx_.note("network A: refused a " + format + " request that is not child-directed");
+  requests_.push_back({std::move(format), unit, request.testDevices(), request.tags(), !ok});
+  return ok;
+}
+
+void SandboxA::initialize(const std::string& applicationId, const a::ChildDirectedTags& tags) {
+  initializations_.push_back({applicationId, tags});
   if (applicationId.empty()) ctx_.note("network A: initialised without an application id");
+  if (!tags.childDirected()) ctx_.note("network A: initialised without the child-directed tags");
   auto done = initialized_;
   courier_.at(ctx_.clock + ctx_.settings.a.initLatency, [done] { *done = true; });
 }
@@ -256,9 +313,9 @@ std::shared_ptr<a::RewardedAd> SandboxA::createRewardedAd(const std::string& adU
 
 void SandboxA::loadRewardedInterstitialAd(const std::string& adUnitId, const a::AdRequest& request,
                                           a::RewardedInterstitialLoaded completion) {
-  record("rewardedInterstitial", adUnitId, request);
+  bool ok = record("rewardedInterstitial", adUnitId, request);
   auto ad = std::make_shared<RewardedInterstitial>(*this, adUnitId);
-  ad->core.load(ad, ctx_.settings.a.rewardedInterstitial,
+  ad->core.load(ad, ctx_.settings.a.rewardedInterstitial, ok,
                 [completion](RewardedInterstitial& r, bool filled, const std::string& m) {
                   if (!completion) return;
                   if (filled) completion(r.shared_from_this(), std::nullopt);

@@ -22,12 +22,18 @@ void SandboxB::tell(F&& f) {
   for (auto& l : now) f(*l);
 }
 
-void SandboxB::initialize(const std::string& gameId, bool testMode) {
-  initializations_.push_back({gameId, testMode});
+void SandboxB::initialize(const std::string& gameId, bool testMode, bool ageRestrictedUser) {
+  initializations_.push_back({gameId, testMode, ageRestrictedUser});
   if (initializations_.size() > 1) return;  // the network starts once per process
-  if (gameId.empty()) {
-    courier_.at(ctx_.clock, [this] { tell([](b::Listener& l) { l.OnBAdsDidError("Game id is empty."); }); });
-    return;
+  auto refuse = [this](std::string why) {
+    courier_.at(ctx_.clock, [this, why] { tell([&](b::Listener& l) { l.OnBAdsDidError(why); }); });
+  };
+  if (gameId.empty()) return refuse("Game id is empty.");
+  if (!ageRestrictedUser) {
+    ctx_.note("network B: refused to start for a player who is not marked age-restricted");
+    return refuse(
+        "The player is not marked age-restricted: this sandbox serves an app for children only when "
+        "it says so at initialisation.");
   }
   double at = ctx_.clock + ctx_.settings.b.initLatency;
   courier_.at(at, [this] { initialized_ = true; });
@@ -67,7 +73,8 @@ size_t SandboxB::listenerCount() const {
 
 bool SandboxB::isReady(const std::string& placementId) const {
   auto it = placements_.find(placementId);
-  return initialized_.load() && it != placements_.end() && it->second->ready.load();
+  return initialized_.load() && it != placements_.end() && it->second->ready.load() &&
+         !ctx_.withinInterval(ctx_.settings.b.fullScreenInterval);
 }
 
 void SandboxB::show(const std::string& placementId) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <string_view>
 
 #include "engine/scene/asset_path.h"
 
@@ -29,8 +30,11 @@ struct Reader {
       if (!ok.count(k)) fail(at + "/" + k, "unknown field");
     return j;
   }
-  double number(const json& j, const std::string& at, const char* key, double def, double lo, double hi) const {
+  // Every number is checked against its row of kNumberRanges.
+  double number(const json& j, const std::string& at, const char* key, double def) const {
     if (!j.contains(key)) return def;
+    const NumberRange& range = numberRange(key);
+    double lo = range.lo, hi = range.hi;
     const json& v = j.at(key);
     std::string where = at + "/" + key;
     if (!v.is_number()) fail(where, "expected a number");
@@ -55,17 +59,15 @@ struct Reader {
   }
 };
 
-constexpr double kLongest = 3600;  // an hour: past that a setting is a mistake
-
 void readLoad(const Reader& r, const json& j, const std::string& at, LoadSettings& s) {
-  s.fill = r.number(j, at, "fill", s.fill, 0, 1);
-  s.latency = r.number(j, at, "latency", s.latency, 0, kLongest);
+  s.fill = r.number(j, at, "fill", s.fill);
+  s.latency = r.number(j, at, "latency", s.latency);
   s.failure = r.text(j, at, "failure", s.failure);
 }
 
 void readShow(const Reader& r, const json& j, const std::string& at, ShowSettings& s, bool skippable) {
-  s.length = r.number(j, at, "length", s.length, 0, kLongest);
-  s.after = r.number(j, at, "after", s.after, 0, kLongest);
+  s.length = r.number(j, at, "length", s.length);
+  s.after = r.number(j, at, "after", s.after);
   std::string o = r.text(j, at, "outcome", s.outcome == Outcome::Close ? "close" : s.outcome == Outcome::Skip ? "skip" : "watch");
   if (o == "close" && !skippable) s.outcome = Outcome::Close;
   else if (o == "skip" && skippable) s.outcome = Outcome::Skip;
@@ -89,6 +91,12 @@ void readFullScreen(const Reader& r, const json& j, const std::string& at, FullS
 
 }  // namespace
 
+const NumberRange& numberRange(const char* field) {
+  for (const NumberRange& r : kNumberRanges)
+    if (std::string_view(r.field) == field) return r;
+  throw std::logic_error(std::string("no range for the ad setting ") + field);
+}
+
 SandboxSettings parseSettings(const std::string& file, const std::string& text, const std::string& assetRoot) {
   json j;
   try {
@@ -101,8 +109,9 @@ SandboxSettings parseSettings(const std::string& file, const std::string& text, 
   r.object(j, "", {"networkA", "networkB"});
   if (j.contains("networkA")) {
     const json& a = r.object(j.at("networkA"), "/networkA",
-                             {"initLatency", "banner", "interstitial", "rewarded", "rewardedInterstitial", "reward", "paid", "native"});
-    s.a.initLatency = r.number(a, "/networkA", "initLatency", s.a.initLatency, 0, kLongest);
+                             {"initLatency", "fullScreenInterval", "banner", "interstitial", "rewarded", "rewardedInterstitial", "reward", "paid", "native"});
+    s.a.initLatency = r.number(a, "/networkA", "initLatency", s.a.initLatency);
+    s.a.fullScreenInterval = r.number(a, "/networkA", "fullScreenInterval", s.a.fullScreenInterval);
     if (a.contains("banner")) {
       r.object(a.at("banner"), "/networkA/banner", {"fill", "latency", "failure"});
       readLoad(r, a.at("banner"), "/networkA/banner", s.a.banner);
@@ -114,11 +123,11 @@ SandboxSettings parseSettings(const std::string& file, const std::string& text, 
     if (a.contains("reward")) {
       const json& w = r.object(a.at("reward"), "/networkA/reward", {"type", "amount"});
       s.a.reward.type = r.text(w, "/networkA/reward", "type", s.a.reward.type);
-      s.a.reward.amount = r.number(w, "/networkA/reward", "amount", s.a.reward.amount, 0, 1e9);
+      s.a.reward.amount = r.number(w, "/networkA/reward", "amount", s.a.reward.amount);
     }
     if (a.contains("paid")) {
       const json& p = r.object(a.at("paid"), "/networkA/paid", {"micros", "currency"});
-      s.a.paid.valueMicros = static_cast<int64_t>(r.number(p, "/networkA/paid", "micros", double(s.a.paid.valueMicros), 0, 1e12));
+      s.a.paid.valueMicros = static_cast<int64_t>(r.number(p, "/networkA/paid", "micros", double(s.a.paid.valueMicros)));
       s.a.paid.currencyCode = r.text(p, "/networkA/paid", "currency", s.a.paid.currencyCode);
     }
     if (a.contains("native")) {
@@ -152,8 +161,9 @@ SandboxSettings parseSettings(const std::string& file, const std::string& text, 
     }
   }
   if (j.contains("networkB")) {
-    const json& b = r.object(j.at("networkB"), "/networkB", {"initLatency", "defaultPlacement", "placements"});
-    s.b.initLatency = r.number(b, "/networkB", "initLatency", s.b.initLatency, 0, kLongest);
+    const json& b = r.object(j.at("networkB"), "/networkB", {"initLatency", "fullScreenInterval", "defaultPlacement", "placements"});
+    s.b.initLatency = r.number(b, "/networkB", "initLatency", s.b.initLatency);
+    s.b.fullScreenInterval = r.number(b, "/networkB", "fullScreenInterval", s.b.fullScreenInterval);
     s.b.defaultPlacement = r.text(b, "/networkB", "defaultPlacement", s.b.defaultPlacement);
     if (b.contains("placements")) {
       const json& ps = b.at("placements");

@@ -17,6 +17,24 @@ class SettingsError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// Every number the file may hold, by field name, with the values it may take: one table, so the
+// reader and its test agree. A test ad lasts at most a minute, as real ones do.
+struct NumberRange {
+  const char* field;
+  double lo, hi;
+};
+inline constexpr NumberRange kNumberRanges[] = {
+    {"initLatency", 0, 60},          // seconds from initialising to ready
+    {"latency", 0, 60},              // seconds from a request to its answer
+    {"fill", 0, 1},                  // chance that a load fills
+    {"length", 0, 60},               // seconds of a full-screen ad's video or countdown
+    {"after", 0, 60},                // seconds until a test ad closes or skips by itself
+    {"fullScreenInterval", 0, 3600}, // seconds of run time between two full-screen ads
+    {"amount", 0, 1e9},              // the reward's amount
+    {"micros", 0, 1e12},             // a paid event's value in millionths
+};
+const NumberRange& numberRange(const char* field);
+
 struct LoadSettings {
   double fill = 1;     // chance that a load fills, 0..1
   double latency = 1;  // seconds from the request to the answer
@@ -43,6 +61,9 @@ struct NativeCreative {
 struct SandboxSettings {
   struct A {
     double initLatency = 0.2;
+    // Pacing as real networks do it: no full-screen ad of this network within this many seconds
+    // of run time after the last full-screen ad on the screen; "is loaded" answers false then.
+    double fullScreenInterval = 120;
     LoadSettings banner{1, 0.5, "No fill."};
     FullScreenSettings interstitial{{1, 1, "No fill."}, {0, Outcome::Close, 2}};
     FullScreenSettings rewarded{{1, 1, "No fill."}, {5, Outcome::Watch, 2}};
@@ -54,6 +75,7 @@ struct SandboxSettings {
   } a;
   struct B {
     double initLatency = 0.5;
+    double fullScreenInterval = 120;  // as network A's: "is ready" answers false inside it
     std::string defaultPlacement = "video";
     std::map<std::string, FullScreenSettings> placements;
   } b;

@@ -67,8 +67,13 @@ bool TestAdScreen::present(FullScreenAd ad, double now) {
   if (current_) return false;
   current_ = std::make_unique<FullScreenAd>(std::move(ad));
   shownAt_ = now;
+  shownAny_ = true;
   rewardGiven_ = false;
   return true;
+}
+
+bool TestAdScreen::shownWithin(double seconds, double now) const {
+  return shownAny_ && now - shownAt_ + kSlack < seconds;
 }
 
 void TestAdScreen::end(double now, Ended how) {

@@ -59,6 +59,8 @@ class TestAdScreen {
   bool present(FullScreenAd ad, double now);
   bool fullScreenUp() const { return current_ != nullptr; }
   const FullScreenAd* current() const { return current_.get(); }
+  // Whether a full-screen ad appeared less than `seconds` before `now` (the one up counts).
+  bool shownWithin(double seconds, double now) const;
   // Seconds the full-screen ad has been up, 0 without one.
   double shownFor(double now) const { return current_ ? now - shownAt_ : 0; }
 
@@ -83,6 +85,7 @@ class TestAdScreen {
   std::vector<std::weak_ptr<ShownBanner>> banners_;
   std::unique_ptr<FullScreenAd> current_;
   double shownAt_ = 0, now_ = 0;
+  bool shownAny_ = false;
   bool rewardGiven_ = false;
   bool took_ = false;
   bool pressOnBanner_ = false;

@@ -4,8 +4,10 @@
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -43,6 +45,15 @@ SandboxSettings settings(const std::function<void(SandboxSettings&)>& change = {
   return s;
 }
 
+// The same without the networks' pacing, so that a test may show ads back to back; the pacing's
+// own tests and the whole game's run use the shipped settings.
+SandboxSettings unpaced(const std::function<void(SandboxSettings&)>& change = {}) {
+  return settings([&](SandboxSettings& s) {
+    s.a.fullScreenInterval = s.b.fullScreenInterval = 0;
+    if (change) change(s);
+  });
+}
+
 // A scene with the controller, its ids set as a scene sets them, and nothing else.
 std::string controllerScene(const std::string& extraObjects = "") {
   return R"({"objects": [{"name": "Ads", "behaviours": [{"type": "AdController", "fields": {
@@ -55,7 +66,7 @@ std::string controllerScene(const std::string& extraObjects = "") {
 // A headless world with both sandbox networks installed and drawn over it.
 class AdWorld {
  public:
-  explicit AdWorld(SandboxSettings s = settings(), uint64_t seed = 1)
+  explicit AdWorld(SandboxSettings s = unpaced(), uint64_t seed = 1)
       : sandbox(std::move(s), seed), hw_(std::make_unique<HeadlessWorld>(seed)) {
     hw_->world().addOverlay(sandbox);
     adnet::install(&sandbox.networkA(), &sandbox.networkB());
@@ -79,6 +90,13 @@ class AdWorld {
     hw_->runFor(2);
   }
   int count(const std::string& text) const { return hw_->log().count(text); }
+  const eng::ParentalGate& gate() { return world().parentalGate(); }
+  // Types the gate's answer, as a grown-up who reads it.
+  void answerGate() {
+    ASSERT_TRUE(gate().isOpen());
+    for (char d : std::string(gate().answer())) hw_->tap(std::string("Gate/") + d);
+    ASSERT_FALSE(gate().isOpen());
+  }
   // Frames until the full-screen ad is gone (bounded, so a stuck ad fails instead of hanging).
   void untilClosed(double limit = 30) {
     double end = world().runTime() + limit;
@@ -251,7 +269,7 @@ TEST(AdController, ARewardedAdRequestedTwiceKeepsOnlyTheSecondAndDestroysNothing
 }
 
 TEST(AdController, AFailedRewardedInterstitialLoadKeepsTheEarlierAdSilently) {
-  AdWorld aw(settings([](SandboxSettings& s) { s.a.rewardedInterstitial.fill = 1; }));
+  AdWorld aw(unpaced([](SandboxSettings& s) { s.a.rewardedInterstitial.fill = 1; }));
   aw.start();
   auto earlier = aw.ads().rewardedInterstitialAd;
   ASSERT_TRUE(earlier);
@@ -269,7 +287,7 @@ TEST(AdController, AFailedRewardedInterstitialLoadKeepsTheEarlierAdSilently) {
 // --- Showing and fallback -------------------------------------------------------------------
 
 TEST(AdController, TheStoryWhileTheInterstitialLoadsShowsNothingAndRestartsTheLoad) {
-  AdWorld aw(settings([](SandboxSettings& s) { s.a.interstitial.latency = 5; }));
+  AdWorld aw(unpaced([](SandboxSettings& s) { s.a.interstitial.latency = 5; }));
   aw.hw().loadScene(0);
   aw.hw().step();
   aw.world().loadScene(1);  // Play at once, long before the interstitial answers
@@ -318,7 +336,7 @@ TEST(AdController, TheFallbacksTakeEachBranch) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.op) + " A loaded " + std::to_string(c.aLoaded) + ", B ready " + std::to_string(c.bReady));
-    AdWorld aw(settings([&](SandboxSettings& s) {
+    AdWorld aw(unpaced([&](SandboxSettings& s) {
       s.a.interstitial.fill = c.aLoaded ? 1 : 0;
       s.b.placements["video"].fill = c.bReady ? 1 : 0;
     }));
@@ -361,7 +379,7 @@ TEST(AdController, ARewardedShowWithNoAdLoadsOneAndLeavesTheReward) {
 }
 
 TEST(AdController, ARewardedInterstitialShowWithNoneYetOnlyLoads) {
-  AdWorld aw(settings([](SandboxSettings& s) { s.a.rewardedInterstitial.fill = 0; }));
+  AdWorld aw(unpaced([](SandboxSettings& s) { s.a.rewardedInterstitial.fill = 0; }));
   aw.start();
   ASSERT_EQ(aw.ads().rewardedInterstitialAd, nullptr);
   aw.ads().ShowRewardedInterstitialAd("100 coins");
@@ -371,7 +389,7 @@ TEST(AdController, ARewardedInterstitialShowWithNoneYetOnlyLoads) {
 }
 
 TEST(AdController, ShowBRewardedNotReadyLogsOnceAndChangesNothing) {
-  AdWorld aw(settings([](SandboxSettings& s) { s.b.placements["rewardedVideo"].fill = 0; }));
+  AdWorld aw(unpaced([](SandboxSettings& s) { s.b.placements["rewardedVideo"].fill = 0; }));
   aw.start();
   aw.ads().reward = "older";
   size_t requests = aw.sandbox.networkA().requests().size();
@@ -385,7 +403,7 @@ TEST(AdController, ShowBRewardedNotReadyLogsOnceAndChangesNothing) {
 }
 
 TEST(AdController, AFailedNetworkBShowWritesTheOneWarningAndKeepsTheReward) {
-  AdWorld aw(settings([](SandboxSettings& s) { s.b.placements["video"].fill = 0; }));
+  AdWorld aw(unpaced([](SandboxSettings& s) { s.b.placements["video"].fill = 0; }));
   aw.start();
   aw.ads().reward = "100 coins";
   aw.ads().ShowBInterstitial();
@@ -422,7 +440,7 @@ TEST(AdController, TheRewardCheckGrantsOnlyAHundredCoinsAndAlwaysEmptiesTheRewar
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(int(c.via)) + " \"" + c.name + "\"");
-    AdWorld aw(settings([&](SandboxSettings& s) {
+    AdWorld aw(unpaced([&](SandboxSettings& s) {
       s.b.placements["rewardedVideo"].outcome = c.via == Via::NetworkBSkipped ? adnet::Outcome::Skip : adnet::Outcome::Watch;
     }));
     aw.start();
@@ -444,7 +462,7 @@ TEST(AdController, TheRewardCheckGrantsOnlyAHundredCoinsAndAlwaysEmptiesTheRewar
 }
 
 TEST(AdController, AFinishedNetworkBInterstitialGrantsAnOlderRewardName) {
-  AdWorld aw(settings([](SandboxSettings& s) { s.b.placements["video"].outcome = adnet::Outcome::Watch; }));
+  AdWorld aw(unpaced([](SandboxSettings& s) { s.b.placements["video"].outcome = adnet::Outcome::Watch; }));
   aw.start();
   aw.ads().reward = "100 coins";  // left by an earlier show whose reward never came
   aw.ads().ShowBInterstitial();
@@ -455,7 +473,7 @@ TEST(AdController, AFinishedNetworkBInterstitialGrantsAnOlderRewardName) {
 }
 
 TEST(AdController, ARewardedAdClosedBeforeItsEndGrantsNothing) {
-  AdWorld aw(settings([](SandboxSettings& s) {
+  AdWorld aw(unpaced([](SandboxSettings& s) {
     s.a.rewarded.outcome = adnet::Outcome::Close;
     s.a.rewarded.after = 2;  // of 5
   }));
@@ -501,7 +519,7 @@ TEST(AdController, EveryHandlerWritesItsLine) {
   std::map<std::string, std::vector<eng::LogLine>> logs;
   for (std::string run : {"fill", "empty"}) {
     double fill = run == "fill" ? 1 : 0;
-    AdWorld aw(settings([&](SandboxSettings& s) {
+    AdWorld aw(unpaced([&](SandboxSettings& s) {
       for (auto* l : {(adnet::LoadSettings*)&s.a.banner, (adnet::LoadSettings*)&s.a.interstitial,
                       (adnet::LoadSettings*)&s.a.rewarded, (adnet::LoadSettings*)&s.a.rewardedInterstitial})
         l->fill = fill;
@@ -514,6 +532,7 @@ TEST(AdController, EveryHandlerWritesItsLine) {
       aw.hw().step();
       aw.world().pointer().release();
       aw.hw().step();
+      aw.answerGate();  // a grown-up leaves for the advertiser's page
     }
     aw.ads().ShowInterstitialAd();
     aw.untilClosed();
@@ -562,9 +581,12 @@ TEST(AdPause, TheStoryStandsStillUnderTheInterstitialAndGoesOnWhereItWas) {
   EXPECT_EQ(aw.hw().obj("Tracter").position(), tractor);  // tween held
   EXPECT_EQ(aw.hw().obj("BG").position(), bg);
   EXPECT_EQ(crash.playPosition(), heard);  // sound held
-  // A tap on the game under the ad reaches the ad, not the game.
+  // A tap on the game under the ad reaches the ad, not the game: it asks for a grown-up.
   aw.hw().tap("Next_Button");
   EXPECT_EQ(aw.world().sceneIndex(), 1);
+  EXPECT_TRUE(aw.gate().isOpen());
+  aw.hw().tap("Gate/Close");
+  EXPECT_FALSE(aw.gate().isOpen());
 
   aw.untilClosed();
   EXPECT_NEAR(aw.world().runTime(), run + 2, 1e-9);  // closed by its outcome, 2 s after it appeared
@@ -581,7 +603,7 @@ TEST(AdPause, TheStoryStandsStillUnderTheInterstitialAndGoesOnWhereItWas) {
 }
 
 TEST(AdPause, SequencesWaitOutTheAdAndTheFinalButtonsStillAppearAtThreeSeconds) {
-  AdWorld aw(settings([](SandboxSettings& s) { s.b.placements["video"].outcome = adnet::Outcome::Watch; }));
+  AdWorld aw(unpaced([](SandboxSettings& s) { s.b.placements["video"].outcome = adnet::Outcome::Watch; }));
   aw.hw().loadScene(0);
   aw.hw().runFor(3);
   aw.world().loadScene(3);
@@ -600,7 +622,7 @@ TEST(AdPause, SequencesWaitOutTheAdAndTheFinalButtonsStillAppearAtThreeSeconds) 
 }
 
 TEST(AdPause, TheCloseButtonAndSkipAreTappable) {
-  SandboxSettings s = settings();
+  SandboxSettings s = unpaced();
   s.autoOutcomes = false;  // as in a window: only taps end the ads
   AdWorld aw(std::move(s));
   aw.start();
@@ -630,7 +652,7 @@ TEST(AdPause, TheCloseButtonAndSkipAreTappable) {
 
 // The page's hook taps where the overlay says an ad ends; each ad must end there.
 TEST(AdPause, TheDismissRectEndsEachAdWhereATapWould) {
-  SandboxSettings s = settings();
+  SandboxSettings s = unpaced();
   s.autoOutcomes = false;
   AdWorld aw(std::move(s));
   aw.start();
@@ -664,7 +686,7 @@ TEST(AdPause, TheDismissRectEndsEachAdWhereATapWould) {
 
 TEST(AdSandbox, ARunRepeatsToTheFrameAndTheSeedDecidesPartialFill) {
   auto run = [](uint64_t seed) {
-    AdWorld aw(settings([](SandboxSettings& s) { s.a.interstitial.fill = 0.5; }), seed);
+    AdWorld aw(unpaced([](SandboxSettings& s) { s.a.interstitial.fill = 0.5; }), seed);
     aw.hw().loadScene(0);
     aw.hw().runFor(2);
     for (int i = 0; i < 12; ++i) {
@@ -726,6 +748,287 @@ TEST(AdSandbox, BadSettingsAreOneErrorNamingTheFileAndThePlace) {
   EXPECT_NO_THROW(settings());
 }
 
+TEST(AdSandbox, EveryNumberOfTheSettingsFileHasItsRangeWhereverItStands) {
+  // Every place a number stands in the shipped file (and the optional ones), against its row of
+  // the one table: each end accepted, just past each end, a string and NaN-like text refused
+  // with one error naming the file and the field.
+  nlohmann::json shipped = nlohmann::json::parse(readAsset("ads/sandbox.json"));
+  std::vector<std::string> pointers;
+  std::function<void(const nlohmann::json&, const std::string&)> walk = [&](const nlohmann::json& j, const std::string& at) {
+    if (j.is_object())
+      for (auto& [k, v] : j.items()) walk(v, at + "/" + k);
+    else if (j.is_array())
+      for (size_t i = 0; i < j.size(); ++i) walk(j[i], at + "/" + std::to_string(i));
+    else if (j.is_number())
+      pointers.push_back(at);
+  };
+  walk(shipped, "");
+  std::set<std::string> fieldsSeen;
+  for (const std::string& at : pointers) {
+    std::string field = at.substr(at.rfind('/') + 1);
+    const adnet::NumberRange& range = adnet::numberRange(field.c_str());  // throws for a number without a row
+    fieldsSeen.insert(field);
+    auto with = [&](const nlohmann::json& value) {
+      nlohmann::json j = shipped;
+      j[nlohmann::json::json_pointer(at)] = value;
+      return j.dump();
+    };
+    std::ostringstream why;
+    why << "s.json: " << at << ": expected a number from " << range.lo << " to " << range.hi;
+    double step = std::max(1e-6, (range.hi - range.lo) * 1e-6);
+    for (double ok : {range.lo, range.hi}) EXPECT_NO_THROW(adnet::parseSettings("s.json", with(ok), test::assetRoot())) << at << " = " << ok;
+    for (double bad : {range.lo - step, range.hi + step}) {
+      try {
+        adnet::parseSettings("s.json", with(bad), test::assetRoot());
+        ADD_FAILURE() << at << " accepted " << bad;
+      } catch (const adnet::SettingsError& e) {
+        EXPECT_EQ(e.what(), why.str()) << at;
+      }
+    }
+    try {
+      adnet::parseSettings("s.json", with("5"), test::assetRoot());
+      ADD_FAILURE() << at << " accepted a string";
+    } catch (const adnet::SettingsError& e) {
+      EXPECT_EQ(e.what(), "s.json: " + at + ": expected a number") << at;
+    }
+  }
+  // Every row of the table stands somewhere in the shipped file, so each is tried above.
+  for (const adnet::NumberRange& r : adnet::kNumberRanges) EXPECT_TRUE(fieldsSeen.count(r.field)) << r.field;
+  // A test ad lasts at most a minute.
+  EXPECT_EQ(adnet::numberRange("length").hi, 60);
+  EXPECT_EQ(adnet::numberRange("after").hi, 60);
+}
+
+// --- Children ---------------------------------------------------------------------------------
+
+TEST(AdController, TellsBothNetworksOnEveryRequestAndAtInitialisationThatItsPlayersAreChildren) {
+  AdWorld aw;
+  aw.hw().loadScene("ads");  // the controller and the native panel
+  aw.hw().runFor(3);
+  aw.ads().ShowRewardedInterstitialAd("");
+  aw.ads().RequestAndLoadInterstitialAd();
+  aw.hw().runFor(2.5);
+  using namespace adnet::a;
+  const ChildDirectedTags child{TagForChildDirectedTreatment::True, TagForUnderAgeOfConsent::True, MaxAdContentRating::G};
+  const auto& a = aw.sandbox.networkA();
+  ASSERT_EQ(a.configurations().size(), 1u);
+  EXPECT_EQ(a.configurations()[0].tags, child);
+  ASSERT_EQ(a.initializations().size(), 1u);  // the native panel's
+  EXPECT_EQ(a.initializations()[0].tags, child);
+  std::set<std::string> seen;
+  for (auto& r : a.requests()) {
+    EXPECT_EQ(r.tags, child) << r.format;
+    EXPECT_FALSE(r.refused) << r.format;
+    seen.insert(r.format);
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{"banner", "interstitial", "rewarded", "rewardedInterstitial", "native"}));
+  ASSERT_EQ(aw.sandbox.networkB().initializations().size(), 1u);
+  EXPECT_TRUE(aw.sandbox.networkB().initializations()[0].ageRestrictedUser);
+  EXPECT_EQ(aw.count(adnet::kNotChildDirected), 0);
+}
+
+TEST(AdSandbox, RefusesEveryRequestThatDoesNotSayItsPlayersAreChildren) {
+  using namespace adnet::a;
+  const ChildDirectedTags child{TagForChildDirectedTreatment::True, TagForUnderAgeOfConsent::True, MaxAdContentRating::G};
+  struct Case {
+    const char* what;
+    std::function<void(ChildDirectedSettings&)> change;
+  };
+  const Case cases[] = {
+      {"no tag at all", [](ChildDirectedSettings& c) { c.networkA = {}; }},
+      {"not child-directed",
+       [](ChildDirectedSettings& c) { c.networkA.tagForChildDirectedTreatment = TagForChildDirectedTreatment::False; }},
+      {"age of consent unsaid",
+       [](ChildDirectedSettings& c) { c.networkA.tagForUnderAgeOfConsent = TagForUnderAgeOfConsent::Unspecified; }},
+      {"rated for teens", [](ChildDirectedSettings& c) { c.networkA.maxAdContentRating = MaxAdContentRating::T; }},
+      {"rated PG", [](ChildDirectedSettings& c) { c.networkA.maxAdContentRating = MaxAdContentRating::PG; }},
+  };
+  std::string failed = std::string("HandleFailedToReceiveAd event received with message: ") + adnet::kNotChildDirected;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    AdWorld aw;
+    aw.hw().loadJson(controllerScene());
+    c.change(aw.ads().childDirected);  // before its start-up sequence
+    aw.hw().runFor(2);
+    EXPECT_EQ(aw.count(failed), 2);  // the banner and the interstitial
+    EXPECT_EQ(aw.count(std::string("HandleRewardedAdFailedToLoad event received with message: ") + adnet::kNotChildDirected), 1);
+    EXPECT_EQ(aw.count("HandleAdLoaded event received"), 0);
+    EXPECT_FALSE(aw.ads().rewardedInterstitialAd);
+    for (auto& r : aw.sandbox.networkA().requests()) EXPECT_TRUE(r.refused) << r.format;
+    EXPECT_EQ(aw.sandbox.screen().shownBanner(), nullptr);
+  }
+  {  // A request without tags of its own takes the global configuration's, as real networks do.
+    AdWorld aw;
+    aw.sandbox.networkA().setRequestConfiguration({{}, child});
+    auto ad = aw.sandbox.networkA().createInterstitialAd("unit/interstitial");
+    ad->loadAd(AdRequest());
+    aw.hw().runFor(1.5);
+    EXPECT_TRUE(ad->isLoaded());
+  }
+  // Network B started for a player not marked age-restricted never has an ad ready.
+  AdWorld b;
+  b.hw().loadJson(controllerScene());
+  b.ads().childDirected.networkBAgeRestrictedUser = false;
+  b.hw().runFor(3);
+  EXPECT_FALSE(b.sandbox.networkB().isReady());
+  EXPECT_FALSE(b.sandbox.networkB().isReady("rewardedVideo"));
+  b.ads().ShowBInterstitial();
+  b.hw().step();
+  EXPECT_FALSE(b.sandbox.screen().fullScreenUp());
+  EXPECT_EQ(b.count("network B: refused to start for a player who is not marked age-restricted"), 1);
+}
+
+// --- Pacing -----------------------------------------------------------------------------------
+
+TEST(AdSandbox, AfterAFullScreenAdNeitherNetworkIsReadyUntilItsIntervalHasPassedOnTheRunClock) {
+  struct Case {
+    const char* first;  // which network shows the first ad
+    double intervalA, intervalB;
+  };
+  const Case cases[] = {{"A", 120, 120}, {"B", 120, 120}, {"A", 30, 90}, {"B", 90, 30}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + " first, intervals " + std::to_string(c.intervalA) + " and " + std::to_string(c.intervalB));
+    AdWorld aw(settings([&](SandboxSettings& s) {
+      s.a.fullScreenInterval = c.intervalA;
+      s.b.fullScreenInterval = c.intervalB;
+    }));
+    EXPECT_EQ(aw.sandbox.settings().a.fullScreenInterval, c.intervalA);
+    aw.start();
+    if (std::string(c.first) == "A") aw.ads().ShowInterstitialAd();
+    else aw.ads().ShowBInterstitial();
+    ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
+    double shownAt = aw.world().runTime();
+    aw.untilClosed();
+    aw.hw().runFor(3);  // network B's placement reloads itself after its show
+    // Inside both intervals the controller's own fallback finds neither ready, and reloads.
+    aw.ads().ShowAOrBInterstitial();
+    aw.hw().step();
+    EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+    EXPECT_EQ(aw.count("interstitial not loaded"), 1);
+    aw.hw().runFor(1.5);  // the reload has answered
+    adnet::a::InterstitialAd& a = *aw.ads().interstitialAd;
+    // Each network answers ready from its own interval on, counted from the first ad's start.
+    double first = std::min(c.intervalA, c.intervalB), second = std::max(c.intervalA, c.intervalB);
+    for (double t : std::set<double>{first - kFrame, first, second - kFrame, second}) {
+      while (aw.world().runTime() + 1e-9 < shownAt + t) aw.hw().step();
+      EXPECT_EQ(a.isLoaded(), c.intervalA <= t + 1e-9) << t << " s after";
+      EXPECT_EQ(aw.sandbox.networkB().isReady(), c.intervalB <= t + 1e-9) << t << " s after";
+    }
+    aw.ads().ShowBOrAInterstitial();  // and the next ask shows one again
+    EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());
+  }
+}
+
+// --- The grown-ups' gate ----------------------------------------------------------------------
+
+// Every tap that would leave the game stops at the gate: closing it or a wrong digit stays in
+// the game; the right answer leaves once, and the next way out asks again.
+TEST(GrownUpsGate, EveryWayOutStopsAtTheGateAndOnlyTheRightAnswerLeavesOnce) {
+  struct Case {
+    const char* way;
+    std::function<void(AdWorld&)> prepare;
+    std::function<void(AdWorld&)> out;  // the child's tap
+    std::function<int(AdWorld&)> left;  // times the game was left
+  };
+  auto pressAt = [](AdWorld& aw, eng::Vec2 p) {
+    aw.world().pointer().press(p);
+    aw.hw().step();
+    aw.world().pointer().release();
+    aw.hw().step();
+  };
+  auto onArt = [](AdWorld&) {
+    eng::ScreenRect r = adnet::TestAdScreen::layout(1280, 720).art;
+    return eng::Vec2{r.x + r.w / 2, r.y + r.h / 2};
+  };
+  auto leavingLines = [](AdWorld& aw) { return aw.count("HandleAdLeavingApplication event received"); };
+  auto clickThroughs = [](AdWorld& aw) { return aw.sandbox.networkA().clickThroughs(); };
+  const Case cases[] = {
+      {"the title's More", [](AdWorld& aw) { aw.hw().loadScene(0), aw.hw().runFor(9); },
+       [](AdWorld& aw) { aw.hw().tap("More_Button"); },
+       [](AdWorld& aw) { return aw.count("open url https://play.google.com/store/apps/developer?id=Tolvaney"); }},
+      {"the banner", [](AdWorld& aw) { aw.start(); }, [&](AdWorld& aw) { pressAt(aw, {640, 10}); }, leavingLines},
+      {"the interstitial's picture", [](AdWorld& aw) { aw.start(), aw.ads().ShowInterstitialAd(), aw.hw().step(); },
+       [&](AdWorld& aw) { pressAt(aw, onArt(aw)); }, leavingLines},
+      {"the rewarded ad's picture", [](AdWorld& aw) { aw.start(), aw.ads().ShowRewardedAd("100 coins"), aw.hw().step(); },
+       [&](AdWorld& aw) { pressAt(aw, onArt(aw)); }, clickThroughs},
+      {"the rewarded interstitial's picture",
+       [](AdWorld& aw) { aw.start(), aw.ads().ShowRewardedInterstitialAd(""), aw.hw().step(); },
+       [&](AdWorld& aw) { pressAt(aw, onArt(aw)); }, clickThroughs},
+      {"the native ad's picture", [](AdWorld& aw) { aw.hw().loadScene("ads"), aw.hw().runFor(2); },
+       [](AdWorld& aw) { aw.hw().tap("NativeBody"); }, clickThroughs},
+      {"the native ad's call to action", [](AdWorld& aw) { aw.hw().loadScene("ads"), aw.hw().runFor(2); },
+       [](AdWorld& aw) { aw.hw().tap("NativeAction"); }, clickThroughs},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    SandboxSettings s = unpaced();
+    s.autoOutcomes = false;  // full-screen ads stay up until tapped
+    AdWorld aw(std::move(s));
+    c.prepare(aw);
+    int scene = aw.world().sceneIndex();
+    ASSERT_FALSE(aw.gate().isOpen());
+
+    c.out(aw);
+    ASSERT_TRUE(aw.gate().isOpen());
+    EXPECT_EQ(c.left(aw), 0);
+    // The game stands still under the gate, as under a full-screen ad, and taps go to the gate.
+    double t = aw.hw().time();
+    aw.hw().step(30);
+    EXPECT_TRUE(aw.world().paused());
+    EXPECT_TRUE(aw.world().audio().paused());
+    EXPECT_EQ(aw.hw().time(), t);
+    EXPECT_EQ(c.left(aw), 0);
+    eng::ScreenRect close;
+    ASSERT_TRUE(aw.world().overlays().back()->dismissRect(1280, 720, close));  // the page's hook finds the cross
+    aw.hw().tap("Gate/Close");
+    EXPECT_FALSE(aw.gate().isOpen());
+    EXPECT_EQ(c.left(aw), 0);
+
+    // A wrong digit closes the gate at once.
+    c.out(aw);
+    ASSERT_TRUE(aw.gate().isOpen());
+    char wrong = static_cast<char>('0' + (aw.gate().answer()[0] - '0' + 1) % 10);
+    aw.hw().tap(std::string("Gate/") + wrong);
+    EXPECT_FALSE(aw.gate().isOpen());
+    EXPECT_EQ(aw.count("grown-ups' gate: wrong answer; staying in the game"), 1);
+    EXPECT_EQ(c.left(aw), 0);
+
+    // The right answer leaves, once.
+    c.out(aw);
+    std::string answer = aw.gate().answer();
+    ASSERT_EQ(answer.size(), 3u);
+    for (char d : aw.gate().question()) EXPECT_FALSE(std::isdigit(static_cast<unsigned char>(d))) << aw.gate().question();
+    aw.answerGate();
+    aw.hw().step(3);
+    EXPECT_EQ(c.left(aw), 1);
+    EXPECT_FALSE(aw.world().paused() && !aw.sandbox.screen().fullScreenUp());
+    aw.hw().step(30);
+    EXPECT_EQ(c.left(aw), 1);
+    EXPECT_EQ(aw.world().sceneIndex(), scene);
+    int opened = 0;
+    for (auto& l : aw.log().lines()) opened += l.text.rfind("grown-ups' gate: opened for ", 0) == 0;
+    EXPECT_EQ(opened, 3);
+  }
+}
+
+TEST(GrownUpsGate, EachOpeningDrawsANewQuestionFromTheRunsSeedAndRepeatsWithIt) {
+  auto questions = [](uint64_t seed) {
+    HeadlessWorld hw(seed);
+    std::vector<std::string> out;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(hw.world().askGrownUp("a test", [] {}));
+      EXPECT_FALSE(hw.world().askGrownUp("a second ask while it is up", [] {}));
+      out.push_back(hw.world().parentalGate().answer());
+      hw.tap("Gate/Close");
+    }
+    return out;
+  };
+  auto a = questions(3), b = questions(3), c = questions(4);
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_GT(std::set<std::string>(a.begin(), a.end()).size(), 1u);
+}
+
 // --- Native ad panel --------------------------------------------------------------------------
 
 namespace {
@@ -746,7 +1049,7 @@ class HandA final : public adnet::a::Sdk {
   std::vector<double> createdAt;
   std::vector<std::string> inits;
 
-  void initialize(const std::string& id) override { inits.push_back(id); }
+  void initialize(const std::string& id, const adnet::a::ChildDirectedTags&) override { inits.push_back(id); }
   void setiOSAppPauseOnBackground(bool) override {}
   void setRequestConfiguration(const adnet::a::RequestConfiguration&) override {}
   std::shared_ptr<adnet::a::BannerView> createBannerView(const std::string&, adnet::a::AdSize, adnet::a::AdPosition) override {
@@ -973,8 +1276,9 @@ TEST(AdsInTheGame, TheScreensShowTheirAdsAndTheGameGoesOn) {
   EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "banner"), 1);
 }
 
+// With the shipped settings: the networks' pacing leaves one full-screen ad in the whole game.
 TEST(AdsInTheGame, TheWholeGameScriptStillPlaysWithTheControllerLive) {
-  AdWorld aw;
+  AdWorld aw(settings());
   aw.hw().loadScene(0);
   std::vector<int> scenes{aw.world().sceneIndex()};
   std::vector<std::pair<int, adnet::FullScreenAd::Look>> ads;  // scene, network of each full-screen ad
@@ -987,8 +1291,8 @@ TEST(AdsInTheGame, TheWholeGameScriptStillPlaysWithTheControllerLive) {
   });
   using L = adnet::FullScreenAd::Look;
   EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(ads, (std::vector<std::pair<int, L>>{{1, L::NetworkA}, {2, L::NetworkB}, {3, L::NetworkB}}));
-  EXPECT_GT(aw.world().runTime(), aw.hw().time() + 4);  // the game stood still under them
+  EXPECT_EQ(ads, (std::vector<std::pair<int, L>>{{1, L::NetworkA}}));  // the story's; the later two paced
+  EXPECT_GT(aw.world().runTime(), aw.hw().time() + 1.9);  // the game stood still under it
   EXPECT_EQ(aw.hw().obj("Home_button").localScale(), (Vec3{1, 1, 1}));
   int errors = 0;
   for (auto& l : aw.log().lines()) errors += l.level == eng::LogLevel::Error;
@@ -1011,7 +1315,7 @@ TEST(AdsInTheGame, TheHeadlessGameRepeatsWithItsAdsAndABadSettingsFileMeansNoAds
   std::ofstream(bad) << R"({"networkA": {"rewarded": {"length": -1}}})";
   auto [badStatus, out] = test::runGame("--headless --scene ads --seconds 3 --log - --ads " + bad.string());
   EXPECT_EQ(badStatus, 0) << out;
-  std::string error = bad.string() + ": /networkA/rewarded/length: expected a number from 0 to 3600; running with no ads";
+  std::string error = bad.string() + ": /networkA/rewarded/length: expected a number from 0 to 60; running with no ads";
   EXPECT_NE(out.find("0.000\terror\t" + error), std::string::npos) << out;
   EXPECT_EQ(out.find("event received"), std::string::npos) << out;  // no network answers
 }
@@ -1021,7 +1325,7 @@ TEST(AdsInTheGame, TheHeadlessGameRepeatsWithItsAdsAndABadSettingsFileMeansNoAds
 // The networks' workers deliver while the game runs on, as on a phone: what the thread checker
 // build watches for races between the callbacks and the game.
 TEST(AdThreads, CallbacksThatArriveWhileTheGameRunsAreHandedToTheMainThread) {
-  AdWorld aw(settings([](SandboxSettings& s) {
+  AdWorld aw(unpaced([](SandboxSettings& s) {
     s.lockstep = false;
     s.a.banner.latency = s.a.interstitial.latency = s.a.rewarded.latency = s.a.rewardedInterstitial.latency = 0;
     s.b.initLatency = 0;

@@ -39,9 +39,9 @@ void AdController::started() {
   networkA().setiOSAppPauseOnBackground(true);
   listener_ = std::make_shared<BListener>(*this);
   networkB().addListener(listener_);
-  networkB().initialize(BGameId, IsBTestAds);
+  networkB().initialize(BGameId, IsBTestAds, childDirected.networkBAgeRestrictedUser);
   std::vector<std::string> deviceIds{a::kSimulatorId, TestingDeviceId};
-  networkA().setRequestConfiguration(a::RequestConfiguration{deviceIds});
+  networkA().setRequestConfiguration(a::RequestConfiguration{deviceIds, childDirected.networkA});
   LoadAllAds();
 }
 
@@ -49,7 +49,7 @@ void AdController::destroyed() { networkB().removeListener(listener_.get()); }
 
 a::AdRequest AdController::CreateAdRequest() const {
   a::AdRequest request;
-  request.addTestDevice(a::kSimulatorId).addTestDevice(TestingDeviceId);
+  request.addTestDevice(a::kSimulatorId).addTestDevice(TestingDeviceId).setTags(childDirected.networkA);
   return request;
 }
 

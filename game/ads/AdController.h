@@ -8,6 +8,7 @@
 #include "adnet/network_a.h"
 #include "adnet/network_b.h"
 #include "engine/behaviour/behaviour.h"
+#include "game/ads/ChildDirectedSettings.h"
 
 class AdController : public eng::Behaviour {
  public:
@@ -24,6 +25,8 @@ class AdController : public eng::Behaviour {
   std::string RewardedInterstitialId;
   std::string TestingDeviceId = "6f1d2c3b-8a4e-4b7d-9c2a-5e0f1a3b7d94";
   std::string reward;
+  // What the networks are told about the players (not a scene field: the game is for children).
+  ChildDirectedSettings childDirected;
 
   // Run-time state.
   std::shared_ptr<adnet::a::BannerView> bannerView;

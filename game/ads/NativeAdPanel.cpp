@@ -10,7 +10,7 @@ using namespace adnet;
 void NativeAdPanel::created() { instance = this; }
 
 void NativeAdPanel::started() {
-  networkA().initialize(AppId);
+  networkA().initialize(AppId, childDirected.networkA);
   if (!NativePanelChild.activeSelf()) invokeRepeating("Requestnative", 0.5, 2, [this] { Requestnative(); });
 }
 

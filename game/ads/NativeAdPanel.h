@@ -6,6 +6,7 @@
 
 #include "adnet/network_a.h"
 #include "engine/behaviour/behaviour.h"
+#include "game/ads/ChildDirectedSettings.h"
 
 class NativeAdPanel : public eng::Behaviour {
  public:
@@ -17,6 +18,7 @@ class NativeAdPanel : public eng::Behaviour {
   eng::GameObject adIcon, BodyImage, adChoices;  // image elements
   eng::GameObject adHeadline, adCallToAction, adAdvertiser;  // text elements
   std::shared_ptr<adnet::a::NativeAd> adNative;
+  ChildDirectedSettings childDirected;  // on its initialisation and every request
 
   void created() override;
   void started() override;
@@ -25,7 +27,8 @@ class NativeAdPanel : public eng::Behaviour {
   static inline eng::BehaviourRef<NativeAdPanel> instance;
 
   void Requestnative();
-  adnet::a::AdRequest AdRequestBuild() const { return {}; }
+  // No test devices; the child-directed tags, as on every request of the game.
+  adnet::a::AdRequest AdRequestBuild() const { return adnet::a::AdRequest().setTags(childDirected.networkA); }
   void DisplayAd();
   void HandleOnNativeAdLoaded(const adnet::a::NativeAdArgs& args);
   void HandleNativeAdFailedToLoad(const adnet::a::AdFailedArgs& args);
