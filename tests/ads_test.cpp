@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
@@ -1027,6 +1028,41 @@ TEST(GrownUpsGate, EachOpeningDrawsANewQuestionFromTheRunsSeedAndRepeatsWithIt) 
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
   EXPECT_GT(std::set<std::string>(a.begin(), a.end()).size(), 1u);
+}
+
+// The gate in the game binary, played by a headless script: the script's clock runs on while
+// the gate holds the game, so a script answers it; the log says what it asks.
+TEST(GrownUpsGate, AHeadlessScriptReadsTheQuestionAndAnswersIt) {
+  auto script = test::tempPath("gate_script.txt");
+  std::ofstream(script) << "9 tap More_Button\n";
+  std::string args = "--headless --seconds 9.5 --log - --script " + script.string();
+  auto [status, out] = test::runGame(args);
+  ASSERT_EQ(status, 0) << out;
+  std::string asked = "grown-ups' gate: opened for button \"More_Button\": Type ";
+  auto at = out.find(asked);
+  ASSERT_NE(at, std::string::npos) << out;
+  std::string words = out.substr(at + asked.size(), out.find('\n', at) - at - asked.size());
+  const std::map<std::string, char> digit{{"zero", '0'}, {"one", '1'}, {"two", '2'},   {"three", '3'}, {"four", '4'},
+                                          {"five", '5'}, {"six", '6'}, {"seven", '7'}, {"eight", '8'}, {"nine", '9'}};
+  std::string answer;
+  std::istringstream in(words);
+  for (std::string w; std::getline(in, w, ',');) {
+    w.erase(0, w.find_first_not_of(' '));
+    ASSERT_TRUE(digit.count(w)) << words;
+    answer += digit.at(w);
+  }
+  ASSERT_EQ(answer.size(), 3u) << words;
+  EXPECT_NE(out.find("grown-ups' gate: nobody answered; staying in the game"), std::string::npos) << out;  // and the run ended
+  EXPECT_EQ(out.find("open url"), std::string::npos) << out;
+
+  std::ofstream(script) << "9 tap More_Button\n10 tap Gate/" << answer[0] << "\n10.5 tap Gate/" << answer[1]
+                        << "\n11 tap Gate/" << answer[2] << "\n";
+  auto [status2, out2] = test::runGame(args);
+  ASSERT_EQ(status2, 0) << out2;
+  EXPECT_NE(out2.find("grown-ups' gate: passed for button \"More_Button\""), std::string::npos) << out2;
+  auto opened = out2.find("open url https://play.google.com/store/apps/developer?id=Tolvaney");
+  ASSERT_NE(opened, std::string::npos) << out2;
+  EXPECT_EQ(out2.find("open url", opened + 1), std::string::npos) << out2;  // once
 }
 
 // --- Native ad panel --------------------------------------------------------------------------

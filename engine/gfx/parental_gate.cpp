@@ -51,7 +51,7 @@ bool ParentalGate::open(Random& random, std::string what, std::function<void()> 
   onPass_ = std::move(onPass);
   open_ = true;
   openedAt_ = now_;
-  if (log) log("grown-ups' gate: opened for " + what_);
+  if (log) log("grown-ups' gate: opened for " + what_ + ": " + question());
   return true;
 }
 
@@ -81,6 +81,7 @@ void ParentalGate::key(int digit) {
 void ParentalGate::frameStart(double runTime, const Pointer& pointer, int w, int h) {
   now_ = runTime;
   took_ = open_;
+  if (open_ && now_ - openedAt_ + 1e-9 >= kPatience) return close("nobody answered");
   if (!open_ || !pointer.pressedThisFrame()) return;
   GateLayout l = layout(w, h);
   Vec2 p = pointer.screen();

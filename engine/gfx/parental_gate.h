@@ -3,7 +3,7 @@
 // tap on an ad) opens this gate first. It asks for a three-digit number written out in words
 // ("Type four, seven, two"), drawn from the run's random generator, on a keypad of ten digits:
 // a reading adult answers in seconds; a child who cannot read gets through by chance once in a
-// thousand tries, and a wrong digit closes the gate. While it is up the game stands still, as
+// thousand tries, and a wrong digit closes the gate, as does a minute without an answer. While it is up the game stands still, as
 // under a full-screen ad, and it draws over everything else.
 //
 // Press points, for scripts and the page's hook: "Gate/0" to "Gate/9" (the keys) and
@@ -27,6 +27,9 @@ struct GateLayout {
 class ParentalGate final : public Overlay {
  public:
   static constexpr int kDigits = 3;
+  // Unanswered this long (run time), it closes by itself: the child is back in the game, and a
+  // headless run always ends.
+  static constexpr double kPatience = 60;
 
   // Opens the gate with a new question; `onPass` runs once, on the right answer, on the main
   // thread. `what` names what waits behind it, for the log. False, changing nothing, while it

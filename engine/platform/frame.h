@@ -1,7 +1,8 @@
 #pragma once
 // One frame, in this order (World::step runs 1 to 8; the runner then does 9):
-//   1. the run clock advances; overlays (the ad networks' test ads) take the pointer when it is
-//      theirs and deliver what is due, and one that holds the game paused ends the frame here,
+//   1. the run clock advances; overlays (the grown-ups' gate on top, then the ad networks' test
+//      ads) take the pointer when it is theirs, top first, and deliver what is due, and one that
+//      holds the game paused ends the frame here,
 //      after posted work has run (nothing of phases 2 to 9 but the drawing happens then);
 //      otherwise game time advances (a fixed step headless, the real frame time in a window, at
 //      most 0.1 s); input for the frame has been read (window events or the headless script);
