@@ -185,8 +185,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_button(const char* name
 #endif
 
 #ifdef __EMSCRIPTEN__
-// Where a tap ends what holds the game paused (a full-screen ad's close or skip), the centre of
-// that button in drawable pixels; null when nothing holds it.
+// Where a tap ends what holds the game paused (the grown-ups' gate's cross, or a full-screen
+// ad's close or skip), the centre of that button in drawable pixels; null when nothing holds it.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_dismiss_point() {
   static std::string last;
   eng::World* w = eng::host::exposed;
