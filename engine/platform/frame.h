@@ -27,4 +27,6 @@
 //   8. end of frame: removed behaviours and destroyed objects go (their `destroyed` hooks run),
 //      then a requested scene load happens (old objects go except survivors, the new scene's
 //      objects are created and get `created`; copies that destroy themselves go at once);
-//   9. animators advance, sounds start or end, the frame is drawn and mixed.
+//   9. animators advance, sounds start or end, the frame is drawn and mixed; a frame that ended
+//      with a scene load is not drawn (the last picture stays), so that no picture of a scene
+//      comes before its `started` hooks ran; one under a full-screen overlay is.

@@ -226,11 +226,13 @@ class Session {
       else if (world_.parentalGate().isOpen()) script.apply(world_, scriptClockUnderGate(world_, dt));
       world_.step(dt);
       world_.presentationUpdate();
-      // Pictures follow the run clock, so that an ad that holds the game still shows in them.
+      // Pictures follow the run clock, so that an ad that holds the game still shows in them. A
+      // frame that ended with a scene load is not drawn: its pictures are the next frame's.
       double now = world_.runTime();
-      bool wantBoard = !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
-      bool wantShot = std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && now + 1e-9 >= s.time; });
-      if (display_ && perf_.on() && !wantBoard && !wantShot) {
+      bool drawable = world_.drawable();
+      bool wantBoard = drawable && !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
+      bool wantShot = drawable && std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && now + 1e-9 >= s.time; });
+      if (display_ && perf_.on() && drawable && !wantBoard && !wantShot) {
         display_->render(world_);
         perf_.firstFrame();
       }
@@ -311,6 +313,10 @@ class Session {
     script_->apply(world_, world_.hasStepped() ? world_.time() + dt : 0);
     world_.step(dt);
     world_.presentationUpdate();
+    if (!world_.drawable()) {  // the screen keeps the last picture until the new scene has started
+      perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
+      return true;
+    }
     if (std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && world_.runTime() + 1e-9 >= s.time; }))
       display.keepNextFrame();
     display.render(world_);

@@ -450,6 +450,7 @@ void World::performSceneLoad() {
   sceneIndex_ = pl.index;
   sceneName_ = pl.name.empty() ? pl.label : pl.name;
   ++scenesLoaded_;
+  startsDue_ = true;
   instantiateScene(*this, desc);
   flushDestroyed();
 }
@@ -482,6 +483,7 @@ void World::runPendingStarts() {
     guardHook(*this, *b, "started", [&] { b->started(); });
   }
   pendingStart_.swap(waiting);
+  startsDue_ = false;
 }
 
 bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoint, float& depth) {

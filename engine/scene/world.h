@@ -161,6 +161,10 @@ class World {
   double runTime() const { return runTime_; }
   // Whether the last frame stood still under an overlay.
   bool paused() const { return paused_; }
+  // Whether this frame may be drawn: not one that ended with a scene load, whose `started` hooks
+  // run only in the next frame (the picture before them is the authored scene, not the screen).
+  // Under a full-screen overlay the frame is drawn, since the overlay covers the world.
+  bool drawable() const { return !startsDue_ || paused_; }
 
   // Overlays (test ads) get phase 1 of every frame and draw over the world; the caller keeps
   // them alive and removes them before they go. The grown-ups' gate is always the last, drawn
@@ -283,6 +287,7 @@ class World {
     bool inlineJson = false;
   };
   std::optional<PendingLoad> pendingLoad_;
+  bool startsDue_ = false;  // a scene was loaded and its pending starts have not run yet
   int sceneIndex_ = -1;
   std::string sceneName_;
   uint64_t scenesLoaded_ = 0;
