@@ -12,6 +12,12 @@ namespace eng {
 
 class Log;
 
+// The loudest sample of a mix since it opened: as the voices summed to, and as it left the
+// master bus for the device (full scale is 1).
+struct MixPeaks {
+  float mixed = 0, out = 0;
+};
+
 // What a mixer must do; the headless build uses none at all.
 class AudioBackend {
  public:
@@ -22,6 +28,7 @@ class AudioBackend {
   virtual void setMasterVolume(float volume) = 0;
   // Holds every voice where it is (a full-screen ad over the game), or lets them go on.
   virtual void pauseAll(bool /*paused*/) {}
+  virtual MixPeaks peaks() const { return {}; }
 };
 
 class AudioSystem;

@@ -1,6 +1,7 @@
 // SDL_mixer voices behind AudioBackend. Each play gets a channel of its own; a voice id names
 // one play, not the channel, so stopping a voice that already ended cannot cut off a later
-// sound that happens to reuse its channel.
+// sound that happens to reuse its channel. The mix is float, which SDL_mixer sums without a
+// bound, and the master bus's limiter holds it under full scale (SDL clips a 16-bit mix).
 #include <SDL.h>
 #include <SDL_mixer.h>
 
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/limiter.h"
 #include "engine/platform/quiet_stderr.h"
 #include "engine/core/log.h"
 #include "engine/gfx/display.h"
@@ -28,9 +30,17 @@ class SdlMixer final : public AudioBackend {
  public:
   SdlMixer(std::string root, Log& log) : root_(std::move(root)), log_(log) {
     voices_.assign(static_cast<size_t>(Mix_AllocateChannels(kStartChannels)), 0);
+    int rate = 0, channels = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channels) && format == AUDIO_F32SYS && channels > 0) {
+      limiter_ = std::make_unique<Limiter>(rate);
+      channels_ = channels;
+      Mix_SetPostMix(&SdlMixer::postMix, this);
+    }
   }
 
   ~SdlMixer() override {
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     for (auto& [path, chunk] : chunks_)
       if (chunk) Mix_FreeChunk(chunk);
@@ -68,8 +78,16 @@ class SdlMixer final : public AudioBackend {
     if (paused) Mix_Pause(-1);
     else Mix_Resume(-1);
   }
+  MixPeaks peaks() const override { return limiter_ ? MixPeaks{limiter_->peakIn(), limiter_->peakOut()} : MixPeaks{}; }
 
  private:
+  // On SDL's audio thread, after every voice was mixed in.
+  static void SDLCALL postMix(void* self, Uint8* stream, int bytes) {
+    auto* m = static_cast<SdlMixer*>(self);
+    int frames = bytes / static_cast<int>(sizeof(float)) / m->channels_;
+    m->limiter_->process(reinterpret_cast<float*>(stream), frames, m->channels_);
+  }
+
   Mix_Chunk* load(const std::string& clip) {
     if (clip.empty()) return nullptr;
     auto it = chunks_.find(clip);
@@ -103,6 +121,8 @@ class SdlMixer final : public AudioBackend {
   std::unordered_map<std::string, Mix_Chunk*> chunks_;
   std::vector<int> voices_;  // per channel: the voice playing there, 0 for none
   int lastVoice_ = 0;
+  std::unique_ptr<Limiter> limiter_;
+  int channels_ = 2;
 };
 
 }  // namespace
@@ -113,7 +133,7 @@ std::unique_ptr<AudioBackend> openMixer(const std::string& assetRoot, Log& log) 
     log.warning(std::string("audio device unavailable: ") + SDL_GetError() + "; running silent");
     return nullptr;
   }
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
     log.warning(std::string("audio device unavailable: ") + Mix_GetError() + "; running silent");
     // The subsystem stays up: quitting it here waits for SDL's device thread (about 100 ms), on
     // the way to the first frame; the process's end takes it down.
