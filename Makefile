@@ -64,6 +64,7 @@ tsan: deps
 sounds:
 	python3 tools/gen_sounds.py
 	python3 tools/gen_effect_sounds.py
+	python3 tools/gen_answer_sounds.py
 
 # --- web (begin)
 # The game as a web page in build-web/: emscripten builds the libraries once from Debian's sources

@@ -2,6 +2,7 @@
 // both from the engine and set per button; a button with a hold sends only once held that long.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,27 @@ namespace {
 
 constexpr double kFrame = HeadlessWorld::kStep;
 
+constexpr const char* kNotYet = "sounds/not_yet.wav";
+
+// The one-shot sounds the world asks for, by clip.
+struct Sounds : eng::AudioBackend {
+  std::vector<std::string> played;
+  int play(const std::string& clip, float, bool) override {
+    played.push_back(clip);
+    return static_cast<int>(played.size());
+  }
+  void stop(int) override {}
+  void setVolume(int, float) override {}
+  void setMasterVolume(float) override {}
+  int of(const std::string& clip) const { return static_cast<int>(std::count(played.begin(), played.end(), clip)); }
+};
+
 // A round button at the origin whose taps reach the probe on "Target"; `extra` adds button keys.
 struct Rig {
   HeadlessWorld hw;
+  Sounds sounds;
   explicit Rig(const std::string& extra = "") {
+    hw.world().audio().setBackend(&sounds);
     hw.registry().add<test::Probe>();
     hw.loadJson(R"({"objects": [
       {"name": "Target", "behaviours": [{"type": "Probe"}]},
@@ -30,8 +48,11 @@ struct Rig {
                 extra + R"(}}}]})");
     hw.step();
   }
+  ~Rig() { hw.world().audio().setBackend(nullptr); }
   int hits() { return hw.obj("Target").behaviour<test::Probe>()->hits; }
-  int clicks() { return hw.world().audio().oneShotsPlayed(); }
+  // Every one-shot but the locked button's "not yet".
+  int clicks() { return hw.world().audio().oneShotsPlayed() - notYets(); }
+  int notYets() { return sounds.of(kNotYet); }
   bool pressedLook() { return hw.world().pressedButton() == hw.obj("Button"); }
 };
 
@@ -65,10 +86,95 @@ TEST(Buttons, ADisabledButtonHasNoPressedLookNoClickAndSendsNothing) {
   r.hw.press({0, 0, 0});
   r.hw.step();
   EXPECT_FALSE(r.pressedLook());
+  EXPECT_EQ(r.notYets(), 0) << "the answer comes with the tap, not the touch";
   r.hw.release();
   r.hw.step();
   EXPECT_EQ(r.hits(), 0);
   EXPECT_EQ(r.clicks(), 0);
+  EXPECT_EQ(r.notYets(), 1) << "it answers \"not yet\" instead";
+}
+
+// A tap on a locked button answers: a short side-to-side shake, drawn only, and a soft sound;
+// the handler is not sent.
+TEST(Buttons, ATapOnALockedButtonShakesNotYetAndSoundsSoftlyAndSendsNothing) {
+  struct Case {
+    const char* what;
+    const char* extra;
+    Vec3 releaseAt;
+    float shake;  // the swing either way; 0: none
+    int notYets, hits, clicks;
+  } cases[] = {
+      {"locked", R"(, "enabled": false)", {0, 0, 0}, 0.08f, 1, 0, 0},
+      {"a wider shake of its own", R"(, "enabled": false, "lockedShake": 0.2)", {0, 0, 0}, 0.2f, 1, 0, 0},
+      {"no shake", R"(, "enabled": false, "lockedShake": 0)", {0, 0, 0}, 0, 1, 0, 0},
+      {"no sound", R"(, "enabled": false, "lockedSound": "")", {0, 0, 0}, 0.08f, 0, 0, 0},
+      {"locked, released off it", R"(, "enabled": false)", {3, 0, 0}, 0, 0, 0, 0},
+      {"enabled: a plain tap", "", {0, 0, 0}, 0, 0, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r(c.extra);
+    HeadlessWorld& hw = r.hw;
+    GameObject b = hw.obj("Button");
+    Vec3 at = b.localPosition();
+    hw.press({0, 0, 0});
+    hw.step();
+    hw.moveTo(c.releaseAt);
+    hw.release();
+    hw.step();
+    EXPECT_EQ(r.notYets(), c.notYets);
+    EXPECT_EQ(r.hits(), c.hits);
+    EXPECT_EQ(r.clicks(), c.clicks);
+    float widest = 0;
+    int turns = 0;
+    float last = 0;
+    double tappedAt = hw.time();
+    while (hw.time() + 1e-9 < tappedAt + eng::World::kLockedShakeTime) {
+      float x = hw.world().lockedShakeOffset();
+      widest = std::max(widest, std::abs(x));
+      if (x * last < 0) ++turns;
+      if (x != 0) last = x;
+      EXPECT_EQ(b.localPosition(), at) << "the shake is drawn, never written into the transform";
+      hw.step();
+    }
+    EXPECT_LE(widest, c.shake + 1e-6f);
+    EXPECT_GE(widest, 0.7f * c.shake) << "it swings out near its full width";
+    if (c.shake > 0) {
+      EXPECT_GE(turns, 4) << "to and fro, a head shaken no";
+    }
+    EXPECT_EQ(hw.world().lockedShakeOffset(), 0) << "over after " << eng::World::kLockedShakeTime << " s";
+    EXPECT_EQ(r.hits(), c.hits) << "still nothing sent";
+  }
+}
+
+// In the workshop the buttons not yet unlocked, and one already pressed, answer the same way.
+TEST(Buttons, TheWorkshopsLockedTaskButtonsAnswerNotYetAndTheirTasksWait) {
+  HeadlessWorld hw;
+  Sounds sounds;
+  hw.world().audio().setBackend(&sounds);
+  hw.loadScene(2);
+  hw.step();
+  Vec3 torch = hw.obj("WeldingInstrument").position();
+  for (const char* name : {"Weldingbutton", "AirpumpButton", "EngineOilbutton"}) {
+    SCOPED_TRACE(name);
+    int before = sounds.of(kNotYet);
+    hw.tap(name);
+    EXPECT_EQ(sounds.of(kNotYet), before + 1);
+    EXPECT_EQ(hw.world().shakenButton(), hw.obj(name));
+    EXPECT_FALSE(hw.obj(name).button().enabled);
+  }
+  hw.runFor(1);
+  EXPECT_EQ(hw.obj("WeldingInstrument").position(), torch) << "the torch did not come";
+  EXPECT_EQ(hw.obj("Arrow").localScale(), (Vec3{0, 0, 0})) << "no pump hint";
+  EXPECT_EQ(hw.obj("Arrrow").localScale(), (Vec3{0, 0, 0})) << "no oil hint";
+  EXPECT_EQ(sounds.of("sounds/click.wav"), 0);
+  hw.tap("Washbutton");
+  EXPECT_EQ(sounds.of("sounds/click.wav"), 1);
+  hw.tap("Washbutton");  // pressed, so locked again
+  EXPECT_EQ(sounds.of(kNotYet), 4);
+  EXPECT_EQ(sounds.of("sounds/click.wav"), 1);
+  EXPECT_EQ(test::errorCount(hw.log()), 0) << test::errors(hw.log()).front();
+  hw.world().audio().setBackend(nullptr);
 }
 
 TEST(Buttons, ATapClicksOnceWithTheButtonsOwnSoundAndATapThatSlidesOffNeither) {

@@ -281,6 +281,52 @@ TEST(Display, APressedButtonIsDrawnSmallerAndTintedWhileItsTransformStays) {
   EXPECT_TRUE(near(s.at({0.4f, 0, 0}), kRed)) << "the finger slid off";
 }
 
+TEST(Display, ALockedButtonsNotYetShakeIsDrawnAsideWithItsChildWhileItsTransformStays) {
+  Stage s;
+  GameObject b = s.sprite("Button", "images/red_square.svg");
+  GameObject mark = s.sprite("Mark", "images/blue_square.svg", {0, 0.75f, 0}, 1, b);
+  mark.setLocalScale({0.5f, 0.5f, 1});
+  auto& d = *s.world->data(b.id());
+  d.collider2D = std::make_unique<eng::Collider2D>();
+  d.button = std::make_unique<eng::TapButton>();
+  d.button->handler = "Nothing";
+  d.button->enabled = false;
+  d.button->disabledTint = {1, 1, 1, 1};
+  d.button->lockedShake = 0.3f;
+  s.world->step(1.0 / 60);
+  // The left edge of a colour along a row of the picture, in pixels.
+  auto leftEdge = [&](float y, Rgb colour) {
+    s.draw();
+    Vec2 row = s.world->camera().worldToScreen({0, y, 0});
+    for (int x = 0; x < s.frame.width; ++x)
+      if (near(pixel(s.frame, x, static_cast<int>(row.y)), colour, 8)) return x;
+    return -1;
+  };
+  int restButton = leftEdge(0, kRed), restMark = leftEdge(0.75f, kBlue);
+  ASSERT_GE(restButton, 0);
+  ASSERT_GE(restMark, 0);
+  eng::Pointer& p = s.world->pointer();
+  p.press(s.world->camera().worldToScreen({0, 0, 0}));
+  s.world->step(1.0 / 60);
+  p.beginFrame();
+  p.release();
+  s.world->step(1.0 / 60);
+  p.beginFrame();
+  float ppu = s.world->camera().pixelsPerUnit();
+  int widest = 0;
+  for (int f = 0; f < 30; ++f) {
+    s.world->step(1.0 / 60);
+    float x = s.world->lockedShakeOffset();
+    int button = leftEdge(0, kRed) - restButton, carried = leftEdge(0.75f, kBlue) - restMark;
+    EXPECT_NEAR(button, x * ppu, 1.5) << "frame " << f;
+    EXPECT_NEAR(carried, x * ppu, 1.5) << "what the button carries shakes with it, frame " << f;
+    widest = std::max(widest, std::abs(button));
+    EXPECT_EQ(b.localPosition(), (Vec3{0, 0, 0}));
+  }
+  EXPECT_GT(widest, 0.2f * ppu) << "a shake a child sees";
+  EXPECT_EQ(leftEdge(0, kRed), restButton) << "back in place";
+}
+
 TEST(Display, ALockedButtonIsDrawnDimmedAndFullyBrightOnceUnlocked) {
   Stage s;
   GameObject b = s.sprite("Button", "images/red_square.svg");

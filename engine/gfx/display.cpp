@@ -363,11 +363,17 @@ void SdlDisplay::collect(World& world) {
     float k = pd->button->pressedScale;
     squeeze = Mat4::trs(o, Quat{}, {k, k, 1}) * Mat4::trs(o * -1.0f, Quat{}, {1, 1, 1});
   }
-  auto underPressed = [&](SlotId id) {
-    for (const ObjectData* d = world.data(id); d && pd; d = world.data(d->parent))
-      if (d == pd) return true;
+  auto under = [&](SlotId id, const ObjectData* top) {
+    for (const ObjectData* d = world.data(id); d && top; d = world.data(d->parent))
+      if (d == top) return true;
     return false;
   };
+  auto underPressed = [&](SlotId id) { return under(id, pd); };
+  // A locked button that was tapped shakes "not yet", drawn aside with what it carries.
+  float shake = world.lockedShakeOffset();
+  GameObject shaken = world.shakenButton();
+  const ObjectData* sd = shake != 0 && shaken.alive() ? world.data(shaken.id()) : nullptr;
+  Mat4 aside = Mat4::trs({shake, 0, 0}, Quat{}, {1, 1, 1});
   for (const GameObject& obj : order_) {
     ++seq;
     const ObjectData* d = world.data(obj.id());
@@ -377,6 +383,7 @@ void SdlDisplay::collect(World& world) {
     item.seq = seq;
     item.data = d;
     item.matrix = world.worldMatrix(obj.id());
+    if (sd && under(obj.id(), sd)) item.matrix = aside * item.matrix;
     if (pd && pd->button && underPressed(obj.id())) {
       item.pressed = true;
       item.matrix = squeeze * item.matrix;

@@ -73,6 +73,10 @@ struct TapButton {
   Color pressedTint{0.8f, 0.8f, 0.8f, 1};     // multiplies its colours meanwhile
   Color disabledTint{0.6f, 0.6f, 0.6f, 1};    // multiplies its own colours while it ignores taps
   std::string click = "sounds/click.wav";     // played on the tap; empty for none
+  // A tap while it ignores taps answers "not yet": the drawn button shakes side to side this far
+  // (world units; 0 for no shake) and a soft sound plays (empty for none). No handler is sent.
+  float lockedShake = 0.08f;
+  std::string lockedSound = "sounds/not_yet.wav";
   // A gate for grown-ups: seconds to hold, while a ring fills, before the handler is sent (0: a tap).
   float hold = 0;
   std::string holdHint = "Grown-ups: hold";

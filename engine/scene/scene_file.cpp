@@ -65,6 +65,7 @@ constexpr NumberRange kNumberRanges[] = {
     {"button", "pressedTint", -1e3, 1e3},
     {"button", "disabledTint", -1e3, 1e3},
     {"button", "hold", 0, 10, "seconds"},
+    {"button", "lockedShake", 0, 1, "world units"},
     {"light", "color", -1e3, 1e3},
     {"light", "intensity", 0, 100},
     {"light", "range", 0, 1e4},
@@ -400,7 +401,8 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
     if (cr.has("animator")) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
     if (cr.has("button")) {
       Reader br = sub("button");
-      br.allow({"handler", "target", "enabled", "pressedScale", "pressedTint", "disabledTint", "click", "hold", "holdHint", "grownUps"});
+      br.allow({"handler", "target", "enabled", "pressedScale", "pressedTint", "disabledTint", "click", "hold", "holdHint", "grownUps",
+                "lockedShake", "lockedSound"});
       TapButton b;
       b.enabled = br.boolean("enabled", true);
       b.handler = br.str("handler", "");
@@ -410,6 +412,9 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       b.disabledTint = br.color("disabledTint", b.disabledTint);
       b.click = br.has("click") && br.str("click", "").empty() ? "" : br.asset("click", b.click, false);
       b.hold = br.num("hold", b.hold);
+      b.lockedShake = br.num("lockedShake", b.lockedShake);
+      b.lockedSound =
+          br.has("lockedSound") && br.str("lockedSound", "").empty() ? "" : br.asset("lockedSound", b.lockedSound, false);
       b.holdHint = br.str("holdHint", b.holdHint);
       b.grownUps = br.boolean("grownUps", false);
       if (b.handler.empty()) br.fail("handler", "a button needs a handler");

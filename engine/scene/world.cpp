@@ -605,9 +605,13 @@ void World::routePresses() {
     if (!target.alive()) return;
     hooks(target, &Behaviour::pressEnded, "pressEnded");
     ObjectData* d = data(target.id());
-    if (!d || !d->button || !d->button->enabled || d->button->handler.empty()) return;
-    if (d->button->hold > 0) return;  // sent when the hold was full, or not at all
+    if (!d || !d->button || d->button->handler.empty()) return;
     if (pick(pointer_.screen()) != target) return;  // a tap ends where it began
+    if (!d->button->enabled) {
+      answerLocked(target);
+      return;
+    }
+    if (d->button->hold > 0) return;  // sent when the hold was full, or not at all
     tapButton(target);
   }
 }
@@ -623,6 +627,22 @@ bool World::overlayPressPoint(std::string_view name, Vec2& out) const {
   for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
     if ((*it)->pressPoint(name, camera_.screenWidth(), camera_.screenHeight(), out)) return true;
   return false;
+}
+
+void World::answerLocked(GameObject button) {
+  const TapButton& b = *data(button.id())->button;
+  if (!b.lockedSound.empty()) audio_.playOneShot(b.lockedSound, worldMatrix(button.id()).translation());
+  shaken_ = button;
+  shakenAt_ = time_;
+}
+
+float World::lockedShakeOffset() const {
+  const ObjectData* d = shaken_.alive() ? data(shaken_.id()) : nullptr;
+  double t = time_ - shakenAt_;
+  if (!d || !d->button || t < 0 || t >= kLockedShakeTime) return 0;
+  // Three swings either way, dying out: a head shaken "no".
+  double u = t / kLockedShakeTime;
+  return static_cast<float>(d->button->lockedShake * std::sin(2 * std::numbers::pi * 3 * u) * (1 - u));
 }
 
 void World::tapButton(GameObject button) {

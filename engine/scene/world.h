@@ -209,6 +209,11 @@ class World {
   float holdProgress(SlotId id) const;
   // Its hint shows while it is held and a little after an early release.
   bool holdHintShown(SlotId id) const;
+  // The locked button last tapped and how far its "not yet" shake has it drawn aside now (world
+  // units along x; 0 once the shake is over). Drawing only: the transform never moves.
+  GameObject shakenButton() const { return shaken_; }
+  float lockedShakeOffset() const;
+  static constexpr double kLockedShakeTime = 0.4;
 
   void setParticlesTree(SlotId root, bool on);
   float cameraZ() const { return camera_.position.z; }
@@ -305,8 +310,11 @@ class World {
   double heldFor_ = 0;
   bool holdSent_ = false;
   GameObject hintButton_;
+  GameObject shaken_;
+  double shakenAt_ = 0;
   double hintUntil_ = -1;
   void tapButton(GameObject button);
+  void answerLocked(GameObject button);
 };
 
 // ---------------------------------------------------------------------------------------------

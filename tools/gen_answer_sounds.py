@@ -1,0 +1,57 @@
+#!/usr/bin/env python3
+"""Generate the sounds that answer a touch: the soft "not yet" of a locked
+button and the title tractor's honk. Built from the oscillators and filters of
+tools/gen_sounds.py (imported from it), like tools/gen_effect_sounds.py:
+
+    python3 tools/gen_answer_sounds.py            # writes assets/sounds/*.wav
+"""
+
+import argparse
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gen_sounds import (SR, blip, fade, mix, normalise, one_pole_lp,  # noqa: E402
+                        remove_dc, secs, silence, to_pcm, voice, write_wav)
+
+
+def make_not_yet():
+    """Two soft low bumps, the second lower: "uh-uh", gentle, never a buzzer."""
+    buf = silence(0.36)
+    for start, f in ((0.0, 330.0), (0.15, 247.0)):
+        b = blip(f * 1.12, f, 0.2, 0.03, 0.05, attack=0.004, harm=0.2)
+        mix(buf, b, secs(start), 1.0)
+    # quieter than the click: it says "not this one", it does not scold
+    return fade(normalise(remove_dc(one_pole_lp(buf, 1800.0)), 0.35), 0.003, 0.04)
+
+
+def make_honk():
+    """A toy tractor's horn: two short reedy honks, a little detuned."""
+    buf = silence(0.55)
+    for start, length in ((0.0, 0.13), (0.2, 0.24)):
+        for f, g in ((392.0, 0.6), (396.0, 0.5), (494.0, 0.35)):
+            v = voice(f, length, shape='squaretri', attack=0.008, decay=0.1, sustain=0.75, release=0.04)
+            mix(buf, v, secs(start), g)
+    return fade(normalise(remove_dc(one_pole_lp(buf, 2600.0)), 0.6), 0.003, 0.05)
+
+
+SOUNDS = (
+    ('not_yet.wav', make_not_yet),
+    ('honk.wav', make_honk),
+)
+
+
+def main():
+    here = os.path.dirname(os.path.abspath(__file__))
+    ap = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    ap.add_argument('--out', default=os.path.normpath(os.path.join(here, '..', 'assets', 'sounds')))
+    args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    for name, build in SOUNDS:
+        pcm = to_pcm(build())
+        write_wav(os.path.join(args.out, name), pcm)
+        print('%-12s %5.2f s' % (name, len(pcm) / SR))
+
+
+if __name__ == '__main__':
+    main()
