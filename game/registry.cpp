@@ -22,6 +22,7 @@
 #include "game/screens/ScaleBtnEffect.h"
 #include "game/screens/SlideEffect.h"
 #include "game/screens/ToAndFro.h"
+#include "game/screens/TouchEffect.h"
 // --- attention effects (end)
 // --- alpha-reveal tools (begin)
 #include "game/tools/DragAlphaDEC.h"

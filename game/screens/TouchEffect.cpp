@@ -1,0 +1,18 @@
+#include "game/screens/TouchEffect.h"
+
+#include <algorithm>
+
+#include "engine/scene/world.h"
+#include "engine/tween/tween.h"
+
+using eng::tween::Args;
+
+void TouchEffect::pressBegan() {
+  double now = world().time();
+  if (now + 1e-9 < busyUntil_) return;
+  busyUntil_ = now + std::max(0.0f, time);
+  eng::GameObject self = gameObject();
+  if (self.hasSound()) self.sound().play();
+  if (x != 0 || y != 0) eng::tween::punchScale(self, Args().x(x).y(y).time(time));
+  if (!clip.empty() && self.data().animator) self.animator().play(clip);
+}
