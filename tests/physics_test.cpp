@@ -193,3 +193,39 @@ TEST_F(Physics, ASimulatedBodyFallsOntoStaticGroundAndStaysThere) {
   EXPECT_NEAR(hw.obj("Crate").position().x, 2.0f, 1e-3f);
   EXPECT_LT(hw.obj("Crate").position().y, 0.0f);
 }
+
+// A thin tool with a finger-sized press area: a press beside its body grabs it, but only the body
+// itself meets a trigger (the area round it never does).
+TEST_F(Physics, APressAreaCatchesTheFingerButOnlyTheColliderEntersATrigger) {
+  load(R"([
+    {"name": "Zone", "position": [0, 2, 0], "components": {"collider2D": {"box": [1, 1], "trigger": true}},
+     "behaviours": [{"type": "Zone"}]},
+    {"name": "Tool", "position": [3, 0, 0],
+     "components": {"sprite": {"image": "images/towel.svg", "size": [1, 0.2]},
+                    "collider2D": {"box": [1, 0.2], "press": [1, 0.9], "body": "moving"}},
+     "behaviours": [{"type": "Drag"}]}
+  ])");
+  struct Case {
+    Vec3 at;
+    bool picks;
+  };
+  const Case cases[] = {{{3, 0.4f, 0}, true},  {{3.45f, -0.4f, 0}, true}, {{3, 0.5f, 0}, false},
+                        {{3.6f, 0, 0}, false}, {{3, 0, 0}, true}};
+  for (const Case& c : cases) {
+    eng::GameObject picked = hw.world().pick(hw.world().camera().worldToScreen(c.at));
+    EXPECT_EQ(picked.alive() && picked.name() == "Tool", c.picks) << "a press at " << c.at;
+  }
+
+  // Grabbed by the edge of its press area and brought up until that area, not the body, overlaps
+  // the zone: nothing enters; a little further, the body does.
+  hw.press({3, 0.4f, 0});
+  hw.step();
+  hw.moveTo({0, 1.75f, 0});  // the body's top at 1.45, the area's top at 1.8
+  hw.step(3);
+  EXPECT_NEAR(hw.obj("Tool").position().y, 1.35f, 1e-4);
+  EXPECT_TRUE(entries(hw.log()).empty());
+  hw.moveTo({0, 1.5f + 0.4f, 0});
+  hw.step(3);
+  EXPECT_EQ(entries(hw.log()), std::vector<std::string>{"entered Zone by Tool"});
+  EXPECT_EQ(errorCount(hw.log()), 0);
+}

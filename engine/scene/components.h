@@ -118,6 +118,9 @@ struct Collider2D {
   Vec2 offset{};
   bool trigger = false;
   Body body = Body::Static;
+  // A box round the offset where presses also count, for a thin tool that a finger must still
+  // catch; physics never sees it, so what the collider meets stays the same. Zero: none.
+  Vec2 press{};
 };
 
 // A static 3D collider: a box, or a plane through the object facing its local up (ground).

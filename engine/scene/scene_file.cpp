@@ -79,6 +79,7 @@ constexpr NumberRange kNumberRanges[] = {
     {"collider2D", "box", 0, 1e4},
     {"collider2D", "circle", 0, 1e4},
     {"collider2D", "offset", -1e4, 1e4},
+    {"collider2D", "press", 0, 1e4},
     {"collider3D", "size", 0, 1e4},
     {"collider3D", "center", -1e4, 1e4},
     {"rigidBody", "mass", 0, 1e4, "a number", true},
@@ -463,7 +464,7 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
     }
     if (cr.has("collider2D")) {
       Reader kr = sub("collider2D");
-      kr.allow({"box", "circle", "offset", "trigger", "body"});
+      kr.allow({"box", "circle", "offset", "trigger", "body", "press"});
       Collider2D k;
       if (kr.has("circle")) {
         k.shape = Collider2D::Shape::Circle;
@@ -473,6 +474,7 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       }
       k.offset = kr.vec2("offset", {});
       k.trigger = kr.boolean("trigger", false);
+      k.press = kr.vec2("press", {});
       std::string body = kr.str("body", "static");
       if (body == "moving") k.body = Collider2D::Body::Moving;
       else if (body == "simulated") k.body = Collider2D::Body::Simulated;

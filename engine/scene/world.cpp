@@ -498,6 +498,8 @@ bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoin
     float dx = lp.x - c.offset.x, dy = lp.y - c.offset.y;
     bool in = c.shape == Collider2D::Shape::Circle ? dx * dx + dy * dy <= c.radius * c.radius
                                                    : std::abs(dx) <= c.size.x / 2 && std::abs(dy) <= c.size.y / 2;
+    bool pressArea = c.press.x > 0 && c.press.y > 0;
+    in = in || (pressArea && std::abs(dx) <= c.press.x / 2 && std::abs(dy) <= c.press.y / 2);
     if (in) {
       depth = objPos.z;
       return true;
