@@ -134,10 +134,17 @@ def sound(name, clip, volume=0.9, loop=False):
     return {"name": name, "components": {"sound": {"clip": clip, "volume": volume, "loop": loop}}}
 
 
-def hint(name, pos, image="images/arrow.svg"):
-    # Hidden by its scale until its task begins; the bob runs all along, unseen while hidden.
+# The hint arrow's drawn tip stands this far below its centre (arrow.svg: the tip at 150 of 160).
+ARROW_SIZE = [0.55, 0.73]
+ARROW_TIP = round(ARROW_SIZE[1] * (150 - 80) / 160, 6)
+
+
+def hint(name, tip, image="images/arrow.svg"):
+    # Placed by where its tip points at rest; the bob takes the tip 0.2 lower. Hidden by its scale
+    # until its task begins; the bob runs all along, unseen while hidden.
+    pos = [tip[0], round(tip[1] + ARROW_TIP, 6), 0]
     return {"name": name, "position": pos,
-            "components": {"sprite": sprite(image, [0.55, 0.73], 40)}, "behaviours": [{"type": "DownArrowEffect"}]}
+            "components": {"sprite": sprite(image, ARROW_SIZE, 40)}, "behaviours": [{"type": "DownArrowEffect"}]}
 
 
 def tool(name, pos, image, size, collider, order=15, **extra):
@@ -152,26 +159,29 @@ def workshop():
     # back wheel on the right. Positions are world units; children are placed from them.
     tractor_at = [1.2, -0.67, 0]
     front_wheel, back_wheel = [-0.256, -1.75, 0], [2.5, -1.46, 0]
-    cracks_at = [0.9, -1.35, 0]
-    # The garage fills the tallest view (4:3); a mirrored copy either side fills the widest (21:9).
-    bg_w, bg_h = 13.51, 7.6
-    wings = [{"name": "BGWing", "position": [dx, 0, 0],
-              "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10, flipX=True)}}
-             for dx in (-bg_w, bg_w)]
+    # Where each hint's tip points at rest: inside its task's zone, with room for the bob (0.2
+    # down) and for a quarter of the tool either side. The wash counts in x 0.61..1.72, y
+    # -2.11..-1.21; the body's sill, where its mud is, runs down to y -1.57 there.
+    wash_tip = [1.08, -1.45, 0]
+    pump_tip = [-0.85, -1.3, 0]  # the flat tyre's side, where the pump goes
+    oil_tip = [-0.5, 0.55, 0]  # the bottle, in the oil window where it slides in
+    cracks_at = [0.72, -1.05, 0]  # on the side, clear of the mud and the hint
+    # One garage wide enough for the widest view (15.4 at 21:9) and tall enough for the tallest
+    # (7.5 at 4:3), drawn by tools/make_workshop_bg.py.
+    bg_w, bg_h = 16.212, 7.6
     objects = [{"name": "Repair_Scene", "behaviours": [{"type": "Repair_Scene"}]},
-               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10)},
-                "children": wings}]
-    # All mud sits where the clean body or the clean back wheel covers it once washed.
-    mud = [("Mud1", [0.9, -1.25, 0], "images/mud1.svg", [0.7, 0.45]),
-           ("Mud2", [2.3, -1.8, 0], "images/mud2.svg", [0.6, 0.4]),
-           ("Mud3", [2.45, -1.05, 0], "images/mud3.svg", [0.65, 0.45]),
-           ("Mud4", [-0.1, -0.85, 0], "images/mud2.svg", [0.5, 0.33])]
+               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10)}}]
+    # The mud to wash sits on the sill inside the wash window, where the clean body covers it once
+    # washed; the rest of the tractor is only dull.
+    mud = [("Mud1", [1.08, -1.4, 0], "images/mud_sill.svg", [0.86, 0.36]),
+           ("Mud2", [0.78, -1.46, 0], "images/mud2.svg", [0.24, 0.18]),
+           ("Mud3", [1.4, -1.47, 0], "images/mud3.svg", [0.2, 0.16])]
     dirty_children = [{"name": "DirtyBackWheel", "position": at(back_wheel, tractor_at),
-                       "components": {"sprite": sprite("images/wheel_back.svg", [1.9, 1.9], 6, color=[0.72, 0.6, 0.48, 1])}}]
+                       "components": {"sprite": sprite("images/wheel_back.svg", [1.9, 1.9], 6, color=[0.8, 0.76, 0.7, 1])}}]
     dirty_children += [{"name": n, "position": at(p, tractor_at), "components": {"sprite": sprite(img, size, 7)}}
                        for n, p, img, size in mud]
     objects.append({"name": "Tractor", "position": tractor_at,
-                    "components": {"sprite": sprite("images/tractor_dirty.svg", [5.2, 3.6], 5, flipX=True)},
+                    "components": {"sprite": sprite("images/tractor_dusty.svg", [5.2, 3.6], 5, flipX=True)},
                     "children": dirty_children})
     objects.append({"name": "Tyre1", "position": front_wheel,
                     "components": {"sprite": sprite("images/tyre_0.svg", [1.47, 1.24], 10),
@@ -186,15 +196,17 @@ def workshop():
                                  {"name": "Headlight", "position": at([-0.82, -0.67, 0], tractor_at),
                                   "components": {"sprite": sprite("images/glow.svg", [0.55, 0.55], 11)}}]})
     objects.append({"name": "Cracks", "position": cracks_at,
-                    "components": {"sprite": sprite("images/crack.svg", [0.8, 0.5], 12)},
-                    "children": [{"name": "Crack2", "position": [-0.75, 0.45, 0], "rotation": 35, "scale": [0.6, 0.6, 1],
+                    "components": {"sprite": sprite("images/crack.svg", [0.6, 0.36], 12)},
+                    "children": [{"name": "Crack2", "position": [-0.3, -0.14, 0], "rotation": 35, "scale": [0.6, 0.6, 1],
                                   "components": {"sprite": sprite("images/crack.svg", [0.8, 0.5], 12)}}]})
-    # Only a moving body meets the trigger, and of the tools only the torch has one.
-    objects.append({"name": "WeldZone", "position": cracks_at,
-                    "components": {"collider2D": {"box": [0.6, 0.4], "trigger": True}},
+    # Only a moving body meets the trigger, and of the tools only the torch has one. It covers both
+    # cracks and the hint's tip through its bob, with a quarter of the torch to spare.
+    objects.append({"name": "WeldZone", "position": [0.9, -1.35, 0],
+                    "components": {"collider2D": {"box": [1.2, 1.0], "trigger": True}},
                     "behaviours": [{"type": "CollisionScript"}]})
+    # The pump's zone (invisible): from where it snaps on, left of the tyre, to the tyre's side.
     objects.append({"name": "Sprite", "position": [-1.05, -1.45, 0],
-                    "components": {"sprite": sprite("images/glow.svg", [0.8, 0.8], 1)}})
+                    "components": {"sprite": sprite("images/glow.svg", [1.4, 1.2], 1)}})
     objects.append({"name": "engineplate", "position": [-0.25, -0.5, 0],
                     "components": {"sprite": sprite("images/engine_plate.svg", [0.7, 0.47], 13)}})
     objects.append({"name": "Oilbottle", "position": [0.3, 0.12, 0],
@@ -206,7 +218,7 @@ def workshop():
                     "components": {"sprite": sprite("images/loadbar_00.svg", [2.2, 0.37], 25),
                                    "animator": {"clips": [{"name": "fill", "fps": 15 / 14.0, "loop": False,
                                                            "frames": ["images/loadbar_%02d.svg" % k for k in range(15)]}]}}})
-    objects += [hint("arrow", [0.95, -0.75, 0]), hint("Arrow", [-1.05, -0.55, 0]), hint("Arrrow", [-0.357, 1.45, 0])]
+    objects += [hint("arrow", wash_tip), hint("Arrow", pump_tip), hint("Arrrow", oil_tip)]
     stars = dict(looping=False, duration=0.3, burst=24, emissionRate=20, lifetime=1.3, speed=2.6, speedJitter=0.4,
                  spread=180, gravity=[0, -2.5, 0], startSize=0.34, endSize=0.1, spinSpeed=220,
                  startColor=[1, 0.95, 0.45, 1], endColor=[1, 0.75, 0.2, 0], additive=True)
@@ -218,15 +230,25 @@ def workshop():
              "children": [{"name": "FlameFlicker", "position": [0, -0.035, 0],
                            "components": {"sprite": sprite("images/flame.svg", [0.21, 0.26], 21)},
                            "behaviours": [{"type": "punchScale", "fields": {"x": 0.2, "y": 0.3, "time": 0.4}}]}]}
-    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [1.1, 0.88], {"box": [1.1, 0.88]}))
+    # Every tool is caught by at least 48 dp both ways on a 6-inch phone at every shape: 0.84 units
+    # at 21:9, where the 6.6 units of height are 2.36 inches. The towel is drawn narrow enough to
+    # hang on its rail wholly out of the 16:9 view (x 5.87) and is caught by more than it shows.
+    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [0.88, 0.7], {"box": [1.1, 0.9]}))
     # Small enough to stand wholly in the least view (10 x 6.6) where it slides in, at the bottom
-    # right; its collider reaches a little further, for the finger.
+    # right. Its collider, which enters the weld trigger, stays the torch's thin body; the finger
+    # has a taller press area.
     objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.18, 0.59],
-                        {"box": [1.18, 0.66], "body": "moving"}, children=[flame]))
+                        {"box": [1.18, 0.66], "press": [1.2, 0.9], "body": "moving"}, children=[flame]))
+    # The bottle comes before the pump: both draw at 20 once pressed, and where they are put away
+    # the pump stands on the floor in front of the bottle's shelf.
+    objects.append(tool("bottle", [9.5, 0.2720469, 0], "images/oil_bottle.svg", [0.7, 1.17], {"box": [0.9, 1.17]}))
     objects.append(tool("Pump", [-9.5, -1.530887, 0], "images/air_pump_0.svg", [0.8, 1.2], {"box": [0.9, 1.2]}))
     objects[-1]["components"]["animator"] = {"clips": [{"name": "pump", "fps": 4, "loop": False,
                                                         "frames": ["images/air_pump_%d.svg" % i for i in [0, 1, 2, 1] * 5]}]}
-    objects.append(tool("bottle", [9.5, 0.2720469, 0], "images/oil_bottle.svg", [0.7, 1.17], {"box": [0.8, 1.17]}))
+    # The torch is put away at (7.31, -2.66), into the toolbox on the floor: the box's front draws
+    # over it (the box's back is in the garage's art).
+    objects.append({"name": "ToolboxFront", "position": [7.35, -2.93, 0],
+                    "components": {"sprite": sprite("images/toolbox_front.svg", [1.6, 0.72], 22)}})
     objects += [sound("rubsound", "sounds/rub.wav", 0.8), sound("Weldersound", "sounds/welder.wav", 0.7, loop=True),
                 sound("Airfilingsound", "sounds/air_pump.wav", 0.8, loop=True),
                 sound("Dropsound", "sounds/oil_drops.wav", 0.8, loop=True), sound("ParticlesSound", "sounds/stars.wav")]

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the workshop's animation frames from its drawn art: the front tyre going from flat to
-round, the air pump's handle going down, and the oil bar filling. Run it after changing
-wheel_front.svg, air_pump.svg or the bar; the frames are committed."""
+round, the air pump's handle going down, the oil bar filling, and the dull tractor the wash starts
+from. Run it after changing wheel_front.svg, air_pump.svg, the bar or tractor_dirty.svg; the frames
+are committed."""
 import os
 import re
 
@@ -64,8 +65,28 @@ def bar_frames(steps=14):
               % (fill_defs, frame.strip(), fill))
 
 
+# The splats, the smears along the sill and the painted crack of the bath's muddy tractor.
+SPLAT_FILLS = ("#6b4423", "#5a3a1e", "#7a5530", "#8a6a48", "#8a5a30", "#94693d", "#a38461")
+SPLAT_STROKES = ("#f3d2c4", "#8b6b4a", "#7a5a3a")
+
+
+def dusty_tractor():
+    # The workshop's tractor is dull all over but carries mud only where the towel counts (the
+    # scene puts that mud on), so nothing else looks like the thing to rub. The crack is the
+    # scene's own "Cracks", where the torch counts.
+    lines = read("tractor_dirty.svg").splitlines()
+    keep = []
+    for line in lines:
+        crack = 'd="M250 170 L268 182' in line
+        if crack or any('fill="%s"' % c in line for c in SPLAT_FILLS) or any('stroke="%s"' % c in line for c in SPLAT_STROKES):
+            continue
+        keep.append(line)
+    write("tractor_dusty.svg", "\n".join(keep) + "\n")
+
+
 if __name__ == "__main__":
+    dusty_tractor()
     tyre_frames()
     pump_frames()
     bar_frames()
-    print("wrote the tyre, pump and oil bar frames")
+    print("wrote the dusty tractor and the tyre, pump and oil bar frames")

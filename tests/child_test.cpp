@@ -1,0 +1,269 @@
+// The workshop as a child meets it with no script: each hint's tip points into the zone where its
+// tool counts, every tool is big enough for a finger at every shape, and a child who only taps what
+// moves and takes each tool to where its arrow points gets from the title to the final screen.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/scene/world.h"
+#include "game/workshop/Drag.h"
+#include "tests/support/headless_world.h"
+
+using eng::GameObject;
+using eng::Vec3;
+using test::HeadlessWorld;
+
+namespace {
+
+// The hint arrow's drawn tip stands this far below its centre (arrow.svg, 0.73 high: the tip at
+// 150 of 160); its bob takes it 0.2 lower and back.
+constexpr float kArrowTip = 0.73f * (150 - 80) / 160;
+constexpr float kBob = 0.2f;
+
+struct Box {
+  float x0, y0, x1, y1;
+};
+
+Box colliderBox(GameObject o) {
+  Vec3 p = o.position();
+  eng::Vec2 s = o.collider2D().size;
+  return {p.x - s.x / 2, p.y - s.y / 2, p.x + s.x / 2, p.y + s.y / 2};
+}
+
+Box spriteBox(GameObject o) {
+  eng::Bounds b = o.spriteWorldBounds();
+  return {b.min.x, b.min.y, b.max.x, b.max.y};
+}
+
+struct Shape {
+  const char* name;
+  int width, height;
+};
+const Shape kShapes[] = {{"4:3", 1024, 768},     {"3:2", 1080, 720},   {"16:10", 1280, 800}, {"16:9", 1280, 720},
+                         {"19.5:9", 2340, 1080}, {"20:9", 2400, 1080}, {"21:9", 2520, 1080}};
+
+// 48 dp (0.3 inch) in world units on a 6-inch phone of this shape, whose view height the camera sets.
+float fingerUnits(const eng::Camera& cam) {
+  double w = cam.screenWidth(), h = cam.screenHeight();
+  double inchesTall = 6.0 * h / std::hypot(w, h);
+  double viewHeight = std::abs(cam.screenToWorld({0, 0}).y - cam.screenToWorld({0, float(h)}).y);
+  return float(0.3 / inchesTall * viewHeight);
+}
+
+}  // namespace
+
+// Where each task counts, and where its hint's tip points, at rest and at the low end of its bob:
+// inside, with at least a quarter of the tool's drawn size to spare each way, so a tool dropped
+// where the arrow shows counts.
+TEST(ChildHints, EachArrowsTipPointsIntoItsTasksZoneWithAQuarterOfTheToolToSpare) {
+  HeadlessWorld hw;
+  hw.loadScene("workshop");
+  hw.step();
+  struct Task {
+    const char* task;
+    const char* arrow;
+    const char* tool;
+    Box zone;
+  };
+  const Task tasks[] = {
+      {"wash", "arrow", "Towel", {0.61f, -2.11f, 1.72f, -1.21f}},
+      {"weld", "arrow", "WeldingInstrument", colliderBox(hw.obj("WeldZone"))},
+      {"pump", "Arrow", "Pump", spriteBox(hw.obj("Sprite"))},
+      {"oil", "Arrrow", "bottle", {-0.88f, -0.557f, -0.149f, 0.878f}},
+  };
+  for (const Task& t : tasks) {
+    Vec3 rest = hw.obj(t.arrow).position();
+    eng::Vec2 size = hw.obj(t.tool).sprite().size;
+    float mx = size.x / 4, my = size.y / 4;
+    for (float drop : {0.0f, kBob}) {
+      float x = rest.x, y = rest.y - kArrowTip - drop;
+      EXPECT_GE(x - t.zone.x0, mx) << t.task << ": the tip (" << x << ", " << y << ") is too near the zone's left";
+      EXPECT_GE(t.zone.x1 - x, mx) << t.task << ": the tip (" << x << ", " << y << ") is too near the zone's right";
+      EXPECT_GE(y - t.zone.y0, my) << t.task << ": the tip (" << x << ", " << y << ") is too near the zone's bottom";
+      EXPECT_GE(t.zone.y1 - y, my) << t.task << ": the tip (" << x << ", " << y << ") is too near the zone's top";
+    }
+  }
+  // The mud the child is asked to wash lies inside the wash window.
+  for (const char* mud : {"Mud1", "Mud2", "Mud3"}) {
+    Box b = spriteBox(hw.obj(mud));
+    EXPECT_TRUE(b.x0 > 0.61f && b.x1 < 1.72f && b.y0 > -2.11f && b.y1 < -1.21f)
+        << mud << " is drawn outside the wash window: [" << b.x0 << ", " << b.x1 << "] x [" << b.y0 << ", " << b.y1 << "]";
+  }
+}
+
+// A finger of 48 dp pressed anywhere within that square round a tool's press point catches the
+// tool, at every shape on a 6-inch phone; the torch's trigger-entering body stays its thin one.
+TEST(ChildHints, EveryToolIsCaughtByA48DpFingerAtEveryShape) {
+  for (const Shape& shape : kShapes) {
+    HeadlessWorld hw;
+    hw.world().camera().setScreen(shape.width, shape.height);
+    hw.loadScene("workshop");
+    hw.step();
+    const float half = fingerUnits(hw.world().camera()) / 2;
+    for (const char* tool : {"Towel", "WeldingInstrument", "Pump", "bottle"}) {
+      GameObject o = hw.obj(tool);
+      o.setPosition({-3, 0.5f, 0});  // clear of every other collider
+      Vec3 c = hw.world().pressPoint(o);
+      for (float dx : {-half, half})
+        for (float dy : {-half, half}) {
+          GameObject picked = hw.world().pick(hw.world().camera().worldToScreen({c.x + dx, c.y + dy, 0}));
+          EXPECT_TRUE(picked.alive() && picked.name() == tool)
+              << tool << " at " << shape.name << " misses a press " << dx << ", " << dy << " from its press point ("
+              << 2 * half << " units is 48 dp)";
+        }
+      o.setPosition({30, 30, 0});
+    }
+    const eng::Collider2D& torch = hw.obj("WeldingInstrument").collider2D();
+    EXPECT_LE(torch.size.y, 0.66f + 1e-6f) << "the torch's body, which enters the weld trigger, grew";
+  }
+}
+
+namespace {
+
+// A child with no script: taps an enabled button that moves (for attention) once it is wholly on
+// screen; when a tool it has not tried comes to rest in view with its arrow shown, grabs it, takes
+// it to where the arrow's tip points at rest and rubs there, a finger's width either side, for 6 s.
+struct Child {
+  Child(HeadlessWorld& w, float fingerWidth) : hw(w), finger(fingerWidth) {}
+  HeadlessWorld& hw;
+  float finger;
+  std::map<std::string, Vec3> lastPose;
+  std::map<std::string, Vec3> restTip;
+  std::map<std::string, double> grabbedAt;
+  std::vector<std::string> tried;
+  enum class Doing { Looking, Tapping, Reaching, Rubbing } doing = Doing::Looking;
+  GameObject tool;
+  Vec3 from, to;
+  double since = 0;
+  int lastScene = -1;
+
+  struct Task {
+    const char* tool;
+    const char* arrow;
+  };
+  static constexpr Task kTasks[] = {{"Towel", "arrow"}, {"WeldingInstrument", "arrow"}, {"Pump", "Arrow"}, {"bottle", "Arrrow"}};
+
+  eng::Camera& cam() { return hw.world().camera(); }
+  Box view() {
+    Vec3 a = cam().screenToWorld({0, 0}), b = cam().screenToWorld({float(cam().screenWidth()), float(cam().screenHeight())});
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  }
+  bool wholeInView(GameObject o) {
+    Box v = view(), b = spriteBox(o);
+    return o.lossyScale().x != 0 && b.x0 >= v.x0 && b.x1 <= v.x1 && b.y0 >= v.y0 && b.y1 <= v.y1;
+  }
+  bool moved(GameObject o) {
+    Vec3 pose = o.position() + o.localScale() * 10 + o.eulerAngles() * 0.01f;
+    auto it = lastPose.find(o.name());
+    bool m = it != lastPose.end() && (std::abs(it->second.x - pose.x) + std::abs(it->second.y - pose.y) +
+                                      std::abs(it->second.z - pose.z)) > 1e-5f;
+    lastPose[o.name()] = pose;
+    return m;
+  }
+
+  void act() {
+    eng::World& w = hw.world();
+    if (w.sceneIndex() != lastScene) {
+      lastScene = w.sceneIndex();
+      lastPose.clear();
+      restTip.clear();
+    }
+    if (w.sceneIndex() == 2 && restTip.empty())
+      for (const char* a : {"arrow", "Arrow", "Arrrow"}) restTip[a] = w.find(a).position() - Vec3{0, kArrowTip, 0};
+    std::map<std::string, bool> toolMoved;
+    if (w.sceneIndex() == 2)
+      for (const Task& task : kTasks) toolMoved[task.tool] = moved(w.find(task.tool));
+    std::vector<GameObject> buttons;
+    for (GameObject o : w.objectsInOrder())
+      if (o.hasButton() && o.activeInHierarchy() && o.hasSprite() && moved(o) && o.button().enabled && wholeInView(o))
+        buttons.push_back(o);
+    const double t = hw.time();
+    switch (doing) {
+      case Doing::Looking:
+        if (w.sceneIndex() == 2)
+          for (const Task& task : kTasks) {
+            GameObject o = w.find(task.tool), arrow = w.find(task.arrow);
+            bool done = std::find(tried.begin(), tried.end(), task.tool) != tried.end();
+            if (done || !wholeInView(o) || arrow.localScale().x == 0 || toolMoved[task.tool]) continue;
+            if (!o.behaviour<Drag>()) continue;  // not handed to the child yet
+            tool = o;
+            tried.push_back(task.tool);
+            grabbedAt[task.tool] = t;
+            from = w.pressPoint(o);
+            to = restTip[task.arrow] + (from - o.position());
+            hw.press(from);
+            doing = Doing::Reaching, since = t;
+            return;
+          }
+        if (!buttons.empty()) {
+          hw.press(w.pressPoint(buttons.front()));
+          doing = Doing::Tapping;
+        }
+        return;
+      case Doing::Tapping:
+        hw.release();
+        doing = Doing::Looking;
+        return;
+      case Doing::Reaching: {
+        float k = float(std::min(1.0, (t - since) / 0.6));
+        hw.moveTo(from + (to - from) * k);
+        if (k >= 1) doing = Doing::Rubbing, since = t;
+        return;
+      }
+      case Doing::Rubbing: {
+        // To and fro, a finger's width either side, a stroke a second each way.
+        double phase = std::fmod(t - since, 2.0);
+        float s = float(phase < 1 ? phase * 2 - 1 : 3 - phase * 2);
+        hw.moveTo(to + Vec3{s * finger, 0, 0});
+        if (t - since >= 6) {
+          hw.release();
+          doing = Doing::Looking;
+        }
+        return;
+      }
+    }
+  }
+};
+
+}  // namespace
+
+// From the title, playing as above, one try per task: the final screen comes, and each task's
+// first try is done within its 6 s of rubbing (the wash at least needs 202 frames in its window).
+TEST(ChildPlays, FromTheTitleTappingWhatMovesAndTakingEachToolWhereItsArrowPointsReachesTheFinalScreen) {
+  for (const Shape& shape : {Shape{"4:3", 1024, 768}, Shape{"16:9", 1280, 720}, Shape{"21:9", 2520, 1080}}) {
+    SCOPED_TRACE(shape.name);
+    HeadlessWorld hw;
+    hw.world().camera().setScreen(shape.width, shape.height);
+    hw.loadScene(0);
+    Child child{hw, fingerUnits(hw.world().camera())};
+    std::map<std::string, double> doneAt;
+    auto note = [&](const char* task, bool done) {
+      if (done && child.grabbedAt.count(task) && !doneAt.count(task)) doneAt[task] = hw.time();
+    };
+    while (hw.time() < 240 && hw.world().sceneIndex() != 3) {
+      if (!hw.world().paused()) child.act();
+      hw.step();
+      if (hw.world().sceneIndex() != 2) continue;
+      note("Towel", hw.obj("Weldingbutton").button().enabled);
+      bool entered = false;
+      for (auto& l : hw.log().lines()) entered |= l.text == "Trigger WeldingInstrument";
+      note("WeldingInstrument", entered);
+      note("Pump", !hw.obj("Pump").behaviour<Drag>());
+      note("bottle", hw.obj("Oilbottle").localScale().x == 1);
+    }
+    ASSERT_EQ(hw.world().sceneIndex(), 3) << "the child is stuck in scene " << hw.world().sceneIndex() << " at "
+                                          << hw.time() << " s, having tried " << child.tried.size() << " tools";
+    for (const Child::Task& task : Child::kTasks) {
+      ASSERT_TRUE(child.grabbedAt.count(task.tool) && doneAt.count(task.tool)) << task.tool;
+      double took = doneAt[task.tool] - child.grabbedAt[task.tool];
+      EXPECT_LT(took, 0.6 + 6) << task.tool << ": the first try is not done within its reach and 6 s of rubbing";
+      std::printf("[ child    ] %-6s %-18s first try done %.2f s after the grab\n", shape.name, task.tool, took);
+    }
+    EXPECT_EQ(test::errorCount(hw.log()), 0);
+  }
+}

@@ -1,0 +1,204 @@
+#!/usr/bin/env python3
+"""Writes the workshop's garage (assets/images/workshop_bg.svg) from the drawn room
+(tools/art/workshop_room.svg): the room widened on both sides into one continuous wall and floor,
+wide enough for the widest view (15.4 units at 21:9), the garage door moved right to make room
+for a tool corner, and the places where the repair puts the tools away: a tool board with a drain
+rack and a can for the tilted oil bottle, a crate for the bottle, a mat for the pump, a rail for
+the towel and the back of the toolbox the torch goes into (its front is the scene's
+"ToolboxFront"). Run it after changing the room or a place; the output is committed."""
+import os
+import random
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.join(HERE, "art", "workshop_room.svg")
+OUT = os.path.join(HERE, "..", "assets", "images", "workshop_bg.svg")
+
+# The room is 1920 x 1080 for 13.51 x 7.6 world units; the garage grows by WING on either side.
+ROOM_W, ROOM_H, ROOM_UNITS = 1920, 1080, 13.51
+PX = ROOM_W / ROOM_UNITS
+WING = 192
+LEFT, RIGHT = -WING, ROOM_W + WING
+DOOR_SHIFT = 210
+
+PLANKS = ["#d08f50", "#c7864a", "#d99d5e", "#c07e42"]
+BRICKS = ["#c8563e", "#bf5a40", "#d3644a", "#b94c36"]
+INK = "#2b2118"
+
+
+def sx(wx):
+    """Room pixels from world x (the room's centre is world 0)."""
+    return ROOM_W / 2 + wx * PX
+
+
+def sy(wy):
+    return ROOM_H / 2 - wy * PX
+
+
+def line(d, stroke, width, extra=""):
+    return ('<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linejoin="round" '
+            'stroke-linecap="round"%s/>' % (d, stroke, width, extra))
+
+
+def planks(rng):
+    out = []
+    for x in list(range(LEFT, 0, 96)) + list(range(ROOM_W, RIGHT, 96)):
+        out.append('<rect x="%d" y="0" width="96" height="420" fill="%s"/>' % (x, rng.choice(PLANKS)))
+        out.append(line("M%d 0 L%d 420" % (x, x), "#8a5428", 4))
+        for cx in (x + 14, x + 82):
+            for cy in (70, 380):
+                out.append('<circle cx="%d" cy="%d" r="3.5" fill="#6b3f1c"/>' % (cx, cy))
+        gy = rng.uniform(120, 320)
+        out.append(line("M%d %.1f q10 -6 20 0 q10 6 20 0" % (x + 30, gy), "#a8703a", 3))
+    return out
+
+
+def bricks(rng, room_lines):
+    # Rows of the room's wall: 112 x 36 bricks every 120, each row half a brick from the next.
+    out = []
+    for r in range(8):
+        y = 427 + 42 * r
+        start = 4 if r % 2 == 0 else -56
+        have = {int(l.split('x="')[1].split('"')[0]) for l in room_lines
+                if l.startswith('<rect x=') and ' y="%d" width="112"' % y in l}
+        x = start - 120 * 4
+        while x < RIGHT:
+            if x + 112 > LEFT and x not in have:
+                out.append('<rect x="%d" y="%d" width="112" height="36" rx="6" fill="%s"/>' % (x, y, rng.choice(BRICKS)))
+                out.append(line("M%d %d L%d %d" % (x + 8, y + 7, x + 46, y + 7), "#e6866b", 3, ' opacity="0.7"'))
+            x += 120
+    return out
+
+
+def widen(l):
+    for a, b in (('x="0" y="0" width="1920" height="420"', 'x="%d" y="0" width="%d" height="420"' % (LEFT, RIGHT - LEFT)),
+                 ('x="0" y="420" width="1920"', 'x="%d" y="420" width="%d"' % (LEFT, RIGHT - LEFT)),
+                 ('x="0" y="760" width="1920"', 'x="%d" y="760" width="%d"' % (LEFT, RIGHT - LEFT)),
+                 ('x="-10" y="-10" width="1940"', 'x="%d" y="-10" width="%d"' % (LEFT - 10, RIGHT - LEFT + 20)),
+                 ('x="-10" y="752" width="1940"', 'x="%d" y="752" width="%d"' % (LEFT - 10, RIGHT - LEFT + 20)),
+                 ('M0 36 L1920 36', 'M%d 36 L%d 36' % (LEFT, RIGHT)),
+                 ('M0 840 L1920 840', 'M%d 840 L%d 840' % (LEFT, RIGHT)),
+                 ('M0 950 L1920 950', 'M%d 950 L%d 950' % (LEFT, RIGHT))):
+        l = l.replace(a, b)
+    return l
+
+
+def tool_board():
+    # A pegboard on the left wall behind the oil corner.
+    x0, y0, x1, y1 = -172, 150, 246, 566
+    out = ['<rect x="%d" y="%d" width="%d" height="%d" rx="14" fill="#e0bd88" stroke="%s" stroke-width="7" '
+           'stroke-linejoin="round"/>' % (x0, y0, x1 - x0, y1 - y0, INK)]
+    for i in range(12):
+        for j in range(12):
+            out.append('<circle cx="%.1f" cy="%.1f" r="3.2" fill="#a8834f"/>' % (x0 + 24 + i * 33.5, y0 + 26 + j * 33))
+    # A spanner and a hammer hang on it, as on the big board.
+    out.append('<g transform="translate(-110 200)"><path d="M-8 0 L8 0 L8 150 L-8 150 Z" fill="%s" stroke="%s" '
+               'stroke-width="10" stroke-linejoin="round"/><path d="M-8 0 L8 0 L8 150 L-8 150 Z" fill="#c2c8d0"/>'
+               '<circle cx="0" cy="-8" r="20" fill="#c2c8d0" stroke="%s" stroke-width="7"/>'
+               '<circle cx="0" cy="-12" r="8" fill="#e0bd88" stroke="%s" stroke-width="4"/></g>' % (INK, INK, INK, INK))
+    out.append('<g transform="translate(-40 210)"><path d="M-6 0 L6 0 L7 130 Q7 138 0 138 Q-7 138 -7 130 Z" '
+               'fill="#c98a4e" stroke="%s" stroke-width="6" stroke-linejoin="round"/><rect x="-34" y="-26" width="64" '
+               'height="30" rx="6" fill="#7a828e" stroke="%s" stroke-width="6" stroke-linejoin="round"/></g>' % (INK, INK))
+    return out
+
+
+def oil_corner():
+    out = []
+    # The tilted bottle (the scene's "Oilbottle", 1.3 x 1.04 at (-5.823, 1.126)) rests on two pegs
+    # and drains into a can on the shelf below; its stream ends near (-6.12, 0.67).
+    def vb(x, y):
+        return sx(-5.823 + (x - 100) * 0.0065), sy(1.126 - (y - 80) * 0.0065)
+    for px, py in (vb(128, 104), vb(182, 84)):
+        out.append(line("M%.1f %.1f L%.1f %.1f" % (px, py + 14, px, py), INK, 14))
+        out.append(line("M%.1f %.1f L%.1f %.1f" % (px, py + 14, px, py), "#c2c8d0", 6))
+        out.append('<rect x="%.1f" y="%.1f" width="20" height="10" rx="3" fill="#7a828e" stroke="%s" stroke-width="3"/>'
+                   % (px - 10, py + 12, INK))
+    fx, fy = vb(55, 152)
+    shelf = 530
+    out.append('<path d="M%.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f Z" fill="#7a828e" stroke="%s" stroke-width="5" '
+               'stroke-linejoin="round"/>' % (fx - 26, fy, fx + 26, fy, fx + 7, fy + 22, fx - 7, fy + 22, INK))
+    out.append('<rect x="%.1f" y="%.1f" width="64" height="%.1f" rx="8" fill="#3b8d45" stroke="%s" stroke-width="6" '
+               'stroke-linejoin="round"/>' % (fx - 32, fy + 20, shelf - fy - 20, INK))
+    out.append('<rect x="%.1f" y="%.1f" width="40" height="24" rx="4" fill="#ffd21f" stroke="%s" stroke-width="4"/>'
+               % (fx - 20, fy + 38, INK))
+    out.append('<rect x="-150" y="%d" width="396" height="16" rx="4" fill="url(#bench)" stroke="%s" stroke-width="5" '
+               'stroke-linejoin="round"/>' % (shelf, INK))
+    for bx in (-110, 200):
+        out.append('<path d="M%d %d L%d %d L%d %d Z" fill="#8a5428" stroke="%s" stroke-width="4" stroke-linejoin="round"/>'
+                   % (bx, shelf + 16, bx + 26, shelf + 16, bx, shelf + 50, INK))
+    return out
+
+
+def floor_corner():
+    out = []
+    # The bottle ("bottle", bottom at y -1.53) stands on a crate by the wall; the pump ("Pump",
+    # bottom at y -2.01) on a mat in front of it.
+    top, x0, x1 = sy(-1.53), sx(-5.642) - 70, sx(-5.642) + 70
+    out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="6" fill="url(#bench)" stroke="%s" stroke-width="6" '
+               'stroke-linejoin="round"/>' % (x0, top, x1 - x0, sy(-2.0) - top, INK))
+    for k in (1, 2):
+        yy = top + (sy(-2.0) - top) * k / 3
+        out.append(line("M%.1f %.1f L%.1f %.1f" % (x0 + 8, yy, x1 - 8, yy), "#8a5428", 4))
+    out.append('<ellipse cx="%.1f" cy="%.1f" rx="74" ry="14" fill="#3a3b40" stroke="%s" stroke-width="4" opacity="0.85"/>'
+               % (sx(-5.903), sy(-2.01), INK))
+    return out
+
+
+def towel_rail():
+    # The towel ("Towel", 0.88 x 0.7 at (6.312, 1.163)) hangs over a rail by its roll.
+    y = sy(1.163) + 0.7 * PX * (35 / 160 - 0.5)
+    xa, xb = sx(6.312) - 80, sx(6.312) + 80
+    out = [line("M%.1f %.1f L%.1f %.1f" % (xa, y, xb, y), INK, 16), line("M%.1f %.1f L%.1f %.1f" % (xa, y, xb, y), "#c2c8d0", 8)]
+    for x in (xa, xb):
+        out.append('<rect x="%.1f" y="%.1f" width="18" height="34" rx="5" fill="#7a828e" stroke="%s" stroke-width="4"/>'
+                   % (x - 9, y - 17, INK))
+    return out
+
+
+def toolbox_back():
+    # The torch goes to (7.307, -2.656); the box's front (the scene's "ToolboxFront", 1.6 x 0.72 at
+    # (7.35, -2.93)) covers its lower half. Here: the open lid against the wall and the inside.
+    x0, x1 = sx(7.35) - 0.78 * PX, sx(7.35) + 0.78 * PX
+    rim = sy(-2.93) - 0.36 * PX + 10
+    out = ['<path d="M%.1f %.1f L%.1f %.1f L%.1f %.1f L%.1f %.1f Z" fill="#c9301f" stroke="%s" stroke-width="6" '
+           'stroke-linejoin="round"/>' % (x0 + 6, rim, x0 - 4, rim - 70, x1 + 4, rim - 70, x1 - 6, rim, INK),
+           '<rect x="%.1f" y="%.1f" width="%.1f" height="26" fill="#5a1a12" stroke="%s" stroke-width="5"/>'
+           % (x0 + 8, rim - 8, x1 - x0 - 16, INK)]
+    return out
+
+
+def main():
+    rng = random.Random(23)
+    with open(SOURCE) as f:
+        lines = f.read().splitlines()
+    head = lines[0].replace('viewBox="0 0 1920 1080" width="1920"', 'viewBox="0 0 %d 1080" width="%d"' % (RIGHT - LEFT, RIGHT - LEFT))
+    end_defs = lines.index("</defs>")
+    defs, body = lines[1:end_defs + 1], lines[end_defs + 1:lines.index("</svg>")]
+    overlay = body.pop()  # the warm light over everything, widened and drawn last
+    assert 'fill="#ffb347"' in overlay
+    out = [head] + defs + ['<g transform="translate(%d 0)">' % WING]
+    door_from = next(i for i, l in enumerate(body) if l.startswith('<rect x="50" y="140" width="560"'))
+    door_to = next(i for i, l in enumerate(body) if l.startswith('<rect x="280" y="700"'))
+    tyres = next(i for i, l in enumerate(body) if l.startswith('<ellipse cx="230" cy="1040"'))
+    for i, l in enumerate(body):
+        if i == door_from:
+            out.append('<g transform="translate(%d 0)">' % DOOR_SHIFT)
+        if i == tyres:
+            out += tool_board() + oil_corner() + floor_corner() + towel_rail() + toolbox_back()
+        out.append(widen(l))
+        if i == door_to:
+            out.append('</g>')
+        if 'fill="url(#plank)"' in l:
+            out += planks(rng)
+        if l.startswith('<rect x="0" y="420" width="1920"'):
+            out += bricks(rng, body)
+        if l.startswith('<path d="M1708 770 L2320 1080"'):
+            out += [line("M-118 770 L-1010 1080", "#7d7468", 4), line("M2040 770 L2930 1080", "#7d7468", 4)]
+    out.append('<rect x="%d" y="0" width="%d" height="1080" fill="#ffb347" opacity="0.06"/>' % (LEFT, RIGHT - LEFT))
+    out += ["</g>", "</svg>", ""]
+    with open(OUT, "w") as f:
+        f.write("\n".join(out))
+    print("wrote workshop_bg.svg, %.3f x %.2f units" % ((RIGHT - LEFT) / PX, ROOM_H / PX))
+
+
+if __name__ == "__main__":
+    main()
