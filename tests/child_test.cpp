@@ -20,9 +20,9 @@ using test::HeadlessWorld;
 
 namespace {
 
-// The hint arrow's drawn tip stands this far below its centre (arrow.svg, 0.73 high: the tip at
-// 150 of 160); its bob takes it 0.2 lower and back.
-constexpr float kArrowTip = 0.73f * (150 - 80) / 160;
+// The hint arrow's drawn tip, at rest: arrow.svg has it at 150 of its 160 high, under its centre.
+// The bob (DownArrowEffect) takes it 0.2 lower and back.
+Vec3 arrowTip(GameObject arrow) { return arrow.position() - Vec3{0, arrow.sprite().size.y * (150 - 80) / 160.0f, 0}; }
 constexpr float kBob = 0.2f;
 
 struct Box {
@@ -77,11 +77,11 @@ TEST(ChildHints, EachArrowsTipPointsIntoItsTasksZoneWithAQuarterOfTheToolToSpare
       {"oil", "Arrrow", "bottle", {-0.88f, -0.557f, -0.149f, 0.878f}},
   };
   for (const Task& t : tasks) {
-    Vec3 rest = hw.obj(t.arrow).position();
+    Vec3 rest = arrowTip(hw.obj(t.arrow));
     eng::Vec2 size = hw.obj(t.tool).sprite().size;
     float mx = size.x / 4, my = size.y / 4;
     for (float drop : {0.0f, kBob}) {
-      float x = rest.x, y = rest.y - kArrowTip - drop;
+      float x = rest.x, y = rest.y - drop;
       EXPECT_GE(x - t.zone.x0, mx) << t.task << ": the tip (" << x << ", " << y << ") is too near the zone's left";
       EXPECT_GE(t.zone.x1 - x, mx) << t.task << ": the tip (" << x << ", " << y << ") is too near the zone's right";
       EXPECT_GE(y - t.zone.y0, my) << t.task << ": the tip (" << x << ", " << y << ") is too near the zone's bottom";
@@ -174,7 +174,7 @@ struct Child {
       restTip.clear();
     }
     if (w.sceneIndex() == 2 && restTip.empty())
-      for (const char* a : {"arrow", "Arrow", "Arrrow"}) restTip[a] = w.find(a).position() - Vec3{0, kArrowTip, 0};
+      for (const char* a : {"arrow", "Arrow", "Arrrow"}) restTip[a] = arrowTip(w.find(a));
     std::map<std::string, bool> toolMoved;
     if (w.sceneIndex() == 2)
       for (const Task& task : kTasks) toolMoved[task.tool] = moved(w.find(task.tool));
