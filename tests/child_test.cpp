@@ -267,3 +267,49 @@ TEST(ChildPlays, FromTheTitleTappingWhatMovesAndTakingEachToolWhereItsArrowPoint
     EXPECT_EQ(test::errorCount(hw.log()), 0);
   }
 }
+
+// Where the repair puts the tools away, at every shape once the repair is over: out of view on
+// the narrow screens, wholly in view (in their drawn places) from 19.5:9 up; the towel and the
+// torch never hang half in at 16:9 either. The torch lies in its toolbox, whose front hides all
+// but its top.
+TEST(ChildPlays, TheToolsPutAwayAreOutOfViewOrWhollyInTheirPlacesAtEveryShape) {
+  enum Want { Off, Whole, Any };
+  struct Row {
+    const char* shape;
+    Want towel, pump, bottle, oilbottle, torch;
+  };
+  const Row rows[] = {
+      {"4:3", Off, Off, Off, Off, Off},           {"3:2", Off, Off, Off, Off, Off},
+      {"16:10", Off, Off, Off, Off, Off},         {"16:9", Off, Any, Any, Any, Off},
+      {"19.5:9", Whole, Whole, Whole, Whole, Any}, {"20:9", Whole, Whole, Whole, Whole, Any},
+      {"21:9", Whole, Whole, Whole, Whole, Any},
+  };
+  for (const Row& row : rows) {
+    const Shape& shape = *std::find_if(std::begin(kShapes), std::end(kShapes),
+                                       [&](const Shape& s) { return std::string(s.name) == row.shape; });
+    SCOPED_TRACE(shape.name);
+    HeadlessWorld hw;
+    hw.world().camera().setScreen(shape.width, shape.height);
+    hw.loadScene(0);
+    hw.play("scripts/playthrough.txt", 59.4);
+    hw.runUntil(66);
+    ASSERT_EQ(hw.world().sceneIndex(), 2);
+    eng::Vec3 a = hw.world().camera().screenToWorld({0, 0});
+    eng::Vec3 b = hw.world().camera().screenToWorld({float(shape.width), float(shape.height)});
+    const Box view{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    const std::pair<const char*, Want> tools[] = {{"Towel", row.towel},         {"Pump", row.pump}, {"bottle", row.bottle},
+                                                  {"Oilbottle", row.oilbottle}, {"WeldingInstrument", row.torch}};
+    for (auto [name, want] : tools) {
+      Box r = spriteBox(hw.obj(name));
+      bool off = r.x1 <= view.x0 || r.x0 >= view.x1 || r.y1 <= view.y0 || r.y0 >= view.y1;
+      bool whole = r.x0 >= view.x0 && r.x1 <= view.x1 && r.y0 >= view.y0 && r.y1 <= view.y1;
+      const char* what = want == Off ? " shows" : " is cut";
+      EXPECT_TRUE(want == Off ? off : want == Whole ? whole : true)
+          << name << what << ": [" << r.x0 << ", " << r.x1 << "] x [" << r.y0 << ", " << r.y1 << "] in view [" << view.x0
+          << ", " << view.x1 << "] x [" << view.y0 << ", " << view.y1 << "]";
+    }
+    Box torch = spriteBox(hw.obj("WeldingInstrument")), front = spriteBox(hw.obj("ToolboxFront"));
+    EXPECT_TRUE(torch.x0 >= front.x0 && torch.x1 <= front.x1 && torch.y0 >= front.y0 && torch.y0 < front.y1)
+        << "the torch is not in its toolbox";
+  }
+}

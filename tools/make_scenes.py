@@ -209,8 +209,10 @@ def workshop():
                     "components": {"sprite": sprite("images/glow.svg", [1.4, 1.2], 1)}})
     objects.append({"name": "engineplate", "position": [-0.25, -0.5, 0],
                     "components": {"sprite": sprite("images/engine_plate.svg", [0.7, 0.47], 13)}})
-    objects.append({"name": "Oilbottle", "position": [0.3, 0.12, 0],
-                    "components": {"sprite": sprite("images/oil_bottle_pour.svg", [1.3, 1.04], 16)}})
+    # Put away at x -5.823, it stays wholly out of the 16:10 view (x -5.28) at this size. Here its
+    # stream ends where "oildrops" drip into the engine.
+    objects.append({"name": "Oilbottle", "position": [0.02, 0.08, 0],
+                    "components": {"sprite": sprite("images/oil_bottle_pour.svg", [1.08, 0.864], 16)}})
     objects.append(emitter("oildrops", [-0.23, -0.3, 0], "images/oil_drop.svg", looping=True, duration=1, emissionRate=14,
                            lifetime=0.45, lifetimeJitter=0.1, speed=0.4, direction=-90, spread=8, gravity=[0, -5, 0],
                            startSize=0.13, endSize=0.09, endColor=[1, 1, 1, 0.7]))

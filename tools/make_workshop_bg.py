@@ -103,10 +103,12 @@ def tool_board():
 
 def oil_corner():
     out = []
-    # The tilted bottle (the scene's "Oilbottle", 1.3 x 1.04 at (-5.823, 1.126)) rests on two pegs
-    # and drains into a can on the shelf below; its stream ends near (-6.12, 0.67).
+    # The tilted bottle (the scene's "Oilbottle", 1.08 x 0.864 at (-5.823, 1.126), drawn 200 x 160)
+    # rests on two pegs and drains into a can on the shelf below.
+    k = 1.08 / 200
+
     def vb(x, y):
-        return sx(-5.823 + (x - 100) * 0.0065), sy(1.126 - (y - 80) * 0.0065)
+        return sx(-5.823 + (x - 100) * k), sy(1.126 - (y - 80) * k)
     for px, py in (vb(128, 104), vb(182, 84)):
         out.append(line("M%.1f %.1f L%.1f %.1f" % (px, py + 14, px, py), INK, 14))
         out.append(line("M%.1f %.1f L%.1f %.1f" % (px, py + 14, px, py), "#c2c8d0", 6))
