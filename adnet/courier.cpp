@@ -17,13 +17,21 @@ bool later(const auto& a, const auto& b) { return a.due != b.due ? a.due > b.due
 Courier::Courier(bool lockstep)
     : lockstep_(lockstep), thread_(eng::host::hasThreads() ? std::thread([this] { run(); }) : std::thread()) {}
 
-Courier::~Courier() {
+Courier::~Courier() { stop(); }
+
+void Courier::stop() {
   {
     std::lock_guard lock(mutex_);
     stop_ = true;
   }
   wake_.notify_all();
+  done_.notify_all();
   if (thread_.joinable()) thread_.join();
+  std::vector<Item> dropped;
+  {
+    std::lock_guard lock(mutex_);
+    dropped.swap(items_);
+  }
 }
 
 void Courier::at(double due, std::function<void()> work) {
@@ -72,7 +80,7 @@ void Courier::run() {
 
 void Courier::deliverDue(std::unique_lock<std::mutex>& lock) {
   uint64_t ticket = asked_;
-  while (!items_.empty() && items_.front().due <= now_ + kSlack) {
+  while (!stop_ && !items_.empty() && items_.front().due <= now_ + kSlack) {
     std::pop_heap(items_.begin(), items_.end(), [](auto& a, auto& b) { return later(a, b); });
     Item item = std::move(items_.back());
     items_.pop_back();

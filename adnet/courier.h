@@ -31,6 +31,9 @@ class Courier {
   double now() const;
   std::thread::id workerId() const { return thread_.get_id(); }
   size_t pending() const;
+  // Main thread: the worker finishes the piece of work it is in and ends; what is still queued is
+  // dropped here, so nothing the work captured is touched once this returns.
+  void stop();
 
  private:
   struct Item {

@@ -26,7 +26,11 @@ Sandbox::Sandbox(SandboxSettings settings, uint64_t seed)
       a_(ctx_, courierA_),
       b_(ctx_, courierB_) {}
 
-Sandbox::~Sandbox() = default;
+// The workers' work reaches the networks, which go before the couriers would: the workers stop first.
+Sandbox::~Sandbox() {
+  courierB_.stop();
+  courierA_.stop();
+}
 
 void Sandbox::frameStart(double runTime, const eng::Pointer& pointer, int screenW, int screenH) {
   ctx_.clock = runTime;
