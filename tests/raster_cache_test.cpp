@@ -6,7 +6,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/core/log.h"
 #include "engine/gfx/raster_cache.h"
@@ -115,6 +118,103 @@ TEST_F(RasterCacheTest, ADamagedKeptFileIsRasterisedAgain) {
   eng::RasterCache longer(dir.string(), assets.string());
   Surface back(longer.rasterise(kSvg, 64, log));
   EXPECT_TRUE(samePixels(cold.s, back.s));
+}
+
+TEST_F(RasterCacheTest, AKeptFileWhosePixelsChangedIsRasterisedAgainAndReplaced) {
+  eng::RasterCache first(dir.string(), assets.string());
+  Surface cold(first.rasterise(kSvg, 64, log));
+  std::string file = first.fileFor(kSvg, 64);
+  std::ifstream in(file, std::ios::binary);
+  std::string good((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(good.size(), 2048u);
+  // The file keeps its length: only the pixels are wrong.
+  struct Case {
+    const char* what;
+    size_t from, count;
+    char to;
+  } cases[] = {{"a band of zero bytes, as a writer killed half way leaves", good.size() / 2, 1024, 0},
+               {"one byte", good.size() - 5, 1, '\x7f'},
+               {"the first pixel", good.size() - 64 * 32 * 4, 4, '\x01'}};
+  for (const Case& c : cases) {
+    std::string bad = good;
+    for (size_t i = c.from; i < c.from + c.count; ++i) bad[i] = c.to;
+    ASSERT_NE(bad, good) << c.what;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << bad;
+    eng::RasterCache again(dir.string(), assets.string());
+    Surface back(again.rasterise(kSvg, 64, log));
+    EXPECT_EQ(again.hits(), 0u) << c.what;
+    EXPECT_TRUE(samePixels(cold.s, back.s)) << c.what;
+    eng::RasterCache next(dir.string(), assets.string());  // the file was replaced by a good one
+    Surface kept(next.rasterise(kSvg, 64, log));
+    EXPECT_EQ(next.hits(), 1u) << c.what;
+    EXPECT_TRUE(samePixels(cold.s, kept.s)) << c.what;
+  }
+  EXPECT_EQ(warnings(log), 0);
+}
+
+TEST_F(RasterCacheTest, WhatIsPlantedInTheCacheIsNeverWrittenThroughNorStopsTheCache) {
+  fs::path sky = assets / "sky.svg";
+  const std::string art = "<svg/> the art";
+  eng::RasterCache probe(dir.string(), assets.string());
+  std::string file = probe.fileFor(kSvg, 64);
+  struct Case {
+    const char* what;
+    std::string at;  // beside the kept file
+    enum { LinkToArt, Folder } plant;
+    const char* warns;  // null: caching goes on
+  } cases[] = {{"a link named like the old temporary file", file + ".part", Case::LinkToArt, nullptr},
+               {"a folder named like the old temporary file", file + ".part", Case::Folder, nullptr},
+               {"a link in place of the kept file", file, Case::LinkToArt, "leads into the assets"}};
+  for (const Case& c : cases) {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(sky) << art;
+    if (c.plant == Case::LinkToArt) fs::create_symlink(sky, c.at);
+    else fs::create_directories(c.at);
+    eng::Log own;
+    eng::RasterCache cache(dir.string(), assets.string());
+    Surface made(cache.rasterise(kSvg, 64, own));
+    ASSERT_NE(made.s, nullptr) << c.what;
+    EXPECT_EQ(rgbAt(made.s, 48, 16), 0x0000ffu) << c.what;
+    std::ifstream in(sky);
+    std::string now((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(now, art) << c.what;
+    EXPECT_TRUE(fs::is_regular_file(sky)) << c.what;
+    if (!c.warns) {
+      EXPECT_EQ(warnings(own), 0) << c.what << ": " << (own.lines().empty() ? "" : own.lines()[0].text);
+      EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(file))) << c.what;
+      eng::RasterCache next(dir.string(), assets.string());
+      Surface kept(next.rasterise(kSvg, 64, own));
+      EXPECT_EQ(next.hits(), 1u) << c.what;
+    } else {
+      ASSERT_EQ(warnings(own), 1) << c.what;
+      EXPECT_NE(own.lines()[0].text.find(c.warns), std::string::npos) << own.lines()[0].text;
+    }
+  }
+}
+
+// Starts at the same moment with an empty cache (threads here, processes in life: the same files).
+TEST_F(RasterCacheTest, WritersAtTheSameTimeLeaveOneWholeFileAndNeverSayNotWritable) {
+  constexpr int kWriters = 6, kRounds = 8;
+  for (int round = 0; round < kRounds; ++round) {
+    fs::remove_all(dir);
+    std::vector<eng::Log> logs(kWriters);
+    std::vector<std::thread> writers;
+    for (int i = 0; i < kWriters; ++i)
+      writers.emplace_back([&, i] {
+        eng::RasterCache cache(dir.string(), assets.string());
+        Surface s(cache.rasterise(kSvg, 512, logs[i]));
+      });
+    for (auto& w : writers) w.join();
+    for (int i = 0; i < kWriters; ++i)
+      for (auto& l : logs[i].lines()) ADD_FAILURE() << "round " << round << ", writer " << i << ": " << l.text;
+    eng::RasterCache next(dir.string(), assets.string());
+    Surface kept(next.rasterise(kSvg, 512, log));
+    EXPECT_EQ(next.hits(), 1u) << "round " << round;
+    size_t left = 0;  // no temporary file stays behind
+    for (auto& e : fs::directory_iterator(dir)) left += e.path().extension() == ".part";
+    EXPECT_EQ(left, 0u) << "round " << round;
+  }
 }
 
 TEST_F(RasterCacheTest, AFolderThatCannotBeUsedWarnsOnceAndRastersStillCome) {

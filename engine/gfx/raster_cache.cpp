@@ -4,12 +4,17 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "engine/core/log.h"
 #include "engine/platform/host.h"
@@ -21,13 +26,31 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char kMagic[4] = {'W', 'R', 'R', 'C'};
-constexpr uint32_t kFormat = 1;
+constexpr uint32_t kFormat = 2;  // 2: a checksum of the pixels after the size
+std::atomic<uint64_t> partsMade{0};  // temporary names of this process's writers
 
 uint64_t fnv1a(const std::string& bytes) {
   uint64_t h = 1469598103934665603ull;
   for (unsigned char c : bytes) {
     h ^= c;
     h *= 1099511628211ull;
+  }
+  return h;
+}
+
+// Of the pixels as kept (rows without padding), eight bytes at a time: a few ms for the largest art.
+uint64_t checksum(const SDL_Surface* s) {
+  uint64_t h = 0x9e3779b97f4a7c15ull ^ (static_cast<uint64_t>(s->w) << 32 | static_cast<uint32_t>(s->h));
+  for (int y = 0; y < s->h; ++y) {
+    const uint8_t* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
+    size_t n = static_cast<size_t>(s->w) * 4, i = 0;
+    for (; i + 8 <= n; i += 8) {
+      uint64_t w;
+      std::memcpy(&w, row + i, 8);
+      h = (h ^ w) * 0x100000001b3ull;
+      h ^= h >> 29;
+    }
+    for (; i < n; ++i) h = (h ^ row[i]) * 0x100000001b3ull;
   }
   return h;
 }
@@ -52,7 +75,8 @@ std::string defaultRasterCacheFolder() {
   return {};
 }
 
-RasterCache::RasterCache(std::string folder, const std::string& assetRoot) : folder_(std::move(folder)) {
+RasterCache::RasterCache(std::string folder, const std::string& assetRoot)
+    : folder_(std::move(folder)), assetRoot_(assetRoot) {
   if (!folder_.empty() && !assetRoot.empty() && inside(folder_, assetRoot)) {
     refused_ = "raster cache folder " + folder_ + " is inside the assets; rasters are not kept on disk";
     folder_.clear();
@@ -67,20 +91,35 @@ std::string RasterCache::fileFor(const std::string& bytes, int width) const {
 }
 
 SDL_Surface* RasterCache::read(const std::string& file, int width) const {
-  std::FILE* f = std::fopen(file.c_str(), "rb");
-  if (!f) return nullptr;
+  // Only a regular file is ours: no link is followed and nothing blocks (a FIFO, a device).
+  int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return nullptr;
+  }
+  std::FILE* f = ::fdopen(fd, "rb");
+  if (!f) {
+    ::close(fd);
+    return nullptr;
+  }
   char magic[4];
   uint32_t head[3];
+  uint64_t sum = 0;
   SDL_Surface* s = nullptr;
   if (std::fread(magic, 1, 4, f) == 4 && std::memcmp(magic, kMagic, 4) == 0 && std::fread(head, 4, 3, f) == 3 &&
-      head[0] == kFormat && static_cast<int>(head[1]) == width && head[2] > 0 && head[2] <= 16384) {
+      head[0] == kFormat && static_cast<int>(head[1]) == width && head[2] > 0 && head[2] <= 16384 &&
+      std::fread(&sum, 8, 1, f) == 1) {
     s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(head[1]), static_cast<int>(head[2]), 32,
                                        SDL_PIXELFORMAT_RGBA32);
     bool whole = s != nullptr;
     for (int y = 0; whole && y < s->h; ++y)
       whole = std::fread(static_cast<uint8_t*>(s->pixels) + y * s->pitch, 4, static_cast<size_t>(s->w), f) ==
               static_cast<size_t>(s->w);
-    if (!whole || std::fgetc(f) != EOF) {  // cut short or too long: not ours, made again
+    // Cut short, too long or not the pixels it was written with (a writer killed half way, a
+    // bad disk): not ours, made again.
+    if (!whole || std::fgetc(f) != EOF || checksum(s) != sum) {
       if (s) SDL_FreeSurface(s);
       s = nullptr;
     }
@@ -98,25 +137,40 @@ void RasterCache::write(const std::string& file, SDL_Surface* s, Log& log) {
   if (!made_) {
     std::error_code ec;
     fs::create_directories(folder_, ec);
-    if (ec) return give_up(ec.message());
+    if (ec && !fs::is_directory(folder_)) return give_up(ec.message());
     made_ = true;
   }
-  // Written aside and renamed, so a reader never sees half a file.
-  std::string part = file + ".part";
-  std::FILE* f = std::fopen(part.c_str(), "wb");
-  if (!f) return give_up(std::strerror(errno));
+  // Written aside under a name of this writer's own, made new (never an existing file or link),
+  // and renamed into place, so a reader never sees half a file and two starts never share one.
+  std::string part;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < 8; ++attempt) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, ".%ld.%llu.part", static_cast<long>(::getpid()),
+                  static_cast<unsigned long long>(++partsMade));
+    part = file + tail;
+    fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
+  if (fd < 0) return give_up(std::strerror(errno));
+  std::FILE* f = ::fdopen(fd, "wb");
+  if (!f) {
+    ::close(fd);
+    ::unlink(part.c_str());
+    return give_up(std::strerror(errno));
+  }
   uint32_t head[3] = {kFormat, static_cast<uint32_t>(s->w), static_cast<uint32_t>(s->h)};
-  bool ok = std::fwrite(kMagic, 1, 4, f) == 4 && std::fwrite(head, 4, 3, f) == 3;
+  uint64_t sum = checksum(s);
+  bool ok = std::fwrite(kMagic, 1, 4, f) == 4 && std::fwrite(head, 4, 3, f) == 3 && std::fwrite(&sum, 8, 1, f) == 1;
   for (int y = 0; ok && y < s->h; ++y)
     ok = std::fwrite(static_cast<uint8_t*>(s->pixels) + y * s->pitch, 4, static_cast<size_t>(s->w), f) ==
          static_cast<size_t>(s->w);
   ok = std::fclose(f) == 0 && ok;
-  std::error_code ec;
-  if (ok) fs::rename(part, file, ec);
-  if (!ok || ec) {
-    fs::remove(part, ec);
-    give_up(ok ? "cannot rename " + part : "cannot write " + part);
-  }
+  // rename replaces whatever has the name (a planted link included) and never writes through it.
+  if (ok && ::rename(part.c_str(), file.c_str()) == 0) return;
+  std::string why = ok ? "cannot rename " + part + ": " + std::strerror(errno) : "cannot write " + part;
+  ::unlink(part.c_str());  // the file this writer made, and only that
+  give_up(why);
 }
 
 SDL_Surface* RasterCache::rasterise(const std::string& bytes, int width, Log& log) {
@@ -127,6 +181,13 @@ SDL_Surface* RasterCache::rasterise(const std::string& bytes, int width, Log& lo
   std::string file;
   if (onDisk()) {
     file = fileFor(bytes, width);
+    // The folder may have become a link since it was checked, or the file one.
+    if (!assetRoot_.empty() && inside(file, assetRoot_)) {
+      log.warning("raster cache file " + file + " leads into the assets; rasters are not kept on disk");
+      folder_.clear();
+    }
+  }
+  if (onDisk()) {
     if (SDL_Surface* s = read(file, width)) {
       ++hits_;
       return s;

@@ -18,8 +18,9 @@ std::string defaultRasterCacheFolder();
 
 class RasterCache {
  public:
-  // An empty folder keeps no rasters on disk. A folder inside `assetRoot` is refused (one warning
-  // with the first raster).
+  // An empty folder keeps no rasters on disk. A folder inside `assetRoot`, or one whose files lead
+  // there through a link, is refused (one warning); only regular files are read, and a kept
+  // raster whose pixels do not match its checksum is made again and replaced.
   RasterCache(std::string folder, const std::string& assetRoot);
 
   // The SVG in `bytes` rasterised at `width` (height from its proportions), as an RGBA32 surface;
@@ -36,6 +37,7 @@ class RasterCache {
   void write(const std::string& file, SDL_Surface* s, Log& log);
 
   std::string folder_;
+  std::string assetRoot_;
   std::string refused_;
   bool writable_ = true;
   bool made_ = false;  // the folder exists
