@@ -2,7 +2,9 @@
 
 #include <box2d/box2d.h>
 
+#include <cfloat>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -35,7 +37,51 @@ struct Pose {
 
 float length2(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 
+bool finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
+
+// Box2D asserts (and so ends the game) on a polygon whose area it computes as almost nothing, on
+// a body whose inertia about its centre comes out as nothing, or on a position that is not a
+// number. Empty when Box2D takes the collider, else why not; the sums are Box2D's own, in float.
+std::string unfit(const Shape& s, const Pose& p, const b2Shape& shape) {
+  if (!finite(p.position) || !std::isfinite(p.angle) || !finite(s.center) || !finite(s.half))
+    return "its world transform is not finite";
+  if (s.kind == Collider2D::Shape::Box) {
+    const auto& poly = static_cast<const b2PolygonShape&>(shape);
+    const b2Vec2 o = poly.m_vertices[0];
+    float area = 0;
+    for (int i = 1; i + 1 < poly.m_count; ++i) area += 0.5f * b2Cross(poly.m_vertices[i] - o, poly.m_vertices[i + 1] - o);
+    if (!std::isfinite(area)) return "its box is too large for the 2D physics";
+    if (!(area > 2 * b2_epsilon)) return "its box is too small for the 2D physics (a world area below 2.4e-07)";
+  }
+  if (s.body == Collider2D::Body::Static) return "";  // Box2D gives a static body no mass
+  b2MassData md;
+  shape.ComputeMass(&md, 1);
+  float invMass = md.mass > 0 ? 1 / md.mass : 0;
+  b2Vec2 centre = invMass * (md.mass * md.center);
+  float turning = md.I - md.mass * b2Dot(centre, centre);
+  if (!std::isfinite(md.mass) || !std::isfinite(md.I) || !finite(centre) || !std::isfinite(turning))
+    return "it is too large for the 2D physics";
+  if (!(turning > 4 * FLT_EPSILON * md.I)) return "it is too small for the 2D physics, so far from its object";
+  return "";
+}
+
 }  // namespace
+
+// The Box2D shape of a collider, in body space.
+struct Box2DShape {
+  explicit Box2DShape(const Shape& s) : box(s.kind == Collider2D::Shape::Box) {
+    if (box) {
+      poly.SetAsBox(s.half.x, s.half.y, s.center, 0);
+    } else {
+      circle.m_p = s.center;
+      circle.m_radius = s.half.x;
+    }
+  }
+  const b2Shape& get() const { return box ? static_cast<const b2Shape&>(poly) : circle; }
+  bool box;
+  b2PolygonShape poly;
+  b2CircleShape circle;
+};
 
 struct Physics2D::Impl : b2ContactListener {
   struct Body {
@@ -44,6 +90,7 @@ struct Physics2D::Impl : b2ContactListener {
     Shape shape;
     Pose pose;  // last pushed to Box2D, or written back to the object
     bool enabled = true;
+    bool warned = false;  // said once that Box2D cannot take it
     uint64_t seen = 0;
   };
 
@@ -111,16 +158,8 @@ struct Physics2D::Impl : b2ContactListener {
     fd.isSensor = s.trigger || s.body == Collider2D::Body::Moving;
     fd.density = 1;
     fd.friction = 0.3f;
-    b2PolygonShape poly;
-    b2CircleShape circle;
-    if (s.kind == Collider2D::Shape::Box) {
-      poly.SetAsBox(s.half.x, s.half.y, s.center, 0);
-      fd.shape = &poly;
-    } else {
-      circle.m_p = s.center;
-      circle.m_radius = s.half.x;
-      fd.shape = &circle;
-    }
+    Box2DShape shape(s);
+    fd.shape = &shape.get();
     b.body->CreateFixture(&fd);
     b.shape = s;
     b.pose = p;
@@ -133,13 +172,21 @@ struct Physics2D::Impl : b2ContactListener {
     }
     if (bodies.size() <= id.index) bodies.resize(id.index + 1);
     Body& b = bodies[id.index];
-    if (b.body && b.gen != id.gen) destroy(b);  // the slot holds a new object
+    if (b.gen != id.gen) destroy(b);  // the slot holds a new object
     b.gen = id.gen;
     b.seen = stepNo;
     Mat4 m = world.worldMatrix(id);
     Shape s = shapeOf(*d.collider2D, m);
     Pose p = poseOf(m);
     bool enable = !s.empty() && !d.pendingDestroy && world.activeInHierarchy(id);
+    if (enable && !(b.body && b.shape == s && finite(p.position) && std::isfinite(p.angle))) {
+      // A collider Box2D cannot take is out of play, as one scaled to nothing is.
+      if (std::string why = unfit(s, p, Box2DShape(s).get()); !why.empty()) {
+        if (!b.warned) world.log().warning("\"" + d.name + "\": its 2D collider is out of play: " + why);
+        b.warned = true;
+        enable = false;
+      }
+    }
     if (!enable) {
       if (b.body && b.enabled) b.body->SetEnabled(false);
       b.enabled = false;
@@ -196,7 +243,7 @@ struct Physics2D::Impl : b2ContactListener {
   void keep(SlotId id) {
     if (id.index >= bodies.size()) return;
     Body& b = bodies[id.index];
-    if (b.body && b.gen != id.gen) destroy(b);
+    if (b.gen != id.gen) destroy(b);
     b.seen = stepNo;
   }
 

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cfloat>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/errors.h"
 #include "engine/scene/world.h"
@@ -33,6 +36,14 @@ struct Pose {
   Vec3 extent;     // box: full size in world units
   bool plane = false;
 };
+
+bool finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool finite(const btTransform& t) {
+  const btVector3& o = t.getOrigin();
+  btQuaternion q = t.getRotation();
+  return std::isfinite(o.x()) && std::isfinite(o.y()) && std::isfinite(o.z()) && std::isfinite(q.x()) &&
+         std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+}
 
 bool nearlyEqual(Vec3 a, Vec3 b, float eps) {
   return std::abs(a.x - b.x) <= eps && std::abs(a.y - b.y) <= eps && std::abs(a.z - b.z) <= eps;
@@ -78,9 +89,35 @@ struct Physics3D::Impl {
     p.origin = m.point(c.center);
     p.plane = c.shape == Collider3D::Shape::Plane;
     p.extent = {std::abs(c.size.x) * s.x, std::abs(c.size.y) * s.y, std::abs(c.size.z) * s.z};
-    // A zero scale hides an object: it collides with nothing then.
+    // A zero scale hides an object: it collides with nothing then. A scale that is no number
+    // hides nothing: the check for what Bullet can take says so.
+    if (!finite(s)) return true;
     if (s.x < 1e-6f || s.y < 1e-6f || s.z < 1e-6f) return false;
     return p.plane || (p.extent.x > 1e-5f && p.extent.y > 1e-5f && p.extent.z > 1e-5f);
+  }
+
+  // Bullet takes what it is given and answers NaN for good: empty when it can take the pose (and
+  // the body), else why not.
+  static std::string unfit(const Pose& p, const ObjectData& d, bool dynamic) {
+    if (!finite(p.origin) || !std::isfinite(p.rotation.x) || !std::isfinite(p.rotation.y) ||
+        !std::isfinite(p.rotation.z) || !std::isfinite(p.rotation.w) || !finite(p.extent))
+      return "its world transform is not finite";
+    // Its bounds and their sums stay numbers.
+    float reach = std::abs(p.origin.x) + std::abs(p.origin.y) + std::abs(p.origin.z) + p.extent.x + p.extent.y + p.extent.z;
+    if (!p.plane && !(reach < FLT_MAX / 16)) return "it is too large for the 3D physics";
+    if (!dynamic) return "";
+    float mass = d.rigidBody->mass;
+    btVector3 inertia(0, 0, 0);
+    btBoxShape(bt(p.extent * 0.5f)).calculateLocalInertia(mass, inertia);
+    auto invertible = [](float v) { return v == 0 || (std::isnormal(v) && std::isfinite(1 / v)); };
+    if (!invertible(mass) || !invertible(inertia.x()) || !invertible(inertia.y()) || !invertible(inertia.z()))
+      return "its mass is too small or too large for its size";
+    return "";
+  }
+
+  // Said once per collider.
+  void outOfPlay(SlotId id, const ObjectData& d, const std::string& why) {
+    if (warnedKeys.insert(keyOf(id)).second) world.log().warning("\"" + d.name + "\": its 3D collider is out of play: " + why);
   }
 
   btTransform transformOf(const Pose& p) {
@@ -173,6 +210,11 @@ struct Physics3D::Impl {
       if (!d || !d->collider3D || d->pendingDestroy || !world.activeInHierarchy(o.id())) continue;
       Pose p;
       if (!poseOf(o.id(), *d, p)) continue;
+      if (lostKeys.count(keyOf(o.id()))) continue;
+      if (std::string why = unfit(p, *d, d->rigidBody && !p.plane); !why.empty()) {
+        outOfPlay(o.id(), *d, why);
+        continue;
+      }
       auto it = entries.find(keyOf(o.id()));
       if (it != entries.end() && it->second.dynamic != (d->rigidBody && !p.plane)) {
         remove(it->second);
@@ -199,12 +241,23 @@ struct Physics3D::Impl {
 
   // Simulated bodies move their objects.
   void copyBack() {
-    for (auto& [k, e] : entries) {
+    for (auto it = entries.begin(); it != entries.end();) {
+      Entry& e = it->second;
       btRigidBody* b = body(e);
-      if (!b || !b->isActive()) continue;
-      const ObjectData* d = world.data(e.id);
-      if (!d) continue;
+      const ObjectData* d = b && b->isActive() ? world.data(e.id) : nullptr;
+      if (!d) {
+        ++it;
+        continue;
+      }
       const btTransform& t = b->getWorldTransform();
+      if (!finite(t)) {  // the object keeps its last pose, the body goes
+        outOfPlay(e.id, *d, "the 3D physics lost its pose");
+        lostKeys.insert(it->first);
+        remove(e);
+        it = entries.erase(it);
+        continue;
+      }
+      ++it;
       btQuaternion q = t.getRotation();
       Quat r{q.x(), q.y(), q.z(), q.w()};
       Vec3 s = columnLengths(world.worldMatrix(e.id));
@@ -240,6 +293,8 @@ struct Physics3D::Impl {
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld dynamics;
   std::unordered_map<uint64_t, Entry> entries;
+  std::unordered_set<uint64_t> warnedKeys;  // colliders said to be out of play
+  std::unordered_set<uint64_t> lostKeys;    // bodies whose pose Bullet lost: out for good
   std::vector<GameObject> order;
   uint64_t generation = 0;
 };

@@ -1,6 +1,7 @@
 #include "engine/scene/scene_file.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <iomanip>
 #include <initializer_list>
@@ -118,7 +119,16 @@ std::string outOfRange(const json& v, const NumberRange* range, bool whole) {
   if (whole && v.is_number_unsigned()) d = static_cast<double>(v.get<uint64_t>());
   else if (whole) d = static_cast<double>(v.get<int64_t>());
   else d = v.get<double>();
-  if (std::isfinite(d) && (r.aboveMin ? d > r.min : d >= r.min) && d <= r.max) return "";
+  double lo = r.min, hi = r.max;
+  // Checked as it is kept, a float, against bounds kept the same way: a number too small for a
+  // float (1e-39) would be kept as a denormal that divides to infinity, so it counts as nothing.
+  if (!whole && std::isfinite(d) && std::abs(d) <= FLT_MAX) {
+    float f = static_cast<float>(d);
+    d = std::fpclassify(f) == FP_SUBNORMAL ? 0.0 : f;
+    lo = static_cast<float>(lo);
+    hi = static_cast<float>(hi);
+  }
+  if (std::isfinite(d) && (r.aboveMin ? d > lo : d >= lo) && d <= hi) return "";
   if (r.aboveMin) return "expected " + std::string(r.what) + " above " + bound(r.min) + ", at most " + bound(r.max);
   return "expected " + std::string(r.what) + " from " + bound(r.min) + " to " + bound(r.max);
 }
