@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "engine/core/log.h"
+#include "engine/gfx/clip.h"
 #include "engine/gfx/draw_trace.h"
 #include "engine/gfx/overlay.h"
 #include "engine/gfx/text.h"
@@ -553,11 +554,15 @@ void SdlDisplay::drawProjected(const DrawItem& item, World& world) {
   float u0 = s.flipX ? 1.0f : 0.0f, u1 = 1 - u0;
   SDL_Vertex v[4] = {{{c[0].x, c[0].y}, col, {u0, 0}}, {{c[1].x, c[1].y}, col, {u1, 0}},
                      {{c[2].x, c[2].y}, col, {u1, 1}}, {{c[3].x, c[3].y}, col, {u0, 1}}};
-  const int idx[6] = {0, 1, 2, 0, 2, 3};
+  vertices_.clear();
+  indices_.clear();
+  appendQuad(v, cam.screenWidth(), cam.screenHeight(), tex->width, tex->height, vertices_, indices_);
+  if (indices_.empty()) return;
   SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex->texture, 255);
-  SDL_RenderGeometry(renderer_, tex->texture, v, 4, idx, 6);
+  SDL_RenderGeometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                     static_cast<int>(indices_.size()));
 }
 
 void SdlDisplay::drawSprite(const DrawItem& item, World& world) {
@@ -616,12 +621,12 @@ void SdlDisplay::drawParticles(const DrawItem& item, World& world) {
     // Corners from the top left, clockwise on screen; world y up is screen y down.
     const float cornerX[4] = {-hw, hw, hw, -hw}, cornerY[4] = {hh, hh, -hh, -hh};
     const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-    int base = static_cast<int>(vertices_.size());
+    SDL_Vertex quad[4];
     for (int k = 0; k < 4; ++k) {
       float wx = cornerX[k] * ca - cornerY[k] * sa, wy = cornerX[k] * sa + cornerY[k] * ca;
-      vertices_.push_back({{cx + wx, cy - wy}, col, {u[k], v[k]}});
+      quad[k] = {{cx + wx, cy - wy}, col, {u[k], v[k]}};
     }
-    for (int k : {0, 1, 2, 0, 2, 3}) indices_.push_back(base + k);
+    appendQuad(quad, cam.screenWidth(), cam.screenHeight(), tex->width, tex->height, vertices_, indices_);
   }
   if (indices_.empty()) return;
   SDL_SetTextureBlendMode(tex->texture, e.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
