@@ -2,7 +2,6 @@
 
 #include <box2d/box2d.h>
 
-#include <cfloat>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -40,8 +39,9 @@ float length2(Vec3 v) { return std::sqrt(v.x * v.x + v.y * v.y); }
 bool finite(b2Vec2 v) { return std::isfinite(v.x) && std::isfinite(v.y); }
 
 // Box2D asserts (and so ends the game) on a polygon whose area it computes as almost nothing, on
-// a body whose inertia about its centre comes out as nothing, or on a position that is not a
-// number. Empty when Box2D takes the collider, else why not; the sums are Box2D's own, in float.
+// a body whose inertia about its centre comes out as nothing (a small box far from its object,
+// where the float sums lose it), or on a position that is not a number. Empty when Box2D takes
+// the collider, else why not; the sums are Box2D's own, in the same order, in float.
 std::string unfit(const Shape& s, const Pose& p, const b2Shape& shape) {
   if (!finite(p.position) || !std::isfinite(p.angle) || !finite(s.center) || !finite(s.half))
     return "its world transform is not finite";
@@ -51,7 +51,7 @@ std::string unfit(const Shape& s, const Pose& p, const b2Shape& shape) {
     float area = 0;
     for (int i = 1; i + 1 < poly.m_count; ++i) area += 0.5f * b2Cross(poly.m_vertices[i] - o, poly.m_vertices[i + 1] - o);
     if (!std::isfinite(area)) return "its box is too large for the 2D physics";
-    if (!(area > 2 * b2_epsilon)) return "its box is too small for the 2D physics (a world area below 2.4e-07)";
+    if (!(area > b2_epsilon)) return "its box is too small for the 2D physics (a world area of at most 1.2e-07)";
   }
   if (s.body == Collider2D::Body::Static) return "";  // Box2D gives a static body no mass
   b2MassData md;
@@ -61,7 +61,7 @@ std::string unfit(const Shape& s, const Pose& p, const b2Shape& shape) {
   float turning = md.I - md.mass * b2Dot(centre, centre);
   if (!std::isfinite(md.mass) || !std::isfinite(md.I) || !finite(centre) || !std::isfinite(turning))
     return "it is too large for the 2D physics";
-  if (!(turning > 4 * FLT_EPSILON * md.I)) return "it is too small for the 2D physics, so far from its object";
+  if (md.I > 0 && !(turning > 0)) return "it is too small for the 2D physics, so far from its object";
   return "";
 }
 
