@@ -14,8 +14,12 @@ for target in scene script build; do
   mkdir -p "$corpus"
   # shellcheck disable=SC2086  # the seeds are globs
   cp ${seeds[$target]} "$corpus/"
+  # Seeds and words for what earlier rounds found, where the target has them.
+  if [ -d "tools/fuzz/seeds/$target" ]; then cp tools/fuzz/seeds/"$target"/* "$corpus/"; fi
+  dict=()
+  if [ -f "tools/fuzz/$target.dict" ]; then dict=(-dict="$PWD/tools/fuzz/$target.dict"); fi
   if ! (cd "$build" && "./wrenchy_fuzz_$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=4096 \
-        -print_final_stats=1 "corpus-$target") > "$log" 2>&1; then
+        -print_final_stats=1 "${dict[@]}" "corpus-$target") > "$log" 2>&1; then
     tail -n 80 "$log"
     echo "fuzz $target: FAILED (whole log: $log)"
     exit 1
