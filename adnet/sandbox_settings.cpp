@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string_view>
 
+#include "engine/core/files.h"
+#include "engine/core/utf8.h"
 #include "engine/scene/asset_path.h"
 
 namespace adnet {
@@ -181,11 +183,10 @@ SandboxSettings parseSettings(const std::string& file, const std::string& text, 
 }
 
 SandboxSettings loadSettings(const std::string& file, const std::string& assetRoot) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw SettingsError(file + ": cannot open the ad settings file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return parseSettings(file, ss.str(), assetRoot);
+  std::string text, why;
+  if (!eng::readRegularFile(file, eng::kMaxAdSettingsBytes, "an ad settings file", text, why))
+    throw SettingsError(file + ": cannot read the ad settings file: " + why);
+  return parseSettings(file, text, assetRoot);
 }
 
 }  // namespace adnet

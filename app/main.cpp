@@ -1,5 +1,6 @@
 // Wrenchy: the game in a window, or headless for tests, reviews and benchmarks (see README).
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
@@ -44,11 +45,14 @@ CLI::Validator within(double lo, double hi) {
       "NUMBER " + range.str());
 }
 
-// Digits only: a sign would wrap round to a huge seed.
+// Digits only: a sign would wrap round to a huge seed, and one past 2^64-1 would be clamped to it.
 const CLI::Validator kWhole(
     [](std::string& s) -> std::string {
       if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos)
         return "expected a whole number from 0 up, got \"" + s + "\"";
+      errno = 0;
+      std::strtoull(s.c_str(), nullptr, 10);
+      if (errno == ERANGE) return "expected a whole number from 0 to 18446744073709551615, got " + s;
       return "";
     },
     "WHOLE NUMBER");

@@ -4,10 +4,13 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "engine/core/files.h"
 #include "engine/gfx/display.h"
 
 #ifdef WRENCHY_HAVE_LIBPNG
@@ -23,18 +26,29 @@ namespace {
 #ifdef WRENCHY_HAVE_LIBPNG
 constexpr int kFastLevel = 2;
 
-bool writeRgb(const Image& image, std::FILE* f, std::string& error) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+// The encoder's complaints become the one error the caller reports, not lines of their own. A
+// plain buffer: nothing that owns memory may live across the encoder's longjmp.
+struct PngComplaint {
+  char text[160] = "";
+};
+void onPngError(png_structp png, png_const_charp message) {
+  std::snprintf(static_cast<PngComplaint*>(png_get_error_ptr(png))->text, sizeof(PngComplaint::text), "%s", message);
+  png_longjmp(png, 1);
+}
+void onPngWarning(png_structp, png_const_charp) {}
+
+// False with what went wrong in `said`.
+bool writeRgb(const Image& image, std::FILE* f, PngComplaint& said) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &said, onPngError, onPngWarning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!png || !info) {
     png_destroy_write_struct(&png, nullptr);
-    error = "out of memory";
+    std::snprintf(said.text, sizeof said.text, "out of memory");
     return false;
   }
   std::vector<png_byte> row(size_t(image.width) * 3);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    error = "the PNG encoder failed";
     return false;
   }
   png_init_io(png, f);
@@ -69,20 +83,18 @@ bool savePng(const Image& image, const std::string& path, std::string& error) {
     error = "image data does not match its size";
     return false;
   }
+  // Written beside the target and renamed into place when whole: a failure leaves the target
+  // as it was (and removes only the file made for it).
+  OutputFile out;
+  if (!out.open(path, error)) return false;
 #ifdef WRENCHY_HAVE_LIBPNG
-  std::FILE* f = std::fopen(path.c_str(), "wb");
-  if (!f) {
-    error = "could not write " + path;
+  PngComplaint said;
+  if (!writeRgb(image, out.stream(), said)) {
+    error = std::ferror(out.stream()) ? std::string("write failed: ") + std::strerror(errno)
+                                      : std::string("the PNG encoder failed: ") + said.text;
     return false;
   }
-  std::string why;
-  bool ok = writeRgb(image, f, why);
-  ok = std::fclose(f) == 0 && ok;
-  if (!ok) {
-    error = "could not write " + path + (why.empty() ? "" : ": " + why);
-    std::remove(path.c_str());
-  }
-  return ok;
+  return out.commit(error);
 #else
   // Without libpng (the web build), SDL2_image's writer, still as RGB.
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, image.width, image.height, 24, SDL_PIXELFORMAT_RGB24);
@@ -96,10 +108,10 @@ bool savePng(const Image& image, const std::string& path, std::string& error) {
     for (int x = 0; x < image.width; ++x)
       for (int c = 0; c < 3; ++c) dst[x * 3 + c] = src[x * 4 + c];
   }
-  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  bool ok = IMG_SavePNG_RW(s, SDL_RWFromFP(out.stream(), SDL_FALSE), 1) == 0;
   if (!ok) error = std::string("could not write ") + path + ": " + IMG_GetError();
   SDL_FreeSurface(s);
-  return ok;
+  return ok && out.commit(error);
 #endif
 }
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,9 +15,11 @@
 #include <optional>
 #include <sstream>
 
+#include <signal.h>
 #include <time.h>
 
 #include "engine/behaviour/registry.h"
+#include "engine/core/files.h"
 #include "engine/gfx/display.h"
 #include "engine/gfx/raster_cache.h"
 #include "engine/input/script.h"
@@ -29,13 +32,19 @@ namespace eng {
 
 namespace {
 
-bool readFile(const std::string& path, std::string& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  std::stringstream ss;
-  ss << in.rdbuf();
-  out = ss.str();
-  return true;
+// SIGINT and SIGTERM end a headless run between two frames; without this the offscreen
+// display's SDL would only queue a quit event that nothing reads.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
+
+void catchStopSignals() {
+  gStopSignal = 0;
+  struct sigaction sa {};
+  sa.sa_handler = onStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
 }
 
 bool isIndex(const std::string& s) {
@@ -149,9 +158,11 @@ class Session {
       if (opt_.logPath == "-") {
         world_.log().addSink([](const LogLine& l) { std::cout << Log::format(l) << '\n' << std::flush; });
       } else {
-        logFile_.open(opt_.logPath);
-        if (!logFile_) return fail("cannot write the log to " + opt_.logPath);
-        world_.log().addSink([this](const LogLine& l) { logFile_ << Log::format(l) << '\n' << std::flush; });
+        std::string why;
+        if (!logFile_.open(opt_.logPath, why)) return fail("cannot write the log to " + opt_.logPath + ": " + why);
+        world_.log().addSink([this](const LogLine& l) {
+          if (logFile_.isOpen()) logFile_.write(Log::format(l) + '\n') && logFile_.flush();
+        });
       }
     }
     if (opt_.prepare) opt_.prepare(&world_, opt_);
@@ -160,14 +171,16 @@ class Session {
     } catch (const SceneError& e) {
       return fail(e.what());
     }
+    size_t before = world_.log().lines().size();  // the ad settings may have said something already
     if (isIndex(opt_.scene)) world_.loadScene(std::stoi(opt_.scene));  // checkOptions bounded it
     else world_.loadScene(opt_.scene);
     if (!world_.loadPending() || world_.scenesLoaded() == 0) {
       // One line: why there is no first scene. "Staying in the current scene" means nothing here.
       std::string why = "the first scene could not be loaded";
-      for (auto& l : world_.log().lines())
-        if (l.level == LogLevel::Error) {
-          why = l.text;
+      const auto& lines = world_.log().lines();
+      for (size_t i = before; i < lines.size(); ++i)
+        if (lines[i].level == LogLevel::Error) {
+          why = lines[i].text;
           break;
         }
       if (auto cut = why.rfind("; staying in the current scene"); cut != std::string::npos) why.erase(cut);
@@ -184,8 +197,9 @@ class Session {
   // The input script, if one was given; false after printing why it cannot be used.
   bool loadScript(std::vector<ScriptEvent>& events) {
     if (opt_.script.empty()) return true;
-    std::string text;
-    if (!readFile(opt_.script, text)) return fail("cannot read the script " + opt_.script);
+    std::string text, why;
+    if (!readRegularFile(opt_.script, kMaxScriptBytes, "a script", text, why))
+      return fail("cannot read the script " + opt_.script + ": " + why);
     try {
       events = parseScript(text, opt_.script);
     } catch (const ScriptError& e) {
@@ -194,7 +208,20 @@ class Session {
     return true;
   }
 
+  // The log is put in place when the run ends, however it ends; a log that could not be written
+  // turns a good run into a failed one.
+  int finishOutputs(int status) {
+    if (!logFile_.isOpen()) return status;
+    std::string why;
+    if (!logFile_.commit(why)) {
+      fail("cannot write the log to " + opt_.logPath + ": " + why);
+      return status == 0 ? 1 : status;
+    }
+    return status;
+  }
+
   int headless() {
+    catchStopSignals();
     std::vector<ScriptEvent> events;
     if (!loadScript(events)) return 1;
     ScriptPlayer script(std::move(events));
@@ -219,6 +246,8 @@ class Session {
     double nextBoard = opt_.from;
     std::vector<std::pair<double, Image>> board;
     for (uint64_t frame = 0;; ++frame) {
+      if (gStopSignal) return stopped(gStopSignal);
+      if (!logFile_.writable()) return 1;  // finishOutputs says why
       long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
       double upcoming = frame == 0 ? 0 : world_.time() + dt;
       // Script times are game time: while a full-screen ad holds the game, its input waits.
@@ -254,15 +283,16 @@ class Session {
       for (auto& d : dumps_)
         if (!d.done && world_.time() + 1e-9 >= d.time) {
           d.done = true;
-          std::ofstream out(d.file);
-          if (!out) return failCode("cannot write the dump " + d.file);
-          out << dumpWorld(world_) << '\n';
+          std::string why;
+          if (!writeWholeFile(d.file, dumpWorld(world_) + '\n', why))
+            return failCode("cannot write the dump " + d.file + ": " + why);
         }
       world_.pointer().beginFrame();
       perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
       if (world_.time() + 1e-9 >= seconds) break;
     }
     perf_.finish();
+    if (gStopSignal) return stopped(gStopSignal);
     // Pictures follow the run clock, which an ad may carry past the game's end; one it never
     // reached is said, not skipped in silence.
     for (auto& s : shots_)
@@ -324,7 +354,10 @@ class Session {
       if (!shot.done && world_.runTime() + 1e-9 >= shot.time) {
         shot.done = true;
         std::string err;
-        if (!savePng(display.capture(), shot.file, err)) fail("cannot write " + shot.file + ": " + err);
+        if (!savePng(display.capture(), shot.file, err)) {
+          fail("cannot write " + shot.file + ": " + err);
+          windowStatus_ = 1;
+        }
       }
     long long work = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0;
     display.present();
@@ -347,6 +380,7 @@ class Session {
                                      secs(world_.runTime()) + " s, before it",
                                  kBadArguments);
     perf_.finish();
+    windowStatus_ = finishOutputs(windowStatus_);
     host::exposeWorld(nullptr);
     setUrlOpener(nullptr);
     world_.audio().setBackend(nullptr);
@@ -358,6 +392,13 @@ class Session {
   RunOptions& options() { return opt_; }
 
  private:
+  // What was written stays; the storyboard and the pictures still to come are not made.
+  int stopped(int sig) {
+    std::string name = sig == SIGINT ? "SIGINT" : sig == SIGTERM ? "SIGTERM" : "signal " + std::to_string(sig);
+    world_.log().warning("run stopped by " + name);
+    return failCode("stopped by " + name + " at " + secs(world_.time()) + " s of game time", 128 + sig);
+  }
+
   bool fail(const std::string& why) {
     std::cerr << "wrenchy: " << why << '\n';
     return false;
@@ -372,7 +413,7 @@ class Session {
   RunOptions opt_;
   int windowStatus_ = 0;
   World world_;
-  std::ofstream logFile_;
+  OutputFile logFile_;
   std::vector<Timed> dumps_, shots_;
   std::unique_ptr<Display> display_;
   PerfMarks perf_;
@@ -402,9 +443,15 @@ std::string checkOptions(const RunOptions& o) {
   if (!o.storyboard.empty() && (seconds - o.from) / o.every + 1 > kMaxStoryboardTiles)
     return "--storyboard every " + secs(o.every) + " s over " + secs(seconds - o.from) + " s makes more than " +
            std::to_string(kMaxStoryboardTiles) + " pictures";
+  // A device, a FIFO or a link in an output's place would be replaced by the rename: refused first.
+  if (!o.logPath.empty() && o.logPath != "-")
+    if (std::string why = outputPathProblem(o.logPath); !why.empty()) return "--log " + o.logPath + ": " + why;
+  if (!o.storyboard.empty())
+    if (std::string why = outputPathProblem(o.storyboard); !why.empty()) return "--storyboard " + o.storyboard + ": " + why;
   for (auto* list : {&o.dumps, &o.screenshots})
     for (auto& [t, file] : *list) {
       const char* flag = list == &o.dumps ? "--dump" : "--screenshot";
+      if (std::string why = outputPathProblem(file); !why.empty()) return std::string(flag) + " " + secs(t) + "=" + file + ": " + why;
       if (!std::isfinite(t) || t < 0) return std::string(flag) + " " + secs(t) + "=" + file + ": expected a time from 0 up";
       // Dumps are in game time, which ends with the run; pictures are checked when it ends.
       if (timed && list == &o.dumps && t > seconds + 1e-9)
@@ -440,13 +487,13 @@ int run(const RunOptions& options, const Registry& registry) {
       if (opt.storyboard.empty()) opt.storyboard = "wrenchy-storyboard.png";
     }
   }
-  if (!session.setUp()) return 1;
-  if (opt.headless) return session.headless();
-  if (!session.openWindow(std::move(display))) return 1;
+  if (!session.setUp()) return session.finishOutputs(1);
+  if (opt.headless) return session.finishOutputs(session.headless());
+  if (!session.openWindow(std::move(display))) return session.finishOutputs(1);
   // A plain loop on the desktop; in the browser the page's refresh calls the frames, and this
   // returns before the first one.
   host::runMainLoop([owner] { return owner->windowFrame(); }, [owner] { owner->windowEnd(); });
-  return owner->windowStatus();
+  return owner->windowStatus();  // in the browser the loop has not run yet: 0
 }
 
 }  // namespace eng

@@ -8,16 +8,16 @@
 #include <set>
 #include <sstream>
 
+#include "engine/core/files.h"
 #include "engine/scene/asset_path.h"
 
 namespace eng {
 
 BuildList BuildList::load(const std::string& root, const std::string& file) {
-  std::ifstream in(root + "/" + file, std::ios::binary);
-  if (!in) throw SceneError(file, "", "cannot open the build list");
-  std::stringstream text;
-  text << in.rdbuf();
-  return parse(root, file, text.str());
+  std::string text, why;
+  if (!readRegularFile(root + "/" + file, kMaxBuildListBytes, "a build list", text, why))
+    throw SceneError(file, "", "cannot read the build list: " + why);
+  return parse(root, file, text);
 }
 
 BuildList BuildList::parse(const std::string& root, const std::string& file, const std::string& text) {

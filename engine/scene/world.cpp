@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "engine/behaviour/registry.h"
+#include "engine/core/files.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics3d.h"
 #include "engine/scene/scene_file.h"
@@ -422,14 +423,11 @@ void World::performSceneLoad() {
   pendingLoad_.reset();
   std::string text = pl.json;
   if (!pl.inlineJson) {
-    std::ifstream in(config_.assetRoot + "/" + pl.label, std::ios::binary);
-    if (!in) {
-      log_.error(pl.label + ": cannot open the scene file; staying in the current scene");
+    std::string why;
+    if (!readRegularFile(config_.assetRoot + "/" + pl.label, kMaxSceneFileBytes, "a scene file", text, why)) {
+      log_.error(pl.label + ": cannot read the scene file: " + why + "; staying in the current scene");
       return;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    text = ss.str();
   }
   SceneDesc desc;
   try {
