@@ -48,10 +48,18 @@ struct Reader {
     }
     return d;
   }
-  std::string text(const json& j, const std::string& at, const char* key, const std::string& def) const {
+  // Every text of the settings is drawn or logged somewhere: bounded, and valid UTF-8.
+  std::string text(const json& j, const std::string& at, const char* key, const std::string& def,
+                   size_t maxChars = kMaxSettingsText) const {
     if (!j.contains(key)) return def;
     if (!j.at(key).is_string()) fail(at + "/" + key, "expected a string");
-    return j.at(key).get<std::string>();
+    std::string s = j.at(key).get<std::string>();
+    if (!eng::isValidUtf8(s)) fail(at + "/" + key, "not valid UTF-8");
+    size_t chars = 0;
+    for (unsigned char c : s) chars += (c & 0xC0) != 0x80;
+    if (chars > maxChars)
+      fail(at + "/" + key, "at most " + std::to_string(maxChars) + " characters, this text has " + std::to_string(chars));
+    return s;
   }
   std::string asset(const json& j, const std::string& at, const char* key) const {
     std::string p = text(j, at, key, "");
@@ -142,9 +150,9 @@ SandboxSettings parseSettings(const std::string& file, const std::string& text, 
           std::string at = "/networkA/native/creatives/" + std::to_string(i);
           const json& c = r.object(list[i], at, {"headline", "advertiser", "callToAction", "icon", "adChoices", "images"});
           NativeCreative nc;
-          nc.headline = r.text(c, at, "headline", "");
-          nc.advertiser = r.text(c, at, "advertiser", "");
-          nc.callToAction = r.text(c, at, "callToAction", "");
+          nc.headline = r.text(c, at, "headline", "", kMaxHeadline);
+          nc.advertiser = r.text(c, at, "advertiser", "", kMaxAdvertiser);
+          nc.callToAction = r.text(c, at, "callToAction", "", kMaxCallToAction);
           nc.icon = r.asset(c, at, "icon");
           nc.adChoices = r.asset(c, at, "adChoices");
           if (c.contains("images")) {

@@ -52,6 +52,13 @@ struct ShowSettings {
 
 struct FullScreenSettings : LoadSettings, ShowSettings {};
 
+// Lengths of the settings' texts in characters: a native creative's as real networks cap them,
+// anything else (failure texts, names, asset paths) at a bound no real setting comes near.
+constexpr size_t kMaxHeadline = 90;
+constexpr size_t kMaxAdvertiser = 25;
+constexpr size_t kMaxCallToAction = 25;
+constexpr size_t kMaxSettingsText = 256;
+
 struct NativeCreative {
   std::string headline, advertiser, callToAction;
   a::Texture icon, adChoices;

@@ -238,3 +238,151 @@ TEST(Runner, ASeedPastTheLargest64BitNumberIsRefusedNotClamped) {
   test::Run largest = runBounded("--headless --seconds 0.1 --seed 18446744073709551615");
   EXPECT_EQ(largest.status, 0) << largest.out;
 }
+
+TEST(Script, AcceptsLfCrLfAndLoneCrLineEndings) {
+  for (const char* text : {"1 tap A\n2 tap B\n", "1 tap A\r\n2 tap B\r\n", "1 tap A\r2 tap B\r", "1 tap A\r\n2 tap B",
+                           "# c\r\r1 tap A\n\r\n2 tap B"}) {
+    auto events = eng::parseScript(text, "s.txt");
+    ASSERT_EQ(events.size(), 2u) << text;
+    EXPECT_EQ(events[0].object, "A");
+    EXPECT_EQ(events[1].object, "B");
+  }
+  auto events = eng::parseScript("1 tap A\r\r3 tap B\r", "s.txt");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].line, 3) << "each lone CR ends a line";
+}
+
+// "move 3e38 3e38" left the torch at NaN for the rest of the run, bytes that were not UTF-8
+// reached the dump and aborted it, and a 1 MB object name was copied into every error line.
+TEST(Script, RejectsNumbersOutOfRangeTextThatIsNotUtf8AndOverlongNamesNamingTheLine) {
+  std::string longName(257, 'N');
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"0.5 move 3e38 3e38\n", "s.txt:1: move 3e+38: a world point is within 10000 of the origin"},
+      {"0.5 press 0 -20000\n", "s.txt:1: press -20000: a world point is within 10000 of the origin"},
+      {"0.5 move 1 1 1e30\n", "s.txt:1: move time 1e+30 must be from 0 to 86400 seconds"},
+      {"# fine\n1e30 tap A\n", "s.txt:2: time 1e+30 must be from 0 to 86400 game seconds"},
+      {"5 tap \xff\xfe" "Bad\n", "s.txt:1: not valid UTF-8 (byte 7 of the line)"},
+      {"5 tap A\xed\xa0\x80\n", "s.txt:1: not valid UTF-8"},  // a surrogate
+      {"# \xc0\xaf\n", "s.txt:1: not valid UTF-8"},          // overlong, even in a comment
+      {"1 tap " + longName + "\n", "s.txt:1: an object name is at most 256 bytes, this one 257"},
+  };
+  for (auto& c : cases) {
+    try {
+      eng::parseScript(c.text, "s.txt");
+      ADD_FAILURE() << c.text << " was read";
+    } catch (const eng::ScriptError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+  }
+  // The edges themselves are fine, and so is UTF-8 text.
+  auto events = eng::parseScript("86400 move 10000 -10000 86400\n1 tap Pelle \xc3\xa5 \xe2\x9c\x93\n", "s.txt");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].point, (eng::Vec2{10000, -10000}));
+  EXPECT_EQ(events[0].object, "Pelle \xc3\xa5 \xe2\x9c\x93");
+}
+
+TEST(Dump, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  test::HeadlessWorld hw;
+  hw.loadJson(R"({"objects": [{"name": "Sign", "components": {"text": {"text": "x"}}}]})");
+  hw.step();
+  hw.obj("Sign").uiText().text = "\xff\xfe" "Bad";
+  hw.obj("Sign").data().name = "Si\xc3gn";
+  std::string dump;
+  ASSERT_NO_THROW(dump = eng::dumpWorld(hw.world()));
+  auto j = nlohmann::json::parse(dump);
+  ASSERT_EQ(j["objects"].size(), 1u);
+  EXPECT_EQ(j["objects"][0]["text"], "\xef\xbf\xbd\xef\xbf\xbd" "Bad");
+  EXPECT_EQ(j["objects"][0]["name"], "Si\xef\xbf\xbdgn");
+}
+
+TEST(BuildList, RefusesANamedSceneWhoseNameIsAllDigits) {
+  const std::string root = test::assetRoot();
+  auto parse = [&](const std::string& name) {
+    return eng::BuildList::parse(root, "b.json", R"({"scenes": [], "named": {")" + name + R"(": "scenes/demo.json"}})");
+  };
+  try {
+    parse("7");
+    ADD_FAILURE() << "a name of digits was taken";
+  } catch (const eng::SceneError& e) {
+    EXPECT_EQ(std::string(e.what()), "b.json: /named/7: a scene name may not be all digits (it would read as a build index)");
+  }
+  EXPECT_EQ(parse("demo7").named.count("demo7"), 1u);
+}
+
+// A 200,000-character headline passed 4 GB in 3.8 s.
+TEST(AdSettings, TextsHaveALengthLimitNamingThePlace) {
+  std::ifstream in(test::assetRoot() + "/ads/sandbox.json");
+  nlohmann::json shipped = nlohmann::json::parse(in);
+  struct Case {
+    nlohmann::json::json_pointer at;
+    size_t limit, length;
+    std::string message;
+  } cases[] = {
+      {"/networkA/native/creatives/0/headline"_json_pointer, 90, 200000,
+       "/networkA/native/creatives/0/headline: at most 90 characters, this text has 200000"},
+      {"/networkA/native/creatives/1/advertiser"_json_pointer, 25, 26,
+       "/networkA/native/creatives/1/advertiser: at most 25 characters, this text has 26"},
+      {"/networkA/native/creatives/0/callToAction"_json_pointer, 25, 26, "/callToAction: at most 25 characters"},
+      {"/networkA/banner/failure"_json_pointer, 256, 257, "/networkA/banner/failure: at most 256 characters, this text has 257"},
+  };
+  for (auto& c : cases) {
+    nlohmann::json j = shipped;
+    ASSERT_TRUE(j.contains(c.at)) << c.at.to_string();
+    j[c.at] = std::string(c.length, 'h');
+    try {
+      adnet::parseSettings("s.json", j.dump(), test::assetRoot());
+      ADD_FAILURE() << c.at.to_string() << " of " << c.length << " was taken";
+    } catch (const adnet::SettingsError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+    // The limit itself is fine, counted in characters, not bytes.
+    std::string chars;
+    for (size_t i = 0; i < c.limit; ++i) chars += "\xc3\xa5";
+    j[c.at] = chars;
+    EXPECT_NO_THROW(adnet::parseSettings("s.json", j.dump(), test::assetRoot())) << c.at.to_string();
+  }
+}
+
+// The ads scene's status line copied the whole last log line: a 1 MB name made a 2.57 GB text.
+TEST(AdsScene, TheStatusLineShowsTheStartOfALongLogLine) {
+  test::HeadlessWorld hw;
+  hw.loadScene("ads");
+  hw.step();
+  std::string line = "no scene object named \"" + std::string(1 << 20, 'x') + "\"";
+  hw.log().error(line);
+  hw.step();
+  const std::string& shown = hw.obj("Status").uiText().text;
+  EXPECT_LE(shown.size(), 160u);
+  EXPECT_EQ(shown.rfind("no scene object named \"xxx", 0), 0u) << shown.substr(0, 40);
+  hw.log().info("short line");
+  hw.step();
+  EXPECT_EQ(hw.obj("Status").uiText().text, "short line");
+}
+
+// A text too wide for one raster asked the font library for a surface of millions of pixels.
+TEST(Text, ATextTooLargeForOneRasterIsRasterisedSmallerAndDrawnScaled) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr);
+  {
+    eng::Log log;
+    eng::TextRenderer text(renderer, test::assetRoot());
+    const eng::TextTextures* small = text.get("Grown-ups: hold", 40, log);
+    ASSERT_NE(small, nullptr);
+    int normal = small->pointSize;
+    const eng::TextTextures* wide = text.get(std::string(200, 'W'), 40, log);
+    ASSERT_NE(wide, nullptr);
+    EXPECT_LE(wide->outlineW, kLargestTextRaster);
+    EXPECT_LE(wide->outlineH, kLargestTextRaster);
+    EXPECT_LT(wide->pointSize, normal) << "drawn from a smaller raster, scaled up";
+    EXPECT_EQ(text.get(std::string(1 << 20, 'W'), 40, log), nullptr) << "too long even at the smallest size";
+    EXPECT_EQ(test::errorCount(log), 0);
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+}
+

@@ -61,6 +61,11 @@ int TextRenderer::pointBucket(float points) {
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string assetRoot)
     : renderer_(renderer), root_(std::move(assetRoot)) {
+  SDL_RendererInfo info{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (info.max_texture_width > 0) maxSide_ = std::min(maxSide_, info.max_texture_width);
+    if (info.max_texture_height > 0) maxSide_ = std::min(maxSide_, info.max_texture_height);
+  }
   ttfReady_ = TTF_Init() == 0;
   fontFile_ = findFontFile(root_);
   key_.reserve(128);
@@ -116,6 +121,21 @@ const TextTextures* TextRenderer::get(const std::string& text, float capPixels, 
   }
   Fonts* f = fonts(size, log);
   if (!f) return nullptr;
+  int w = 0, h = 0;
+  if (measure(f->outline, text, w, h) && (w > maxSide_ || h > maxSide_)) {
+    float fit = std::min(static_cast<float>(maxSide_) / static_cast<float>(w), static_cast<float>(maxSide_) / static_cast<float>(h));
+    int smaller = kPointBuckets[0];
+    for (int b : kPointBuckets)
+      if (static_cast<float>(b) <= static_cast<float>(size) * fit) smaller = b;
+    f = fonts(smaller, log);
+    if (!f || !measure(f->outline, text, w, h) || w > maxSide_ || h > maxSide_) {
+      log.warning("a text of " + std::to_string(text.size()) + " bytes is too large to draw even at " +
+                  std::to_string(smaller) + " points (rasters are at most " + std::to_string(maxSide_) + " pixels a side)");
+      entries_[key_].lastUsed = frame_;  // a cached miss: not measured again every frame
+      return nullptr;
+    }
+    size = smaller;
+  }
 
   // White, so that the colour mod gives any tint; wrapping at 0 breaks lines only at '\n'.
   SDL_Color white{255, 255, 255, 255};
@@ -148,6 +168,21 @@ const TextTextures* TextRenderer::get(const std::string& text, float capPixels, 
     SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   }
   return &e.tex;
+}
+
+bool TextRenderer::measure(TTF_Font* font, const std::string& text, int& w, int& h) {
+  w = h = 0;
+  int lines = 0;
+  for (size_t start = 0; start <= text.size(); ++lines) {
+    size_t end = std::min(text.find('\n', start), text.size());
+    int lw = 0, lh = 0;
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && TTF_SizeUTF8(font, line.c_str(), &lw, &lh) != 0) return false;
+    w = std::max(w, lw);
+    start = end + 1;
+  }
+  h = lines * TTF_FontLineSkip(font);
+  return true;
 }
 
 void TextRenderer::endFrame() {

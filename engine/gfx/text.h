@@ -43,6 +43,10 @@ class TextRenderer {
   void endFrame();
 
   static int pointBucket(float points);
+  // The largest side of a text raster (or the renderer's largest texture, when smaller): a text
+  // that would be larger is rasterised smaller and drawn scaled up.
+  static constexpr int kMaxSide = 4096;
+  int maxSide() const { return maxSide_; }
 
  private:
   struct Fonts {
@@ -55,8 +59,12 @@ class TextRenderer {
   };
   Fonts* fonts(int pointSize, Log& log);
 
+  // The size of `text` in `font`, line by line as the wrapped renderer sets it; false on failure.
+  static bool measure(TTF_Font* font, const std::string& text, int& w, int& h);
+
   SDL_Renderer* renderer_;
   std::string root_;
+  int maxSide_ = kMaxSide;
   bool ttfReady_ = false;
   bool reported_ = false;
   std::string fontFile_;

@@ -37,6 +37,11 @@ int TextureCache::bucket(float pixels) {
 TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string rasterFolder)
     : renderer_(renderer), root_(std::move(assetRoot)), rasters_(std::move(rasterFolder), root_) {
   key_.reserve(256);
+  SDL_RendererInfo info{};
+  if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
+    if (info.max_texture_width > 0) maxSide_ = std::min(maxSide_, info.max_texture_width);
+    if (info.max_texture_height > 0) maxSide_ = std::min(maxSide_, info.max_texture_height);
+  }
 }
 
 TextureCache::~TextureCache() {
@@ -97,8 +102,9 @@ const CachedTexture* TextureCache::get(const std::string& path, float pixelW, fl
   // The raster width that covers the needed size on both axes, capped on both.
   auto rasterWidth = [&](float ratio) {
     float want = std::max({pixelW, pixelH * ratio, 1.0f});
-    int w = bucket(want);
-    if (static_cast<float>(w) / ratio > kMaxSide) w = std::max(1, static_cast<int>(kMaxSide * ratio));
+    int w = std::min(bucket(want), maxSide_);
+    if (static_cast<float>(w) / ratio > static_cast<float>(maxSide_))
+      w = std::max(1, static_cast<int>(static_cast<float>(maxSide_) * ratio));
     return w;
   };
 

@@ -44,6 +44,8 @@ class TextureCache {
 
   // The bucket a needed side length rounds up to (exposed for tests).
   static int bucket(float pixels);
+  // kMaxSide, or the renderer's largest texture when that is smaller.
+  int maxSide() const { return maxSide_; }
 
  private:
   struct Entry {
@@ -61,6 +63,7 @@ class TextureCache {
 
   SDL_Renderer* renderer_;
   std::string root_;
+  int maxSide_ = kMaxSide;
   RasterCache rasters_;
   std::unordered_map<std::string, ImageInfo> info_;
   std::unordered_map<std::string, Entry> textures_;  // key: path + '#' + bucket

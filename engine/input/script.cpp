@@ -1,38 +1,71 @@
 #include "engine/input/script.h"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
+#include <string_view>
+
+#include "engine/core/utf8.h"
 
 #include "engine/scene/world.h"
 
 namespace eng {
 
+namespace {
+
+// Lines end in LF, CRLF or a lone CR, as editors on any system write them.
+std::vector<std::string_view> splitLines(std::string_view text) {
+  std::vector<std::string_view> lines;
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\n' && text[i] != '\r') continue;
+    lines.push_back(text.substr(start, i - start));
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    start = i + 1;
+  }
+  if (start < text.size()) lines.push_back(text.substr(start));
+  return lines;
+}
+
+std::string number(double v) {
+  std::ostringstream os;
+  os << v;
+  return os.str();
+}
+
+}  // namespace
+
 std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file) {
   std::vector<ScriptEvent> out;
-  std::istringstream in(text);
-  std::string line;
   int n = 0;
-  while (std::getline(in, line)) {
+  for (std::string_view raw : splitLines(text)) {
     ++n;
+    std::string line(raw);
+    auto fail = [&](const std::string& why) { throw ScriptError(file + ":" + std::to_string(n) + ": " + why); };
+    if (size_t bad = 0; !isValidUtf8(line, &bad))
+      fail("not valid UTF-8 (byte " + std::to_string(bad + 1) + " of the line)");
     if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
     std::istringstream ls(line);
     std::string verb;
     ScriptEvent e;
     e.line = n;
-    auto fail = [&](const std::string& why) { throw ScriptError(file + ":" + std::to_string(n) + ": " + why); };
     if (!(ls >> e.time)) {
       ls.clear();
       std::string rest;
       if (ls >> rest) fail("expected '<game seconds> <verb> ...'");
       continue;  // blank or comment
     }
-    if (e.time < 0) fail("time must not be negative");
+    if (!std::isfinite(e.time) || e.time < 0 || e.time > kMaxScriptSeconds)
+      fail("time " + number(e.time) + " must be from 0 to " + number(kMaxScriptSeconds) + " game seconds");
     if (!(ls >> verb)) fail("missing verb after the time");
     if (verb == "tap") {
       e.verb = ScriptEvent::Verb::Tap;
       std::getline(ls >> std::ws, e.object);
       while (!e.object.empty() && std::isspace(static_cast<unsigned char>(e.object.back()))) e.object.pop_back();
       if (e.object.empty()) fail("tap needs an object name");
+      if (e.object.size() > kMaxScriptName)
+        fail("an object name is at most " + std::to_string(kMaxScriptName) + " bytes, this one " +
+             std::to_string(e.object.size()));
     } else if (verb == "press" || verb == "move") {
       e.verb = verb == "press" ? ScriptEvent::Verb::Press : ScriptEvent::Verb::Move;
       if (!(ls >> e.point.x >> e.point.y)) fail(verb + " needs <x> <y> in world units");
@@ -40,7 +73,11 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
         ls.clear();
         e.duration = 0;
       }
-      if (e.duration < 0) fail("move time must not be negative");
+      for (float c : {e.point.x, e.point.y})
+        if (!std::isfinite(c) || std::abs(c) > kMaxScriptCoordinate)
+          fail(verb + " " + number(c) + ": a world point is within " + number(kMaxScriptCoordinate) + " of the origin");
+      if (!std::isfinite(e.duration) || e.duration < 0 || e.duration > kMaxScriptSeconds)
+        fail("move time " + number(e.duration) + " must be from 0 to " + number(kMaxScriptSeconds) + " seconds");
     } else if (verb == "release") {
       e.verb = ScriptEvent::Verb::Release;
     } else {

@@ -14,6 +14,12 @@ namespace eng {
 
 class World;
 
+// What a script line may say: times within a day (the longest run), world points within the range
+// scene files place objects in, object names of a bounded length.
+constexpr double kMaxScriptSeconds = 86400;
+constexpr float kMaxScriptCoordinate = 1e4f;
+constexpr size_t kMaxScriptName = 256;
+
 class ScriptError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;

@@ -54,7 +54,9 @@ std::string dumpWorld(World& world) {
     }
     objects.push_back(std::move(e));
   }
-  return j.dump(2);
+  // Names and texts come from files and scripts: bytes that are not UTF-8 become U+FFFD rather
+  // than an exception out of the run.
+  return j.dump(2, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 }  // namespace eng

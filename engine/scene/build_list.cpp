@@ -60,6 +60,9 @@ BuildList BuildList::parse(const std::string& root, const std::string& file, con
     if (!j["named"].is_object()) throw SceneError(file, "/named", "expected an object of name: file");
     for (auto& [name, f] : j["named"].items()) {
       if (!f.is_string()) throw SceneError(file, "/named/" + name, "expected a string");
+      // --scene reads digits as a build index, so such a name could never be reached.
+      if (!name.empty() && std::all_of(name.begin(), name.end(), [](unsigned char ch) { return ch >= '0' && ch <= '9'; }))
+        throw SceneError(file, "/named/" + name, "a scene name may not be all digits (it would read as a build index)");
       if (!checkAssetPath(root, f.get<std::string>(), why)) throw SceneError(file, "/named/" + name, why);
       list.named[name] = f.get<std::string>();
     }

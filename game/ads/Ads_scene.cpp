@@ -1,5 +1,6 @@
 #include "game/ads/Ads_scene.h"
 
+#include "engine/core/utf8.h"
 #include "engine/scene/components.h"
 #include "engine/scene/world.h"
 #include "game/ads/AdController.h"
@@ -7,6 +8,7 @@
 namespace {
 // The reward the scene's rewarded buttons ask for: the one name the controller grants.
 const char* const kCoins = "100 coins";
+constexpr size_t kMaxStatusBytes = 160;
 
 template <class F>
 void withController(F&& f) {
@@ -18,7 +20,9 @@ void Ads_scene::frame() {
   const auto& lines = world().log().lines();
   if (lines.size() == seen_) return;
   seen_ = lines.size();
-  find("Status").uiText().text = lines.back().text;
+  // A line can be as long as what it quotes (an object name from a script): the status line
+  // shows its start.
+  find("Status").uiText().text = eng::shortenUtf8(lines.back().text, kMaxStatusBytes);
 }
 
 void Ads_scene::ShowInterstitialAdBtnAction() { withController([](AdController& a) { a.ShowInterstitialAd(); }); }
