@@ -361,6 +361,43 @@ TEST(AdsScene, TheStatusLineShowsTheStartOfALongLogLine) {
   EXPECT_EQ(hw.obj("Status").uiText().text, "short line");
 }
 
+// 5,000 overlapping moving triggers or simulated boxes, or 3,000 3D bodies, passed 3 GB: a scene
+// holds a stated number of colliders of each kind, the ones that move fewest.
+TEST(SceneFile, HoldsABoundedNumberOfCollidersOfEachKind) {
+  auto scene = [](int n, const nlohmann::json& components) {
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < n; ++i) objects.push_back({{"name", "C" + std::to_string(i)}, {"components", components}});
+    return nlohmann::json{{"objects", objects}}.dump();
+  };
+  struct Case {
+    nlohmann::json components;
+    int limit;
+    std::string where, what;
+  } cases[] = {
+      {{{"collider2D", {{"box", {1, 1}}}}}, kColliders2D, "collider2D", "2D colliders"},
+      {{{"collider2D", {{"box", {1, 1}}, {"trigger", true}, {"body", "moving"}}}}, kMovingColliders2D, "collider2D/body",
+       "moving or simulated 2D colliders"},
+      {{{"collider2D", {{"box", {1, 1}}, {"body", "simulated"}}}}, kMovingColliders2D, "collider2D/body",
+       "moving or simulated 2D colliders"},
+      {{{"collider3D", {{"size", {1, 1, 1}}}}}, kColliders3D, "collider3D", "3D colliders"},
+      {{{"collider3D", {{"size", {1, 1, 1}}}}, {"rigidBody", {{"mass", 1}}}}, kRigidBodies, "rigidBody", "rigid bodies"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::HeadlessWorld hw;
+    hw.loadJson(scene(c.limit, c.components));
+    EXPECT_EQ(test::errorCount(hw.log()), 0);
+    EXPECT_TRUE(hw.obj("C0"));
+    hw.loadJson(scene(c.limit + 1, c.components));
+    auto errors = test::errors(hw.log());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("/objects/" + std::to_string(c.limit) + "/components/" + c.where + ": a scene holds at most " +
+                             std::to_string(c.limit) + " " + c.what),
+              std::string::npos)
+        << errors[0];
+  }
+}
+
 // A text too wide for one raster asked the font library for a surface of millions of pixels.
 TEST(Text, ATextTooLargeForOneRasterIsRasterisedSmallerAndDrawnScaled) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
@@ -385,4 +422,3 @@ TEST(Text, ATextTooLargeForOneRasterIsRasterisedSmallerAndDrawnScaled) {
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
 }
-

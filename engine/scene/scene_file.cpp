@@ -227,6 +227,7 @@ struct Ctx {
   const std::string& file;
   const Registry& registry;
   const std::string& root;
+  mutable int colliders2D = 0, moving2D = 0, colliders3D = 0, bodies3D = 0;
   Reader reader(const json& j, const std::string& ptr, std::string_view section) const {
     return Reader(file, root, j, ptr, section);
   }
@@ -489,6 +490,10 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       if (body == "moving") k.body = Collider2D::Body::Moving;
       else if (body == "simulated") k.body = Collider2D::Body::Simulated;
       else if (body != "static") kr.fail("body", "expected \"static\", \"moving\" or \"simulated\"");
+      if (++c.colliders2D > kMaxColliders2D)
+        kr.fail("", "a scene holds at most " + std::to_string(kMaxColliders2D) + " 2D colliders");
+      if (k.body != Collider2D::Body::Static && ++c.moving2D > kMaxMovingColliders2D)
+        kr.fail("body", "a scene holds at most " + std::to_string(kMaxMovingColliders2D) + " moving or simulated 2D colliders");
       o.collider2D = k;
     }
     if (cr.has("collider3D")) {
@@ -498,6 +503,8 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       std::string shape = kr.str("shape", "box");
       if (shape == "plane") k.shape = Collider3D::Shape::Plane;
       else if (shape != "box") kr.fail("shape", "expected \"box\" or \"plane\"");
+      if (++c.colliders3D > kMaxColliders3D)
+        kr.fail("", "a scene holds at most " + std::to_string(kMaxColliders3D) + " 3D colliders");
       o.collider3D = k;
     }
     if (cr.has("rigidBody")) {
@@ -511,6 +518,7 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
       b.angularDamping = br.num("angularDamping", b.angularDamping);
       if (!o.collider3D || o.collider3D->shape != Collider3D::Shape::Box)
         br.fail("", "a rigid body needs a box collider3D on the same object");
+      if (++c.bodies3D > kMaxRigidBodies) br.fail("", "a scene holds at most " + std::to_string(kMaxRigidBodies) + " rigid bodies");
       o.rigidBody = b;
     }
   }
