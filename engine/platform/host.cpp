@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <cmath>
+
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
@@ -66,7 +68,7 @@ std::string stateJson() {
   nlohmann::json j = {{"scene", w.sceneIndex()}, {"sceneName", w.sceneName()}, {"time", w.time()},
                       {"scenesLoaded", w.scenesLoaded()}, {"paused", w.paused()}};
   if (w.parentalGate().isOpen()) j["gate"] = {{"question", w.parentalGate().question()}, {"answer", w.parentalGate().answer()}};
-  return j.dump();
+  return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 EM_JS(void, pageFirstFrame, (), {
@@ -147,8 +149,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_state() {
 // World point to the canvas's drawable pixels; the page turns them into CSS pixels.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_world_to_screen(double x, double y) {
   static std::string last;
-  if (!eng::host::exposed) return "null";
+  if (!eng::host::exposed || !std::isfinite(x) || !std::isfinite(y)) return "null";
   eng::Vec2 p = eng::host::exposed->camera().worldToScreen({float(x), float(y), 0});
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "null";  // too far for a float
   last = nlohmann::json{{"x", p.x}, {"y", p.y}}.dump();
   return last.c_str();
 }

@@ -373,6 +373,10 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
   const log = await page.evaluate(() => window.wrenchy.log());
   writeFileSync(join(shots, `log-${name}.txt`), log.map((l) => `${l.time.toFixed(3)}\t${l.level}\t${l.text}`).join('\n') + '\n');
   for (const l of log.filter((l) => l.level === 'error')) problem(`${name}: game error at ${l.time.toFixed(3)} s: ${l.text}`);
+  const errorCount = await page.evaluate(() => window.wrenchy.errorCount());
+  if (errorCount > log.filter((l) => l.level === 'error').length) problem(`${name}: ${errorCount} error lines in the game's log, some before the last lines it keeps`);
+  const nowhere = await page.evaluate(() => [window.wrenchy.worldToScreen(NaN, 0), window.wrenchy.worldToScreen(0, Infinity)]);
+  check(nowhere[0] === null && nowhere[1] === null, `${name}: worldToScreen of a point that is not finite answers ${JSON.stringify(nowhere)}, not null`);
   for (const e of seen.errors) problem(`${name}: ${e}`);
 
   // Measured, never judged here: the page's first frame and the story's frame times.
