@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/platform/dump.h"
 #include "engine/scene/world.h"
 #include "tools/fuzz/fuzz_world.h"
 
@@ -20,6 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     world->step(1.0 / 30);
     world->presentationUpdate();
   }
+  // Names and texts of any bytes the loader took reach the JSON writer of --dump.
+  (void)eng::dumpWorld(*world);
   world->log().clear();
   return 0;
 }
