@@ -18,14 +18,9 @@ namespace {
 // The game in a window under Xvfb with these arguments; its exit status. A sound device that
 // cannot open, as on a machine without a sound card.
 int windowRun(const std::string& args, const std::filesystem::path& err) {
-#ifdef WRENCHY_SANITIZED
-  // Mesa unloads its GL driver before the leak check, and the driver's leaks then come without a
-  // library name a suppression could match: the sanitizer build draws this window without GL.
-  std::string drawing = "SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 ";
-#else
-  std::string drawing;
-#endif
-  std::string cmd = drawing + "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -a -s '-screen 0 1280x720x24' " +
+  // Drawn with GL also in the sanitizer build: Mesa's driver, unloaded before the leak check, once
+  // left 240 bytes that the check could not name (see tools/sanitizers/lsan.supp).
+  std::string cmd = "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -a -s '-screen 0 1280x720x24' " +
                     std::string(WRENCHY_BINARY) + " " + args + " > /dev/null 2> " + err.string();
   return std::system(cmd.c_str());
 }
