@@ -161,6 +161,10 @@ TEST(Outputs, AreNeverWrittenThroughOrInPlaceOfWhatIsNotARegularFile) {
     EXPECT_EQ(readAll(precious), "keep") << c.args;
   }
   EXPECT_EQ(namesIn(dir), (std::vector<std::string>{"link", "precious"}));
+  // The log on standard output, which is the full device.
+  test::Run r = test::runShell("timeout -s KILL 30 " + std::string(WRENCHY_BINARY) + " --headless --seconds 0.5 --log - 2>&1 >/dev/full");
+  EXPECT_EQ(r.status, 1) << r.out;
+  EXPECT_EQ(r.out, "wrenchy: cannot write the log to standard output\n");
 }
 
 // Once the offscreen display was open (pictures, a storyboard or perf marks), SIGTERM and SIGINT

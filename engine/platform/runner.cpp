@@ -211,6 +211,10 @@ class Session {
   // The log is put in place when the run ends, however it ends; a log that could not be written
   // turns a good run into a failed one.
   int finishOutputs(int status) {
+    if (opt_.logPath == "-" && !std::cout.flush()) {
+      fail("cannot write the log to standard output");
+      return status == 0 ? 1 : status;
+    }
     if (!logFile_.isOpen()) return status;
     std::string why;
     if (!logFile_.commit(why)) {
