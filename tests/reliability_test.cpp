@@ -59,7 +59,7 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 
 // The limits the README states.
 constexpr size_t kScriptLimit = size_t(1) << 20, kSceneFileLimit = size_t(1) << 20;
-constexpr int kColliders2D = 2048, kMovingColliders2D = 64, kColliders3D = 1024, kRigidBodies = 64;
+constexpr int kColliders2D = 8192, kMovingColliders2D = 32, kColliders3D = 1024, kRigidBodies = 64;
 constexpr int kLargestTextRaster = 4096;
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }

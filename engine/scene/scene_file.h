@@ -46,12 +46,12 @@ struct SceneDesc {
 };
 
 // Bodies a scene file may make, each kind counted over the whole scene. The physics worlds' memory
-// and time grow with the pairs of overlapping bodies, and every pair has a body that moves in it
-// (static colliders never meet each other), so those are held tightest. The shipped scenes use
-// at most 11 2D colliders (one moving) and 4 3D ones (one rigid body); the benchmark's thousand
-// copies of the title screen, 2000 static 2D colliders.
-constexpr int kMaxColliders2D = 2048;
-constexpr int kMaxMovingColliders2D = 64;  // "moving" and "simulated"
+// and time grow with the pairs of overlapping bodies (Box2D lists every overlapping pair once when
+// bodies are made, even two static ones), most with those that move, so those are held tightest.
+// The shipped scenes use at most 11 2D colliders (one moving) and 7 3D ones (one rigid body); the
+// benchmark's thousand copies of the title screen, 4000 static 2D colliders.
+constexpr int kMaxColliders2D = 8192;
+constexpr int kMaxMovingColliders2D = 32;  // "moving" and "simulated"
 constexpr int kMaxColliders3D = 1024;      // rigid bodies included
 constexpr int kMaxRigidBodies = 64;
 
