@@ -72,6 +72,7 @@ sounds:
 WEB ?= build-web
 WEB_ABS = $(abspath $(WEB))
 WEB_PORT ?= 8080
+WEB_HOST ?= 127.0.0.1
 
 web-deps:
 	@tools/install_deps.sh --web
@@ -81,11 +82,11 @@ web: web-deps
 	@NODE_PATH=/usr/share/nodejs PKG_CONFIG_LIBDIR=$(WEB_ABS)/deps/prefix/lib/pkgconfig emcmake cmake -S . -B $(WEB)/cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
 	  -DCMAKE_PREFIX_PATH=$(WEB_ABS)/deps/prefix -DCMAKE_FIND_ROOT_PATH=$(WEB_ABS)/deps/prefix \
 	  -DWRENCHY_WEB_OUT=$(WEB_ABS) $(CMAKE_FLAGS) > $(WEB).configure.log 2>&1 || { cat $(WEB).configure.log; exit 1; }
-	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/cmake -j $(JOBS) --target wrenchy
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB)/cmake -j $(JOBS) --target wrenchy_page
 	@web/test/sizes.sh $(WEB)
 
 serve:
-	@node web/test/serve.mjs $(WEB) $(WEB_PORT)
+	@node web/test/serve.mjs $(WEB) $(WEB_PORT) $(WEB_HOST)
 
 # Plays the page from the title to the final screen by touch in headless Chromium (a phone).
 web-test: web

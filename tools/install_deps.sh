@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the game and the tests need; does nothing when all are there.
-# With --web: also what the web build needs (emscripten, Chromium, Node's npm, and Debian's source
-# packages enabled so that tools/web/build_deps.sh can fetch the libraries' sources).
+# With --web: also what the web build needs (emscripten, Chromium, Node's npm, the Ogg encoder, the
+# font subsetter and the SVG rasteriser, and Debian's source packages enabled so that
+# tools/web/build_deps.sh can fetch the libraries' sources).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config
@@ -14,6 +15,8 @@ web=0
 [ "${1:-}" = "--web" ] && web=1
 if [ $web -eq 1 ]; then
   packages+=(emscripten chromium ninja-build dpkg-dev)
+  # The page's Ogg sounds, its cut-down font and its home-screen icons (tools/web/*.py).
+  packages+=(vorbis-tools fonttools librsvg2-bin)
   command -v npm > /dev/null || packages+=(nodejs npm)
 fi
 sudo=""

@@ -13,6 +13,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/limiter.h"
+#include "engine/platform/host.h"
 #include "engine/platform/quiet_stderr.h"
 #include "engine/core/log.h"
 #include "engine/gfx/display.h"
@@ -92,7 +93,7 @@ class SdlMixer final : public AudioBackend {
     if (clip.empty()) return nullptr;
     auto it = chunks_.find(clip);
     if (it != chunks_.end()) return it->second;
-    std::string file = root_ + "/" + clip;
+    std::string file = root_ + "/" + host::assetFile(clip);
     Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
     if (!chunk) log_.error("sound clip " + clip + " could not be loaded: " + Mix_GetError());
     chunks_.emplace(clip, chunk);  // a failure is remembered too: one error line per clip

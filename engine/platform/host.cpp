@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cmath>
+#include <string_view>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -34,6 +35,7 @@ bool hasThreads() { return true; }
 void unlockAudioOnFirstTouch() {}
 void exposeWorld(World*) {}
 void firstFrameDrawn() {}
+std::string assetFile(const std::string& path) { return path; }
 
 #else
 
@@ -134,6 +136,13 @@ void exposeWorld(World* world) {
 }
 
 void firstFrameDrawn() { pageFirstFrame(); }
+
+std::string assetFile(const std::string& path) {
+  constexpr std::string_view wav = ".wav";
+  if (path.size() >= wav.size() && path.compare(path.size() - wav.size(), wav.size(), wav) == 0)
+    return path.substr(0, path.size() - wav.size()) + ".ogg";
+  return path;
+}
 
 #endif
 

@@ -31,6 +31,10 @@ void unlockAudioOnFirstTouch();
 // The desktop has no such hook.
 void exposeWorld(World* world);
 
+// The file an asset path is read from, under the asset folder. The page carries its sounds as Ogg
+// Vorbis (a fifth of the download): a clip named x.wav is read from x.ogg there.
+std::string assetFile(const std::string& path);
+
 // Tells the page that the first frame is on the screen, so the loading screen can go.
 void firstFrameDrawn();
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "engine/platform/host.h"
+
 namespace eng {
 
 bool checkAssetPath(const std::string& root, const std::string& path, std::string& why) {
@@ -26,6 +28,7 @@ bool checkAssetPath(const std::string& root, const std::string& path, std::strin
       why = "asset path \"" + path + "\" leaves assets/";
       return false;
     }
+  p = host::assetFile(path);  // the page's sounds are packed under another name
   std::error_code ec;
   if (!fs::is_regular_file(fs::path(root) / p, ec)) {
     why = "asset \"" + path + "\" does not exist";

@@ -12,6 +12,7 @@ import { dirname, join, resolve } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
 import { colourCount, decodePng } from './png.mjs';
+import * as app from './app.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dir = resolve(process.argv[2] || 'build-web');
@@ -70,6 +71,12 @@ try {
   await loadingBar();
   // Once as the machine runs, once with the processor four times slower: both must pass.
   report = { normal: await playThrough(), throttled: await playThrough({ throttle: 4, name: 'throttled', pictures: false }) };
+  // As an app on a phone: the download, installable, offline, a new build, held upright.
+  const on = { browser, base, dir, shots, check };
+  report.firstVisits = await app.firstVisits(on);
+  report.offline = await app.installAndOffline(on);
+  report.newBuild = await app.newBuild(on);
+  await app.turnThePhone(on);
 } catch (e) {
   problem(e.stack || String(e));
 } finally {
@@ -134,13 +141,21 @@ async function loadingBar() {
   const cdp = await page.createCDPSession();
   await cdp.send('Network.enable');
   await cdp.send('Network.emulateNetworkConditions', { offline: false, latency: 20, downloadThroughput: 4e6, uploadThroughput: 1e6 });
+  // Every value the bar takes, as the page sets it: the files now arrive in a fraction of a second
+  // and the start that follows holds the page, so sampling from outside can miss the end.
+  await page.evaluateOnNewDocument(() => {
+    window.barValues = [];
+    document.addEventListener('DOMContentLoaded', () => {
+      const bar = document.getElementById('loading');
+      new MutationObserver(() => window.barValues.push(+bar.getAttribute('aria-valuenow')))
+        .observe(bar, { attributes: true, attributeFilter: ['aria-valuenow'] });
+    });
+  });
   await page.goto(base, { waitUntil: 'domcontentloaded' });
-  const values = [];
   let shot = false;
   for (let i = 0; i < 400; ++i) {
     const v = await page.evaluate(() => ({ phase: window.wrenchy.phase(), now: +document.getElementById('loading').getAttribute('aria-valuenow') }));
     if (v.phase !== 'loading') break;
-    values.push(v.now);
     if (!shot && v.now >= 40) {
       shot = true;
       await page.screenshot({ path: join(shots, 'loading.png') });
@@ -148,11 +163,12 @@ async function loadingBar() {
     }
     await sleep(25);
   }
+  await page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000 });
+  const values = await page.evaluate(() => window.barValues);
   check(values.length > 3, `the loading screen showed for only ${values.length} samples`);
   check(values.every((v, i) => i === 0 || v >= values[i - 1]), `the loading bar went backwards: ${values.join(' ')}`);
   check(values.some((v) => v > 0 && v < 100), `the loading bar never showed a part loaded: ${values.slice(0, 20).join(' ')}`);
   check(Math.max(...values) >= 99, `the loading bar stopped at ${Math.max(...values)}%`);
-  await page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000 });
   check(seen.errors.length === 0, `loading: ${seen.errors.join('; ')}`);
   await page.close();
 }

@@ -1,4 +1,7 @@
-// Serves the built page from one folder on 127.0.0.1 (make serve, and the browser test).
+// Serves the built page from one folder (make serve, and the browser test), as a real host would:
+// a file's gzipped copy beside it (FILE.gz, written by the build) goes to a browser that takes
+// gzip, with Content-Encoding: gzip; every answer carries an ETag, so asking again for a file the
+// browser already holds costs a "not modified".
 import { createServer } from 'node:http';
 import { createReadStream, statSync } from 'node:fs';
 import { extname, join, resolve, sep } from 'node:path';
@@ -12,10 +15,11 @@ const types = {
   '.png': 'image/png',
   '.svg': 'image/svg+xml',
   '.json': 'application/json',
+  '.webmanifest': 'application/manifest+json',
 };
 
-// Resolves to the listening server; port 0 picks a free one.
-export function serve(folder, port = 0) {
+// Resolves to the listening server; port 0 picks a free one. host 0.0.0.0 serves the local network.
+export function serve(folder, port = 0, host = '127.0.0.1') {
   const root = resolve(folder);
   const server = createServer((req, res) => {
     let path;
@@ -32,31 +36,54 @@ export function serve(folder, port = 0) {
       res.writeHead(403).end('forbidden');
       return;
     }
-    let size;
+    let st;
     try {
-      const st = statSync(file);
+      st = statSync(file);
       if (!st.isFile()) throw new Error('not a file');
-      size = st.size;
     } catch {
       res.writeHead(404).end('not found');
       return;
     }
-    res.writeHead(200, {
-      'Content-Type': types[extname(file)] || 'application/octet-stream',
-      'Content-Length': size,
-      'Cache-Control': 'no-cache',
-    });
+    const headers = { 'Content-Type': types[extname(file)] || 'application/octet-stream', 'Cache-Control': 'no-cache' };
+    let sent = file;
+    const gz = gzipped(file, st);
+    if (gz) {
+      headers.Vary = 'Accept-Encoding';
+      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        sent = file + '.gz';
+        st = gz;
+        headers['Content-Encoding'] = 'gzip';
+      }
+    }
+    headers.ETag = `"${st.size.toString(36)}-${Math.floor(st.mtimeMs).toString(36)}${sent === file ? '' : '-gz'}"`;
+    if (req.headers['if-none-match'] === headers.ETag) {
+      res.writeHead(304, headers).end();
+      return;
+    }
+    headers['Content-Length'] = st.size;
+    res.writeHead(200, headers);
     if (req.method === 'HEAD') return res.end();
-    createReadStream(file).pipe(res);
+    createReadStream(sent).pipe(res);
   });
   return new Promise((ok, fail) => {
     server.once('error', fail);
-    server.listen(port, '127.0.0.1', () => ok(server));
+    server.listen(port, host, () => ok(server));
   });
+}
+
+// The gzipped copy's stat when there is one as new as the file itself (a stale one is ignored).
+function gzipped(file, st) {
+  try {
+    const gz = statSync(file + '.gz');
+    return gz.isFile() && gz.mtimeMs >= st.mtimeMs ? gz : null;
+  } catch {
+    return null;
+  }
 }
 
 if (import.meta.url === pathToFileURL(process.argv[1]).href) {
   const folder = process.argv[2] || 'build-web';
-  const server = await serve(folder, Number(process.argv[3] || 8080));
-  console.log(`serving ${resolve(folder)} at http://127.0.0.1:${server.address().port}/ (Ctrl+C stops)`);
+  const host = process.argv[4] || '127.0.0.1';
+  const server = await serve(folder, Number(process.argv[3] || 8080), host);
+  console.log(`serving ${resolve(folder)} at http://${host}:${server.address().port}/ (Ctrl+C stops)`);
 }
