@@ -40,7 +40,7 @@ sources=(libsdl2 libsdl2-image libsdl2-mixer libsdl2-ttf freetype box2d bullet n
 need=()
 for s in "${sources[@]}"; do
   case $s in
-    libsdl2) pat=libsdl2-2* ;; *) pat="$s" ;;
+    libsdl2) pat=libsdl2 ;; *) pat="$s" ;;  # libsdl2-2.26.5+dfsg; not libsdl2-image-2.6.3
   esac
   [ -n "$(find "$cache/src" -maxdepth 1 -mindepth 1 -type d -name "$pat-[0-9]*")" ] || need+=("$s")
 done
