@@ -220,8 +220,9 @@ async function updateOutcome(page) {
   });
 }
 
-// Held upright a phone shows the picture over the paused game; turned, the game goes on. A desktop
-// window of the same shape shows nothing of it.
+// Held upright a phone shows the picture over the paused game; turned, the game goes on, and the
+// first touch asks for the whole screen. A desktop window of the same shape shows nothing of it,
+// and a click there leaves the window as it is.
 export async function turnThePhone({ browser, base, shots, check }) {
   const context = await browser.createBrowserContext();
   try {
@@ -245,6 +246,11 @@ export async function turnThePhone({ browser, base, shots, check }) {
     await sleep(600);
     const t2 = await gameTime(page);
     check(t2 > t1, `turned on its side the game stays at ${t1} s`);
+    // The first touch asks for the whole screen (headless Chromium grants it; the lock it refuses).
+    const spot = await page.evaluate(() => window.wrenchy.worldToScreen(0, 3));
+    await page.touchscreen.tap(spot.x, spot.y);
+    const full = await page.waitForFunction(() => !!document.fullscreenElement, { timeout: 5000 }).then(() => true, () => false);
+    check(full, 'the first touch on a phone did not ask for the full screen');
     check(seen.errors.length === 0, `turning the phone: ${seen.errors.join('; ')}`);
     await page.close();
 
@@ -256,6 +262,10 @@ export async function turnThePhone({ browser, base, shots, check }) {
     await sleep(600);
     const deskShown = await desk.page.evaluate(() => !document.getElementById('turn').hidden);
     check(!deskShown, 'an upright desktop window shows the picture asking to turn the phone');
+    const deskSpot = await desk.page.evaluate(() => window.wrenchy.worldToScreen(0, 3));
+    await desk.page.mouse.click(deskSpot.x, deskSpot.y);
+    await sleep(300);
+    check(!(await desk.page.evaluate(() => !!document.fullscreenElement)), 'a click in a desktop window took the full screen');
     check((await gameTime(desk.page)) > d0, 'an upright desktop window holds the game');
     check(desk.seen.errors.length === 0, `desktop window: ${desk.seen.errors.join('; ')}`);
   } finally {
