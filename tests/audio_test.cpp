@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "engine/audio/audio.h"
 #include "tests/support/headless_world.h"
@@ -99,4 +101,44 @@ TEST_F(Audio, VolumesAndTheMasterVolumeAreHeldToZeroToOne) {
   hw.world().audio().playOneShot("sounds/click.wav", {1, 2, 0}, 0.7f);
   EXPECT_EQ(hw.world().audio().oneShotsPlayed(), 1);
   EXPECT_EQ(mixer.calls.back(), "play sounds/click.wav 70");
+}
+
+// The page carries its sounds as Ogg Vorbis (tools/web/stage_assets.py); a clip lasts as long
+// there as its WAV on the desktop, so the game's timing does not change with the build.
+TEST(AudioOgg, AnOggClipLastsAsLongAsTheWavItWasEncodedFromAndABrokenOneSaysSo) {
+  namespace fs = std::filesystem;
+  const std::string data = WRENCHY_TEST_DATA_DIR;
+  std::ifstream in(data + "/sounds/splash.ogg", std::ios::binary);
+  const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_GT(whole.size(), 1000u);
+  // Encoded from splash.wav: 16-bit mono at 22050 Hz after a 44-byte header.
+  const double wavSeconds = (fs::file_size(test::assetRoot() + "/sounds/splash.wav") - 44) / 44100.0;
+  std::string notVorbis = whole;
+  notVorbis[notVorbis.find("vorbis")] = 'x';
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool broken;
+  } cases[] = {
+      {"the whole file", whole, false},
+      {"cut inside its last page", whole.substr(0, whole.size() - 500), false},
+      {"cut inside its headers", whole.substr(0, 1000), true},
+      {"a page mark and nothing else", std::string("OggS") + std::string(60, '\0'), true},
+      {"an Ogg stream of something else", notVorbis, true},
+  };
+  const fs::path dir = fs::temp_directory_path() / ("wrenchy-ogg-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  fs::create_directories(dir);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::ofstream(dir / "clip.ogg", std::ios::binary | std::ios::trunc) << c.bytes;
+    eng::Log log;
+    eng::AudioSystem audio(log);
+    audio.setAssetRoot(dir.string());
+    float len = audio.clipLength("clip.ogg");
+    EXPECT_EQ(log.count("sound clip clip.ogg could not be read; it plays silent with length 0"), c.broken ? 1 : 0);
+    if (c.broken) EXPECT_EQ(len, 0);
+    else if (c.bytes.size() == whole.size()) EXPECT_NEAR(len, wavSeconds, 1e-6);
+    else EXPECT_TRUE(len > 0 && len < wavSeconds) << len;
+  }
+  fs::remove_all(dir);
 }

@@ -5,9 +5,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <utility>
+#include <vector>
 
 #include "engine/core/log.h"
+#include "engine/platform/host.h"
 
 namespace eng {
 
@@ -49,6 +52,36 @@ float wavLength(const std::string& path, std::pair<uint64_t, uint64_t>& heldOf) 
   return -1;
 }
 
+uint64_t le64(const unsigned char* p) { return le32(p) | (uint64_t(le32(p + 4)) << 32); }
+
+// Length of an Ogg Vorbis file (the page's sounds): the sample rate from the identification
+// header, the sample count from the granule position of the last whole page. A file cut short
+// counts for its whole pages, as the decoder plays them.
+float oggLength(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<unsigned char> d((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  uint32_t rate = 0;
+  uint64_t samples = 0;
+  size_t at = 0;
+  while (at + 27 <= d.size() && !std::memcmp(&d[at], "OggS", 4)) {
+    size_t segments = d[at + 26], body = at + 27 + segments;
+    if (body > d.size()) break;
+    size_t size = 0;
+    for (size_t i = 0; i < segments; ++i) size += d[at + 27 + i];
+    if (body + size > d.size()) break;
+    if (at == 0) {
+      // The first packet: 1, "vorbis", version, channels, then the rate.
+      if (size < 16 || d[body] != 1 || std::memcmp(&d[body + 1], "vorbis", 6)) return -1;
+      rate = le32(&d[body + 12]);
+    }
+    uint64_t granule = le64(&d[at + 6]);
+    if (granule != ~uint64_t(0)) samples = granule;
+    at = body + size;
+  }
+  if (!rate || !samples) return -1;
+  return static_cast<float>(static_cast<double>(samples) / rate);
+}
+
 }  // namespace
 
 void SoundSource::play() {
@@ -83,7 +116,10 @@ float AudioSystem::clipLength(const std::string& clipPath) {
   auto it = lengths_.find(clipPath);
   if (it != lengths_.end()) return it->second;
   std::pair<uint64_t, uint64_t> claimed{0, 0};
-  float len = wavLength(root_ + "/" + clipPath, claimed);
+  std::string file = root_ + "/" + host::assetFile(clipPath);
+  char magic[4] = {};
+  std::ifstream(file, std::ios::binary).read(magic, 4);
+  float len = std::memcmp(magic, "OggS", 4) ? wavLength(file, claimed) : oggLength(file);
   if (claimed.first)
     log_.warning("sound clip " + clipPath + " claims " + std::to_string(claimed.first) + " bytes of sound but holds " +
                  std::to_string(claimed.second) + "; it plays for what it holds");
