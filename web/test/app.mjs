@@ -134,7 +134,10 @@ export async function installAndOffline({ browser, base, shots, check }) {
       const story = await second.page.waitForFunction(() => window.wrenchy.state().scene === 1, { timeout: 30000 })
         .then(() => true, () => false);
       check(story, 'offline: Play did not lead to the story');
-      await sleep(1500);
+      // On into the story's first sounds: each clip found, and timed as its WAV.
+      await second.page.waitForFunction(() => window.wrenchy.state().time >= 6, { timeout: 60000 }).catch(() => {});
+      const odd = await second.page.evaluate(() => window.wrenchy.log().filter((l) => l.level !== 'info').map((l) => l.text));
+      check(odd.length === 0, `offline the game logged: ${odd.join('; ')}`);
       await second.page.screenshot({ path: join(shots, 'offline-story.png') });
     }
     check(second.seen.fromWorker >= 4, `offline: only ${second.seen.fromWorker} files came from the worker`);
