@@ -213,6 +213,7 @@ class Sandbox final : public eng::Overlay {
   bool tookPointer() const override { return screen_.tookPointer() || nativeTook_; }
   bool pausesGame() const override { return screen_.fullScreenUp(); }
   void draw(eng::Canvas& canvas) const override { screen_.draw(canvas); }
+  bool coversScreen() const override { return screen_.fullScreenUp(); }
   bool dismissRect(int screenW, int screenH, eng::ScreenRect& out) const override {
     return screen_.dismissRect(screenW, screenH, out);
   }

@@ -134,7 +134,8 @@ bool TestAdScreen::dismissRect(int w, int h, eng::ScreenRect& out) const {
 
 void TestAdScreen::draw(eng::Canvas& c) const {
   int w = c.width(), h = c.height();
-  if (auto b = shownBanner()) {
+  // A full-screen ad paints over everything, the banner too.
+  if (auto b = current_ ? nullptr : shownBanner()) {
     eng::ScreenRect r = bannerRect(*b, w, h);
     c.fill(r, kBannerA);
     c.fill({r.x, r.y + r.h - 3, r.w, 3}, kBadge);

@@ -853,3 +853,74 @@ TEST(Display, ALoadedSceneHasEveryPictureRasterisedInItsFirstFrame) {
   EXPECT_EQ(files, 3u);
   std::filesystem::remove_all(folder);
 }
+
+namespace {
+
+// One overlay that fills a rectangle, rounded or not, over the screen or a part of it.
+struct FillOverlay : eng::Overlay {
+  eng::ScreenRect rect;
+  Color color;
+  float corner = 0;
+  bool covers = false;
+  void frameStart(double, const eng::Pointer&, int, int) override {}
+  void draw(eng::Canvas& c) const override { c.fill(rect, color, corner); }
+  bool coversScreen() const override { return covers; }
+};
+
+}  // namespace
+
+TEST(Display, AnOverlayOverTheWholeScreenHidesTheWorldAndOneOverAPartLetsItShow) {
+  struct Case {
+    const char* what;
+    eng::ScreenRect rect;
+    float alpha;
+    bool covers;
+    bool worldShows;  // beside the fill
+  } cases[] = {
+      {"opaque over the whole screen", {0, 0, 480, 270}, 1, true, false},
+      {"over a part", {0, 0, 100, 100}, 1, false, true},
+  };
+  for (const Case& c : cases) {
+    Stage s;
+    GameObject box = s.sprite("box", "images/red_square.svg");
+    box.setLocalScale({20, 20, 1});
+    FillOverlay o;
+    o.rect = c.rect;
+    o.color = {0, 0, 1, c.alpha};
+    o.covers = c.covers;
+    s.world->addOverlay(o);
+    s.draw();
+    EXPECT_TRUE(near(pixel(s.frame, 50, 50), kBlue)) << c.what << ": " << pixel(s.frame, 50, 50);
+    Rgb beside = pixel(s.frame, 300, 200);
+    EXPECT_TRUE(near(beside, c.worldShows ? kRed : kBlue)) << c.what << ": " << beside;
+    s.world->removeOverlay(o);
+  }
+}
+
+TEST(Display, ARoundedFillIsEvenAcrossItsPartsAndLeavesItsCornersOut) {
+  Stage s;
+  GameObject box = s.sprite("box", "images/white_square.svg");
+  box.setLocalScale({20, 20, 1});
+  FillOverlay o;
+  o.rect = {100.3f, 60.6f, 200.2f, 120.5f};
+  o.corner = 30;
+  o.color = {0, 0, 0, 0.5f};
+  s.world->addOverlay(o);
+  s.draw();
+  Rgb inside = pixel(s.frame, 200, 120);
+  ASSERT_TRUE(near(inside, {128, 128, 128}, 3)) << inside;
+  // Every pixel of the rows and columns where the parts meet is blended once, as the middle is.
+  int x0 = 100, y0 = 61, x1 = 300, y1 = 181, r = 30;
+  for (int x = x0; x < x1; ++x)
+    for (int y : {y0 + r - 1, y0 + r, y1 - r - 1, y1 - r})
+      EXPECT_TRUE(near(pixel(s.frame, x, y), inside, 0)) << x << "," << y << ": " << pixel(s.frame, x, y);
+  for (int y = y0 + 4; y < y1 - 4; ++y)
+    for (int x : {x0 + r - 1, x0 + r, x1 - r - 1, x1 - r})
+      EXPECT_TRUE(near(pixel(s.frame, x, y), inside, 0)) << x << "," << y << ": " << pixel(s.frame, x, y);
+  // The corners are round: the corner pixel itself is not covered, one a little inside the arc is.
+  for (auto [x, y] : {std::pair{x0, y0}, {x1 - 1, y0}, {x0, y1 - 1}, {x1 - 1, y1 - 1}})
+    EXPECT_TRUE(near(pixel(s.frame, x, y), {255, 255, 255}, 0)) << x << "," << y;
+  for (auto [x, y] : {std::pair{x0 + 12, y0 + 12}, {x1 - 13, y0 + 12}, {x0 + 12, y1 - 13}, {x1 - 13, y1 - 13}})
+    EXPECT_TRUE(near(pixel(s.frame, x, y), inside, 0)) << x << "," << y << ": " << pixel(s.frame, x, y);
+  s.world->removeOverlay(o);
+}

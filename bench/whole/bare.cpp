@@ -1,7 +1,9 @@
 // The bare program the whole-program benchmark measures the game against: plain SDL2 and
 // SDL2_image, no engine. It reads a draw record the game wrote (WRENCHY_DRAW_TRACE), makes every
-// texture in it from the same asset files, then replays the same drawing calls, so the two
-// programs send the same work to the same renderer. It prints the same perf marks as the game.
+// texture in it from the same asset files, then replays the same drawing calls the minimal way:
+// a copy with no alpha or wholly off screen is skipped, one neither turned nor flipped takes the
+// plain copy, and nothing under an opaque full-screen rectangle is drawn. So it draws the same
+// pixels with the least work SDL2 allows. It prints the same perf marks as the game.
 //
 //   bare --trace FILE --assets DIR [--window] [--seconds S] [--frames N] [--screenshot FILE]
 #include <SDL.h>
@@ -66,7 +68,31 @@ struct Frame {
   int width = 0, height = 0;
   SDL_Color clear{};
   std::vector<Call> calls;
+  size_t firstShown = 0;  // the calls before it are covered by an opaque full-screen rectangle
 };
+
+// Whether a copy can leave a mark on a width x height screen.
+bool copyShows(const Call& c, int width, int height) {
+  if (c.a == 0 && c.blend != SDL_BLENDMODE_NONE) return false;
+  float x0 = std::min(c.dst.x, c.dst.x + c.dst.w), x1 = std::max(c.dst.x, c.dst.x + c.dst.w);
+  float y0 = std::min(c.dst.y, c.dst.y + c.dst.h), y1 = std::max(c.dst.y, c.dst.y + c.dst.h);
+  if (c.flip >= 0 && c.angle != 0) {
+    float cx = c.centred ? c.dst.x + c.centre.x : c.dst.x + c.dst.w * 0.5f;
+    float cy = c.centred ? c.dst.y + c.centre.y : c.dst.y + c.dst.h * 0.5f;
+    double a = c.angle * M_PI / 180, ca = std::cos(a), sa = std::sin(a);
+    float mx = c.dst.x + c.dst.w * 0.5f - cx, my = c.dst.y + c.dst.h * 0.5f - cy;
+    float tx = cx + static_cast<float>(mx * ca - my * sa), ty = cy + static_cast<float>(mx * sa + my * ca);
+    float hw = static_cast<float>(std::abs(c.dst.w) * 0.5 * std::abs(ca) + std::abs(c.dst.h) * 0.5 * std::abs(sa));
+    float hh = static_cast<float>(std::abs(c.dst.w) * 0.5 * std::abs(sa) + std::abs(c.dst.h) * 0.5 * std::abs(ca));
+    x0 = tx - hw, x1 = tx + hw, y0 = ty - hh, y1 = ty + hh;
+  }
+  return !(x1 < -2 || y1 < -2 || x0 > width + 2 || y0 > height + 2);
+}
+
+bool coversFrame(const Call& c, int width, int height) {
+  return c.op == 'R' && (c.a == 255 || c.drawBlend == SDL_BLENDMODE_NONE) && c.dst.x <= 0 && c.dst.y <= 0 &&
+         c.dst.x + c.dst.w >= width && c.dst.y + c.dst.h >= height;
+}
 
 bool readTrace(const std::string& file, std::map<int, Source>& sources, std::vector<Frame>& frames) {
   std::ifstream in(file);
@@ -129,7 +155,9 @@ bool readTrace(const std::string& file, std::map<int, Source>& sources, std::vec
         c.indices.resize(static_cast<size_t>(ni));
         for (int& i : c.indices) ls >> i;
       }
-      frames.back().calls.push_back(std::move(c));
+      Frame& f = frames.back();
+      if (coversFrame(c, f.width, f.height)) f.firstShown = f.calls.size();
+      f.calls.push_back(std::move(c));
     }
   }
   return !frames.empty();
@@ -186,7 +214,9 @@ void draw(SDL_Renderer* renderer, const Frame& f, const std::map<int, SDL_Textur
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer, f.clear.r, f.clear.g, f.clear.b, f.clear.a);
   SDL_RenderClear(renderer);
-  for (const Call& c : f.calls) {
+  for (size_t i = f.firstShown; i < f.calls.size(); ++i) {
+    const Call& c = f.calls[i];
+    if (c.op == 'C' && !copyShows(c, f.width, f.height)) continue;
     SDL_Texture* t = nullptr;
     if (auto it = textures.find(c.texture); it != textures.end()) t = it->second;
     if (t) {
@@ -195,7 +225,7 @@ void draw(SDL_Renderer* renderer, const Frame& f, const std::map<int, SDL_Textur
       SDL_SetTextureBlendMode(t, static_cast<SDL_BlendMode>(c.blend));
     }
     if (c.op == 'C' && t) {
-      if (c.flip < 0) SDL_RenderCopyF(renderer, t, nullptr, &c.dst);
+      if (c.flip < 0 || (c.flip == SDL_FLIP_NONE && c.angle == 0)) SDL_RenderCopyF(renderer, t, nullptr, &c.dst);
       else
         SDL_RenderCopyExF(renderer, t, nullptr, &c.dst, c.angle, c.centred ? &c.centre : nullptr,
                           static_cast<SDL_RendererFlip>(c.flip));

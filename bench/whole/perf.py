@@ -6,6 +6,7 @@ and ratios with every goal marked met or missed, and writes the same table to do
 when --write-doc is given. Needs the build (wrenchy, wrenchy_bare, wrenchy_logic) in BUILD.
 """
 import argparse
+import math
 import os
 import shutil
 import statistics
@@ -16,7 +17,8 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(os.path.dirname(HERE))
-SCENES = ["menu", "story", "final"]
+SCENES = ["menu", "story", "workshop", "final", "bath", "garden"]
+LOGIC_SCENES = ["menu", "workshop"]
 FRAME_BUDGET_MS = 1000.0 / 60
 
 
@@ -43,6 +45,10 @@ class Runner:
         self.work = tempfile.mkdtemp(prefix="wrenchy-perf-")
         self.env = dict(os.environ)
         self.env["WRENCHY_CACHE_DIR"] = os.path.join(self.work, "cache")
+
+    def fresh_cache(self):
+        """An empty raster folder of its own, for one cold start."""
+        return tempfile.mkdtemp(prefix="cold-", dir=self.work)
 
     def run(self, cmd, env=None, check=True):
         """Runs pinned; returns the marks and both outputs."""
@@ -135,28 +141,33 @@ def main():
         m.setdefault(key, []).append(value)
 
     for run in range(args.runs):
-        # Start-up and cost are measured with a warm cache after the first run, as a player's second
-        # start is; the first run of the game starts with an empty cache.
+        # Cold: the game's first start (after an update, and every start in the browser), each run
+        # with an empty raster folder of its own. Warm: the shared folder, filled by the recording
+        # runs above, as a player's second start is.
         for s in SCENES:
             if "start" in groups:
                 shot_ours = ["--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s]
-                o = rusage_run(r, [game] + shot_ours)
-                b = rusage_run(r, [bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot",
-                                   "bare-%s.png" % s])
-                add(("start", s, "ours"), (o["first"] - o["start"]) / 1e6)
-                add(("start", s, "bare"), (b["first"] - b["start"]) / 1e6)
-                add(("rss", s, "ours"), o["rss"] / 1024)
-                add(("rss", s, "bare"), b["rss"] / 1024)
+                for temp in ("cold", "warm"):
+                    env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
+                    o = rusage_run(r, [game] + shot_ours, env=env)
+                    b = rusage_run(r, [bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot",
+                                       "bare-%s.png" % s])
+                    add(("start", temp, s, "ours"), (o["first"] - o["start"]) / 1e6)
+                    add(("start", temp, s, "bare"), (b["first"] - b["start"]) / 1e6)
+                    add(("rss", temp, s, "ours"), o["rss"] / 1024)
+                    add(("rss", temp, s, "bare"), b["rss"] / 1024)
             if "cpu" in groups:
                 o = rusage_run(r, [game, "--headless", "--scene", s, "--seconds", "2"])
                 b = rusage_run(r, [bare, "--trace", s + ".trace", "--assets", assets, "--frames", str(o["frames"] + 1)])
                 add(("cpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
                 add(("cpu", s, "bare"), b["cpu"] / max(1, b["frames"]) / 1e6)
             if window:
-                o = rusage_run(r, [game, "--scene", s, "--seconds", "0"])
-                b = rusage_run(r, [bare, "--window", "--trace", s + "-first.trace", "--assets", assets])
-                add(("wstart", s, "ours"), (o["first"] - o["start"]) / 1e6)
-                add(("wstart", s, "bare"), (b["first"] - b["start"]) / 1e6)
+                for temp in ("cold", "warm"):
+                    env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
+                    o = rusage_run(r, [game, "--scene", s, "--seconds", "0"], env=env)
+                    b = rusage_run(r, [bare, "--window", "--trace", s + "-first.trace", "--assets", assets])
+                    add(("wstart", temp, s, "ours"), (o["first"] - o["start"]) / 1e6)
+                    add(("wstart", temp, s, "bare"), (b["first"] - b["start"]) / 1e6)
                 o = rusage_run(r, [game, "--scene", s, "--seconds", "4"])
                 b = rusage_run(r, [bare, "--window", "--trace", s + ".trace", "--assets", assets, "--seconds", "4"])
                 add(("wcpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
@@ -166,17 +177,15 @@ def main():
                                "--seconds", "75"])
             for name, load_ns, frames, longest in o["loads"]:
                 add(("longest", name), longest / 1e6)
-        out = subprocess.run(["taskset", "-c", str(args.core), logic, "--assets", assets, "--frames", "120"],
-                             capture_output=True, text=True, check=True).stdout if "logic" in groups else ""
-        for line in out.splitlines():
-            f = line.split()
-            if f[:2] == ["logic", "copies"]:
-                add(("logic", int(f[2]), "ours"), float(f[8]) / 1e3)
-                add(("logic", int(f[2]), "floor"), float(f[10]) / 1e3)
+        for ls in LOGIC_SCENES if "logic" in groups else []:
+            out = subprocess.run(["taskset", "-c", str(args.core), logic, "--assets", assets, "--frames", "120",
+                                  "--scene", "scenes/%s.json" % ls], capture_output=True, text=True, check=True).stdout
+            for line in out.splitlines():
+                f = line.split()
+                if f[:2] == ["logic", "copies"]:
+                    add(("logic", ls, int(f[2]), "ours"), float(f[8]) / 1e3)
+                    add(("logic", ls, int(f[2]), "floor"), float(f[10]) / 1e3)
         print("perf: run %d of %d done" % (run + 1, args.runs), file=sys.stderr)
-
-    cache_mb = sum(os.path.getsize(os.path.join(dp, f)) for dp, _, fs in os.walk(r.env["WRENCHY_CACHE_DIR"])
-                   for f in fs) / 2**20 if os.path.isdir(r.env["WRENCHY_CACHE_DIR"]) else 0.0
 
     rows = []
 
@@ -189,15 +198,15 @@ def main():
         rows.append((label, fmt(so, unit), "%s: %s" % (peer_name, fmt(sp, unit)), "%.2f" % ratio, goal_text,
                      "met" if met else "missed"))
 
-    for s in SCENES:
-        ratio_row("start-up to the first frame, headless (%s)" % s, ("start", s, "ours"), ("start", s, "bare"), "ms",
-                  "<= 1.0x", lambda o, p, k: k <= 1.0)
-    for s in SCENES:
-        ratio_row("start-up to the first frame, window (%s)" % s, ("wstart", s, "ours"), ("wstart", s, "bare"), "ms",
-                  "<= 1.0x", lambda o, p, k: k <= 1.0)
-    for s in SCENES:
-        ratio_row("peak memory, headless (%s)" % s, ("rss", s, "ours"), ("rss", s, "bare"), "MiB",
-                  "<= bare + %.1f MiB cache" % cache_mb, lambda o, p, k: o <= p + cache_mb)
+    for key, where in (("start", "headless"), ("wstart", "window")):
+        for temp, goal in (("cold", 0.7), ("warm", 1.0)):
+            for s in SCENES:
+                ratio_row("start-up to the first frame, %s, %s cache (%s)" % (where, temp, s), (key, temp, s, "ours"),
+                          (key, temp, s, "bare"), "ms", "<= %.1fx" % goal, lambda o, p, k, g=goal: k <= g)
+    for temp in ("cold", "warm"):
+        for s in SCENES:
+            ratio_row("peak memory, headless, %s cache (%s)" % (temp, s), ("rss", temp, s, "ours"),
+                      ("rss", temp, s, "bare"), "MiB", "<= 1.2x", lambda o, p, k: k <= 1.2)
     for s in SCENES:
         ratio_row("CPU per rendered frame, headless (%s)" % s, ("cpu", s, "ours"), ("cpu", s, "bare"), "ms",
                   "<= 1.1x", lambda o, p, k: k <= 1.1)
@@ -209,12 +218,20 @@ def main():
         rows.append(("longest frame in the first second after loading %s" % key[1], fmt(so, "ms"),
                      "budget: %.1f ms" % FRAME_BUDGET_MS, "%.2f" % (so[0] / FRAME_BUDGET_MS), "< 16.7 ms",
                      "met" if so[0] < FRAME_BUDGET_MS else "missed"))
-    for n in sorted({k[1] for k in m if k[0] == "logic"}):
-        ratio_row("logic per frame, %dx the menu's objects" % n, ("logic", n, "ours"), ("logic", n, "floor"), "us",
-                  "<= 2x" if n == 1000 else "-", (lambda o, p, k: k <= 2.0) if n == 1000 else (lambda o, p, k: True),
-                  peer_name="plain arrays")
-        if n != 1000:
+    for ls in LOGIC_SCENES:
+        counts = sorted({k[2] for k in m if k[0] == "logic" and k[1] == ls})
+        for n in counts:
+            ratio_row("logic per frame, %dx the %s's objects" % (n, ls), ("logic", ls, n, "ours"),
+                      ("logic", ls, n, "floor"), "us", "-", lambda o, p, k: True, peer_name="plain arrays")
             rows[-1] = rows[-1][:4] + ("-", "-")
+        # Growth: t(n) ~ n^e from 100 to 1000 copies, on the medians; the floor's own for comparison.
+        if 100 in counts and 1000 in counts:
+            def exponent(side):
+                lo, hi = statistics.median(m[("logic", ls, 100, side)]), statistics.median(m[("logic", ls, 1000, side)])
+                return math.log(hi / lo) / math.log(10) if lo > 0 and hi > 0 else float("inf")
+            e, ef = exponent("ours"), exponent("floor")
+            rows.append(("logic growth from 100 to 1000 copies of the %s" % ls, "n^%.2f" % e,
+                         "plain arrays: n^%.2f" % ef, "-", "<= n^1.1", "met" if e <= 1.1 else "missed"))
 
     head = ["Measure", "Ours, median (min..max)", "Peer, median (min..max)", "Ours / peer", "Goal", ""]
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]

@@ -65,6 +65,33 @@ bool place(const Mat4& m, const Camera& cam, Placement& p) {
   return true;
 }
 
+// One textured rectangle to the renderer, turned `angle` degrees clockwise about `centre` (null:
+// its middle), skipping what cannot show: no alpha, or wholly off the screen whatever its turn
+// (the turned path stretches the whole rectangle before it clips). Neither turned nor flipped, it
+// takes the plain copy, which clips first. The alpha mod is already set to `alpha`.
+void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
+              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH) {
+  if (!t || alpha == 0 || dst.w == 0 || dst.h == 0) return;
+  bool plain = angle == 0 && flip == SDL_FLIP_NONE;
+  float x0 = std::min(dst.x, dst.x + dst.w), x1 = std::max(dst.x, dst.x + dst.w);
+  float y0 = std::min(dst.y, dst.y + dst.h), y1 = std::max(dst.y, dst.y + dst.h);
+  if (angle != 0) {
+    // The turned rectangle's bounds: its middle turned about the centre, then its half extents.
+    float cx = centre ? dst.x + centre->x : dst.x + dst.w * 0.5f, cy = centre ? dst.y + centre->y : dst.y + dst.h * 0.5f;
+    double a = angle * kDegToRad, ca = std::cos(a), sa = std::sin(a);
+    float mx = dst.x + dst.w * 0.5f - cx, my = dst.y + dst.h * 0.5f - cy;
+    float tx = cx + static_cast<float>(mx * ca - my * sa), ty = cy + static_cast<float>(mx * sa + my * ca);
+    float hw = static_cast<float>(std::abs(dst.w) * 0.5 * std::abs(ca) + std::abs(dst.h) * 0.5 * std::abs(sa));
+    float hh = static_cast<float>(std::abs(dst.w) * 0.5 * std::abs(sa) + std::abs(dst.h) * 0.5 * std::abs(ca));
+    x0 = tx - hw, x1 = tx + hw, y0 = ty - hh, y1 = ty + hh;
+  }
+  // A pixel of margin for the linear filter.
+  if (x1 < -2 || y1 < -2 || x0 > screenW + 2 || y0 > screenH + 2) return;
+  if (trace::on()) trace::copy(r, t, dst, angle, centre, plain ? -1 : flip);
+  if (plain) SDL_RenderCopyF(r, t, nullptr, &dst);
+  else SDL_RenderCopyExF(r, t, nullptr, &dst, angle, centre, flip);
+}
+
 // The log given to open() may be a short-lived probe: later lines go to the running world's log.
 void lateLine(LogLevel level, const std::string& text) {
   if (World* w = World::currentOrNull()) w->log().write(level, text);
@@ -117,6 +144,7 @@ class SdlDisplay final : public Display {
   void drawRing(Vec2 centre, float radius, float thickness, float from, float to, SDL_Color colour);
   void drawHint(const std::string& text, Vec2 top, World& world);
   void drawOverlays(World& world);
+  size_t coveredUpTo(World& world) const;
 
   std::string root_;
   std::string rasterCache_;
@@ -144,6 +172,7 @@ class SdlDisplay final : public Display {
   std::vector<GameObject> order_;
   std::vector<SDL_Vertex> vertices_;
   std::vector<int> indices_;
+  std::vector<SDL_FRect> rects_;
 
   bool quit_ = false;
   bool fingerDown_ = false;
@@ -464,7 +493,11 @@ void SdlDisplay::render(World& world) {
   SDL_RenderClear(renderer_);
   if (trace::on()) trace::frameBegin(renderer_, w, h);
 
-  collect(world);
+  // Under a full-screen overlay the world is not drawn at all (an ad covers it while it plays).
+  items_.clear();
+  order_.clear();
+  bool covered = !world.overlays().empty() && world.overlays()[coveredUpTo(world)]->coversScreen();
+  if (!covered) collect(world);
   for (const DrawItem& item : items_) {
     switch (item.kind) {
       case Kind::Sprite: drawSprite(item, world); break;
@@ -519,19 +552,13 @@ void SdlDisplay::drawImage(const CachedTexture& tex, const Placement& p, Vec2 si
   float py = 1 - pivot.y;  // screen y runs down
   SDL_FRect dst{p.origin.x - px * w, p.origin.y - py * h, w, h};
   SDL_FPoint centre{px * w, py * h};
+  uint8_t alpha = channel(color.a);
+  if (alpha == 0) return;
   SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
-  SDL_SetTextureAlphaMod(tex.texture, channel(color.a));
-  if (trace::on()) trace::copy(renderer_, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-  // Wholly off screen, whatever its turn: the renderer would rotate it and then clip it all away.
-  // The circle round the turning point through the farthest corner holds every turn; a pixel
-  // of margin for the linear filter.
-  float reach = std::hypot(std::max(centre.x, std::abs(w) - centre.x), std::max(centre.y, std::abs(h) - centre.y)) + 2;
-  if (p.origin.x + reach < 0 || p.origin.y + reach < 0 || p.origin.x - reach > camera_->screenWidth() ||
-      p.origin.y - reach > camera_->screenHeight())
-    return;
-  SDL_RenderCopyExF(renderer_, tex.texture, nullptr, &dst, -p.angle, &centre,
-                    flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+  SDL_SetTextureAlphaMod(tex.texture, alpha);
+  copyRect(renderer_, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, alpha,
+           camera_->screenWidth(), camera_->screenHeight());
 }
 
 // A sprite under a turned camera: its quad's corners through the world matrix and the camera.
@@ -551,6 +578,10 @@ void SdlDisplay::drawProjected(const DrawItem& item, World& world) {
   if (!tex) return;
   Color tint = item.pressed ? times(s.color, item.tint) : s.color;
   SDL_Color col{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
+  if (col.a == 0) return;
+  float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+  float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+  if (x1 < -2 || y1 < -2 || x0 > cam.screenWidth() + 2 || y0 > cam.screenHeight() + 2) return;
   float u0 = s.flipX ? 1.0f : 0.0f, u1 = 1 - u0;
   SDL_Vertex v[4] = {{{c[0].x, c[0].y}, col, {u0, 0}}, {{c[1].x, c[1].y}, col, {u1, 0}},
                      {{c[2].x, c[2].y}, col, {u1, 1}}, {{c[3].x, c[3].y}, col, {u0, 1}}};
@@ -561,6 +592,9 @@ void SdlDisplay::drawProjected(const DrawItem& item, World& world) {
   SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex->texture, 255);
+  if (trace::on())
+    trace::geometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
+                    static_cast<int>(indices_.size()));
   SDL_RenderGeometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
                      static_cast<int>(indices_.size()));
 }
@@ -653,9 +687,8 @@ void SdlDisplay::drawText(const DrawItem& item, World& world) {
     SDL_FRect dst{p.origin.x - w * 0.5f, p.origin.y - h * 0.5f, w, h};
     SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
     SDL_SetTextureAlphaMod(texture, channel(c.a));
-    if (trace::on()) trace::copy(renderer_, texture, dst, -p.angle, nullptr, p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
-    SDL_RenderCopyExF(renderer_, texture, nullptr, &dst, -p.angle, nullptr,
-                      p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE);
+    copyRect(renderer_, texture, dst, -p.angle, nullptr, p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, channel(c.a),
+             camera_->screenWidth(), camera_->screenHeight());
   };
   Color outline = t.outline;
   outline.a *= t.color.a;  // fading text takes its outline along
@@ -671,8 +704,8 @@ void SdlDisplay::drawLight(const DrawItem& item, World&) {
   SDL_FRect dst{c.x - d * 0.5f, c.y - d * 0.5f, d, d};
   SDL_SetTextureColorMod(glow_, channel(l.color.r), channel(l.color.g), channel(l.color.b));
   SDL_SetTextureAlphaMod(glow_, channel(l.intensity * l.color.a));
-  if (trace::on()) trace::copy(renderer_, glow_, dst, 0, nullptr, -1);
-  SDL_RenderCopyF(renderer_, glow_, nullptr, &dst);
+  copyRect(renderer_, glow_, dst, 0, nullptr, SDL_FLIP_NONE, channel(l.intensity * l.color.a), camera_->screenWidth(),
+           camera_->screenHeight());
 }
 
 // A held button's gate: a ring that fills clockwise from the top, and a hint for grown-ups.
@@ -744,8 +777,8 @@ void SdlDisplay::drawHint(const std::string& text, Vec2 top, World& world) {
     SDL_FRect dst{cx - tw * k * 0.5f, cy - th * k * 0.5f, tw * k, th * k};
     SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
     SDL_SetTextureAlphaMod(texture, channel(c.a));
-    if (trace::on()) trace::copy(renderer_, texture, dst, 0, nullptr, -1);
-    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
+    copyRect(renderer_, texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(c.a), camera_->screenWidth(),
+             camera_->screenHeight());
   };
   draw(tex->outline, tex->outlineW, tex->outlineH, {0.17f, 0.13f, 0.09f, 1});
   draw(tex->fill, tex->fillW, tex->fillH, {1, 1, 1, 1});
@@ -754,40 +787,42 @@ void SdlDisplay::drawHint(const std::string& text, Vec2 top, World& world) {
 // Overlays draw in screen pixels through the same texture and text caches as the world.
 class SdlCanvas final : public Canvas {
  public:
-  SdlCanvas(SDL_Renderer* r, TextureCache& tex, TextRenderer& text, Log& log, int w, int h)
-      : r_(r), tex_(tex), text_(text), log_(log), w_(w), h_(h) {}
+  SdlCanvas(SDL_Renderer* r, TextureCache& tex, TextRenderer& text, Log& log, int w, int h,
+            std::vector<SDL_FRect>& rects)
+      : r_(r), tex_(tex), text_(text), log_(log), w_(w), h_(h), rects_(rects) {}
   int width() const override { return w_; }
   int height() const override { return h_; }
 
   void fill(const ScreenRect& rect, Color color, float corner) override {
     SDL_Color c{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
+    if (c.a == 0) return;
+    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
     float rad = std::clamp(corner, 0.0f, std::min(rect.w, rect.h) * 0.5f);
     if (rad < 0.5f) {
-      SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-      SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
       SDL_FRect f{rect.x, rect.y, rect.w, rect.h};
+      if (trace::on()) trace::fillRect(r_, f);
       SDL_RenderFillRectF(r_, &f);
       return;
     }
-    // A fan from the centre over the outline, each corner an arc of a few segments.
-    constexpr int kSeg = 8;
-    std::vector<SDL_Vertex> v;
-    v.push_back({{rect.x + rect.w * 0.5f, rect.y + rect.h * 0.5f}, c, {0, 0}});
-    const float cx[4] = {rect.x + rect.w - rad, rect.x + rad, rect.x + rad, rect.x + rect.w - rad};
-    const float cy[4] = {rect.y + rad, rect.y + rad, rect.y + rect.h - rad, rect.y + rect.h - rad};
-    for (int k = 0; k < 4; ++k)
-      for (int i = 0; i <= kSeg; ++i) {
-        float a = (k * 90.0f + i * 90.0f / kSeg) * kDegToRad;
-        v.push_back({{cx[k] + std::cos(a) * rad, cy[k] - std::sin(a) * rad}, c, {0, 0}});
-      }
-    std::vector<int> idx;
-    int n = static_cast<int>(v.size()) - 1;
-    for (int i = 1; i <= n; ++i) {
-      idx.push_back(0);
-      idx.push_back(i);
-      idx.push_back(i % n + 1);
+    // Plain rectangles on whole pixels, one blend throughout: the body between the rounded rows,
+    // then each of those rows as wide as the corner arcs allow there. (A triangle fan from the
+    // middle costs the renderer every triangle's whole bounding box, most of the panel each.)
+    float x0 = std::round(rect.x), y0 = std::round(rect.y), x1 = std::round(rect.x + rect.w), y1 = std::round(rect.y + rect.h);
+    int r = static_cast<int>(std::min(std::round(rad), std::floor(std::min(x1 - x0, y1 - y0) * 0.5f)));
+    rects_.clear();
+    if (y1 - y0 > 2 * r) rects_.push_back({x0, y0 + r, x1 - x0, y1 - y0 - 2 * r});
+    for (int j = 0; j < r; ++j) {
+      float dy = r - j - 0.5f, reach = std::sqrt(std::max(0.0f, r * r - dy * dy));
+      float left = std::round(x0 + r - reach), right = std::round(x1 - r + reach);
+      if (right <= left) continue;
+      rects_.push_back({left, y0 + j, right - left, 1});
+      rects_.push_back({left, y1 - 1 - j, right - left, 1});
     }
-    SDL_RenderGeometry(r_, nullptr, v.data(), static_cast<int>(v.size()), idx.data(), static_cast<int>(idx.size()));
+    if (rects_.empty()) return;
+    if (trace::on())
+      for (const SDL_FRect& f : rects_) trace::fillRect(r_, f);
+    SDL_RenderFillRectsF(r_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
   void image(const std::string& path, const ScreenRect& rect, Color tint) override {
@@ -804,7 +839,7 @@ class SdlCanvas final : public Canvas {
     SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t->texture, channel(tint.r), channel(tint.g), channel(tint.b));
     SDL_SetTextureAlphaMod(t->texture, channel(tint.a));
-    SDL_RenderCopyF(r_, t->texture, nullptr, &dst);
+    copyRect(r_, t->texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(tint.a), w_, h_);
   }
 
   void text(const std::string& str, Vec2 centre, float capPixels, Color color) override {
@@ -817,7 +852,7 @@ class SdlCanvas final : public Canvas {
       SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
       SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
       SDL_SetTextureAlphaMod(texture, channel(c.a));
-      SDL_RenderCopyF(r_, texture, nullptr, &dst);
+      copyRect(r_, texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(c.a), w_, h_);
     };
     draw(t->outline, t->outlineW, t->outlineH, Color{0.17f, 0.13f, 0.09f, color.a});
     draw(t->fill, t->fillW, t->fillH, color);
@@ -829,14 +864,24 @@ class SdlCanvas final : public Canvas {
   TextRenderer& text_;
   Log& log_;
   int w_, h_;
+  std::vector<SDL_FRect>& rects_;
 };
 
 void SdlDisplay::drawOverlays(World& world) {
   if (world.overlays().empty()) return;
   int w, h;
   outputSize(w, h);
-  SdlCanvas canvas(renderer_, *textures_, *text_, world.log(), w, h);
-  for (Overlay* o : world.overlays()) o->draw(canvas);
+  SdlCanvas canvas(renderer_, *textures_, *text_, world.log(), w, h, rects_);
+  const auto& all = world.overlays();
+  for (size_t i = coveredUpTo(world); i < all.size(); ++i) all[i]->draw(canvas);
+}
+
+// The last overlay that paints the whole screen opaque: nothing before it can show.
+size_t SdlDisplay::coveredUpTo(World& world) const {
+  const auto& all = world.overlays();
+  for (size_t i = all.size(); i-- > 0;)
+    if (all[i]->coversScreen()) return i;
+  return 0;
 }
 
 void SdlDisplay::present() {

@@ -42,6 +42,9 @@ class Overlay {
   virtual bool pausesGame() const { return false; }
   // Over the drawn world.
   virtual void draw(Canvas& canvas) const = 0;
+  // True when the next draw paints every pixel opaque: the world and the overlays before this
+  // one are then not drawn at all.
+  virtual bool coversScreen() const { return false; }
   // Where a player taps to end what holds the game (an ad's close or skip), if anything does.
   virtual bool dismissRect(int /*screenW*/, int /*screenH*/, ScreenRect& /*out*/) const { return false; }
   // Where a tap on one of its named buttons lands, for scripts and the page's hook ("Gate/4").
