@@ -253,7 +253,7 @@ struct Physics2D::Impl : b2ContactListener {
     // their objects (a screen of pulsing buttons would otherwise rebuild their shapes every frame).
     statics.clear();
     bool anyMoves = false;
-    world.forEachObject([this, &anyMoves](SlotId id, ObjectData& d) {
+    auto visit = [this, &anyMoves](SlotId id, ObjectData& d) {
       if (d.collider2D && d.collider2D->body == Collider2D::Body::Static) {
         statics.push_back(id);
         keep(id);
@@ -261,7 +261,17 @@ struct Physics2D::Impl : b2ContactListener {
       }
       anyMoves |= d.collider2D != nullptr;
       sync(id, d);
-    });
+    };
+    // Every object after a change (one that lost its collider loses its body), else only those
+    // with a collider, in the same order.
+    const World::Carriers& carriers = world.carriers();
+    if (carriers.version != carriersSeen) {
+      carriersSeen = carriers.version;
+      world.forEachObject(visit);
+    } else {
+      for (SlotId id : carriers.colliders2D)
+        if (ObjectData* d = world.data(id)) visit(id, *d);
+    }
     if (anyMoves)
       for (SlotId id : statics) sync(id, *world.data(id));
     for (auto& b : bodies)
@@ -278,6 +288,7 @@ struct Physics2D::Impl : b2ContactListener {
   std::vector<std::pair<SlotId, SlotId>> events;  // (trigger, entering), in Box2D's order
   std::vector<SlotId> statics;                    // this step's static colliders
   uint64_t stepNo = 0;
+  uint64_t carriersSeen = 0;
 };
 
 Physics2D::Physics2D(World& world) : impl_(std::make_unique<Impl>(world)) {}

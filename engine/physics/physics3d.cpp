@@ -204,8 +204,8 @@ struct Physics3D::Impl {
 
   void sync() {
     ++generation;
-    world.objectsInOrder(order);
-    for (const GameObject& o : order) {
+    for (SlotId id : world.carriers().colliders3D) {
+      GameObject o(id);
       const ObjectData* d = world.data(o.id());
       if (!d || !d->collider3D || d->pendingDestroy || !world.activeInHierarchy(o.id())) continue;
       Pose p;
@@ -295,7 +295,6 @@ struct Physics3D::Impl {
   std::unordered_map<uint64_t, Entry> entries;
   std::unordered_set<uint64_t> warnedKeys;  // colliders said to be out of play
   std::unordered_set<uint64_t> lostKeys;    // bodies whose pose Bullet lost: out for good
-  std::vector<GameObject> order;
   uint64_t generation = 0;
 };
 

@@ -32,7 +32,10 @@ const std::string& GameObject::name() const { return data().name; }
 const std::string& GameObject::tag() const { return data().tag; }
 bool GameObject::activeSelf() const { return data().active; }
 bool GameObject::activeInHierarchy() const { return World::current().activeInHierarchy(id_); }
-void GameObject::setActive(bool active) const { data().active = active; }
+void GameObject::setActive(bool active) const {
+  data();
+  World::current().setActive(id_, active);
+}
 bool GameObject::survivesLoads() const { return data().survives; }
 
 Vec3 GameObject::position() const {

@@ -595,7 +595,7 @@ void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::p
   GameObject obj = w.createObject(o.name, parent);
   ObjectData& d = *w.data(obj.id());
   d.tag = o.tag;
-  d.active = o.active;
+  w.setActive(obj.id(), o.active);
   Transform& t = w.transformAt(obj.id().index);
   t.position = o.position;
   t.euler = {wrapDegrees(o.rotation.x), wrapDegrees(o.rotation.y), wrapDegrees(o.rotation.z)};

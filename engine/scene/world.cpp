@@ -99,6 +99,8 @@ SlotId World::missing(std::string_view what) {
 GameObject World::createObject(std::string name, GameObject parent) {
   uint32_t index = takeSlot(freeSlots_, slots_);
   if (index == transforms_.size()) transforms_.emplace_back();
+  if (index >= activeFlags_.size()) activeFlags_.resize(index + 1);
+  activeFlags_[index] = 1;
   Slot& slot = slots_[index];
   slot.data = std::make_unique<ObjectData>();
   transforms_[index] = Transform{};
@@ -113,6 +115,8 @@ GameObject World::createObject(std::string name, GameObject parent) {
   }
   byName_[d.name].push_back(id);
   ++liveObjects_;
+  sceneOrderStale_ = true;
+  ++structure_;
   return GameObject(id);
 }
 
@@ -126,9 +130,18 @@ void World::attachComponents(SlotId id) {
 }
 
 bool World::activeInHierarchy(SlotId id) const {
-  for (const ObjectData* d = data(id); d; d = data(d->parent))
-    if (!d->active) return false;
-  return data(id) != nullptr;
+  if (!data(id)) return false;
+  // Up the dense tables, not through each ancestor's data.
+  for (uint32_t i = id.index; i != kNoIndex; i = transforms_[i].parent)
+    if (!activeFlags_[i]) return false;
+  return true;
+}
+
+void World::setActive(SlotId id, bool active) {
+  ObjectData* d = data(id);
+  if (!d) throw NullReference(describe(id));
+  d->active = active;
+  activeFlags_[id.index] = active ? 1 : 0;
 }
 
 GameObject World::find(std::string_view name) {
@@ -146,14 +159,14 @@ GameObject World::findAny(std::string_view name) {
 }
 
 GameObject World::findWithTag(std::string_view tag) {
-  for (auto& o : objectsInOrder())
+  for (auto& o : sceneOrder())
     if (o.tag() == tag && o.activeInHierarchy()) return o;
   return GameObject(missing("tagged \"" + std::string(tag) + "\""));
 }
 
 std::vector<GameObject> World::findAllWithTag(std::string_view tag) {
   std::vector<GameObject> out;
-  for (auto& o : objectsInOrder())
+  for (auto& o : sceneOrder())
     if (o.tag() == tag && o.activeInHierarchy()) out.push_back(o);
   return out;
 }
@@ -164,7 +177,12 @@ std::vector<GameObject> World::objectsInOrder() const {
   return out;
 }
 
-void World::objectsInOrder(std::vector<GameObject>& out) const {
+void World::objectsInOrder(std::vector<GameObject>& out) const { out = sceneOrder(); }
+
+const std::vector<GameObject>& World::sceneOrder() const {
+  if (!sceneOrderStale_) return sceneOrder_;
+  sceneOrderStale_ = false;
+  auto& out = sceneOrder_;
   auto& roots = rootsScratch_;
   roots.clear();
   for (uint32_t i = 0; i < slots_.size(); ++i)
@@ -176,6 +194,27 @@ void World::objectsInOrder(std::vector<GameObject>& out) const {
     for (SlotId c : data(id)->children) self(self, c);
   };
   for (auto& r : roots) visit(visit, r.second);
+  return out;
+}
+
+const World::Carriers& World::carriers() const {
+  uint64_t components = componentChanges.load(std::memory_order_relaxed);
+  if (carriersStructure_ == structure_ && carriersComponents_ == components) return carriers_;
+  carriersStructure_ = structure_;
+  carriersComponents_ = components;
+  Carriers& c = carriers_;
+  c.colliders2D.clear();
+  c.colliders3D.clear();
+  c.particles.clear();
+  ++c.version;
+  for (uint32_t i = 0; i < slots_.size(); ++i)
+    if (const ObjectData* d = slots_[i].data.get()) {
+      if (d->collider2D) c.colliders2D.push_back({i, slots_[i].gen, serial_});
+      if (d->particles) c.particles.push_back({i, slots_[i].gen, serial_});
+    }
+  for (const GameObject& o : sceneOrder())
+    if (data(o.id())->collider3D) c.colliders3D.push_back(o.id());
+  return c;
 }
 
 void World::markSurvivor(GameObject obj) {
@@ -245,14 +284,26 @@ void World::destroyNow(SlotId id) {
   ++s.gen;
   freeSlots_.push_back(id.index);
   --liveObjects_;
+  sceneOrderStale_ = true;
+  ++structure_;
 }
 
 Mat4 World::worldMatrix(SlotId id) const {
-  const ObjectData* d = data(id);
-  if (!d) return {};
-  const Transform& t = transforms_[id.index];
-  Mat4 local = Mat4::trs(t.position, Quat::fromEuler(t.euler), t.scale);
-  return d->parent.empty() ? local : worldMatrix(d->parent) * local;
+  if (!data(id)) return {};
+  // Up the dense table's parent links, not through each ancestor's data; then multiplied from the
+  // root down, in the order the products have always been taken.
+  constexpr size_t kDeep = 32;
+  uint32_t chain[kDeep];
+  size_t n = 0;
+  for (uint32_t i = id.index; i != kNoIndex && n < kDeep; i = transforms_[i].parent) chain[n++] = i;
+  auto local = [&](uint32_t i) {
+    const Transform& t = transforms_[i];
+    return Mat4::trs(t.position, Quat::fromEuler(t.euler), t.scale);
+  };
+  uint32_t top = chain[n - 1];
+  Mat4 m = transforms_[top].parent == kNoIndex ? local(top) : worldMatrix(SlotId{transforms_[top].parent, slots_[transforms_[top].parent].gen, serial_}) * local(top);
+  for (size_t k = n - 1; k-- > 0;) m = m * local(chain[k]);
+  return m;
 }
 
 Vec3 World::worldEuler(SlotId id) const {
@@ -693,10 +744,9 @@ void World::runFrameHooks() {
 void World::simulateParticles() {
   ParticleCollider* collider = physics3d_->particleCollisions() ? physics3d_.get() : nullptr;
   struckEmitters_.clear();
-  for (uint32_t i = 0; i < slots_.size(); ++i) {
-    ObjectData* d = slots_[i].data.get();
+  for (SlotId id : carriers().particles) {
+    ObjectData* d = data(id);
     if (!d || !d->particles) continue;
-    SlotId id{i, slots_[i].gen, serial_};
     Vec3 origin = worldMatrix(id).translation();
     d->particles->simulate(static_cast<float>(dt_), origin, random_, collider);
     if (!d->particles->collisionEvents().empty()) struckEmitters_.push_back(id);

@@ -22,6 +22,7 @@
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/components.h"
+#include "engine/scene/live_ptr.h"
 #include "engine/task/task.h"
 
 namespace eng {
@@ -47,12 +48,12 @@ struct Transform {
   uint32_t parent = kNoIndex;  // slot index
 };
 
-using LiveComponents = ComponentSet<std::unique_ptr>;
+using LiveComponents = ComponentSet<LivePtr>;
 
 struct ObjectData : LiveComponents {
   std::string name;
   std::string tag = "Untagged";
-  bool active = true;
+  bool active = true;  // set through World::setActive
   bool survives = false;
   bool pendingDestroy = false;
   SlotId parent;
@@ -98,12 +99,25 @@ class World {
   std::vector<GameObject> objectsInOrder() const;
   // The same into a buffer the caller keeps, so a frame loop allocates nothing once warm.
   void objectsInOrder(std::vector<GameObject>& out) const;
+  // The same, kept: made again only after an object was made or destroyed. Valid until then.
+  const std::vector<GameObject>& sceneOrder() const;
+  // The objects that carry a 2D collider or a particle emitter (in slot order) or a 3D collider
+  // (in scene order), kept like sceneOrder(): made again after an object was made or destroyed
+  // or a component given or taken, which changes `version`. Frame walks go through these, not
+  // through every object's data: past the caches' size each object read is a miss.
+  struct Carriers {
+    std::vector<SlotId> colliders2D, colliders3D, particles;
+    uint64_t version = 0;
+  };
+  const Carriers& carriers() const;
 
   Mat4 worldMatrix(SlotId id) const;
   Vec3 worldEuler(SlotId id) const;
   void setWorldPosition(SlotId id, Vec3 p);
   void setWorldEuler(SlotId id, Vec3 deg);
   bool activeInHierarchy(SlotId id) const;
+  // The only way an object's `active` changes: kept also in a dense table for activeInHierarchy.
+  void setActive(SlotId id, bool active);
 
   // --- Behaviours --------------------------------------------------------------------------
   // Runs `created` at once; `started` runs before the behaviour's first frame.
@@ -285,6 +299,12 @@ class World {
   std::vector<SlotId> playOnLoad_;
   std::vector<SoundSource*> soundScratch_;
   mutable std::vector<std::pair<uint64_t, SlotId>> rootsScratch_;
+  mutable std::vector<GameObject> sceneOrder_;
+  mutable bool sceneOrderStale_ = true;
+  mutable Carriers carriers_;
+  mutable uint64_t carriersStructure_ = ~0ull, carriersComponents_ = ~0ull;
+  uint64_t structure_ = 0;  // objects made and destroyed
+  std::vector<uint8_t> activeFlags_;  // by slot: ObjectData::active
 
   struct PendingLoad {
     int index = -1;
@@ -334,10 +354,19 @@ template <class F>
 void World::forEachBehaviour(SlotId id, F&& f) {
   ObjectData* d = data(id);
   if (!d) return;
-  std::vector<SlotId> ids;
-  for (auto& b : d->behaviours) ids.push_back(b->self_);
-  for (SlotId bid : ids)
-    if (Behaviour* b = behaviour(bid); b && !b->removed()) f(*b);
+  // The ids first: a hook may add behaviours to the object. Most objects have a few, kept on the stack.
+  constexpr size_t kFew = 8;
+  SlotId few[kFew];
+  std::vector<SlotId> many;
+  size_t n = d->behaviours.size();
+  SlotId* ids = few;
+  if (n > kFew) {
+    many.resize(n);
+    ids = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) ids[i] = d->behaviours[i]->self_;
+  for (size_t i = 0; i < n; ++i)
+    if (Behaviour* b = behaviour(ids[i]); b && !b->removed()) f(*b);
 }
 
 template <class F>
