@@ -6,6 +6,7 @@
 // pixels with the least work SDL2 allows. It prints the same perf marks as the game.
 //
 //   bare --trace FILE --assets DIR [--window] [--seconds S] [--frames N] [--screenshot FILE]
+//   bare --diff A.png B.png      prints how many pixels differ (or that the sizes do)
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_mixer.h>
@@ -241,6 +242,26 @@ void draw(SDL_Renderer* renderer, const Frame& f, const std::map<int, SDL_Textur
   }
 }
 
+// Pixels whose colour differs between two pictures of one size; -1 when they cannot be compared.
+long differingPixels(const char* a, const char* b) {
+  SDL_Surface* sa = IMG_Load(a);
+  SDL_Surface* sb = IMG_Load(b);
+  SDL_Surface* ca = sa ? SDL_ConvertSurfaceFormat(sa, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  SDL_Surface* cb = sb ? SDL_ConvertSurfaceFormat(sb, SDL_PIXELFORMAT_RGBA32, 0) : nullptr;
+  long n = -1;
+  if (ca && cb && ca->w == cb->w && ca->h == cb->h) {
+    n = 0;
+    for (int y = 0; y < ca->h; ++y) {
+      auto* ra = static_cast<const Uint32*>(ca->pixels) + y * (ca->pitch / 4);
+      auto* rb = static_cast<const Uint32*>(cb->pixels) + y * (cb->pitch / 4);
+      for (int x = 0; x < ca->w; ++x) n += ra[x] != rb[x];
+    }
+  }
+  for (SDL_Surface* s : {sa, sb, ca, cb})
+    if (s) SDL_FreeSurface(s);
+  return n;
+}
+
 int usage() {
   std::fprintf(stderr, "usage: bare --trace FILE --assets DIR [--window] [--seconds S] [--frames N] [--screenshot FILE]\n");
   return 2;
@@ -253,6 +274,15 @@ int main(int argc, char** argv) {
   bool window = false;
   double seconds = 0;
   long frameCount = 1;
+  if (argc == 4 && std::string(argv[1]) == "--diff") {
+    long n = differingPixels(argv[2], argv[3]);
+    if (n < 0) {
+      std::fprintf(stderr, "bare: cannot compare %s and %s\n", argv[2], argv[3]);
+      return 1;
+    }
+    std::printf("%ld\n", n);
+    return 0;
+  }
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };

@@ -131,9 +131,9 @@ def main():
         r.run([bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot", "bare-%s.png" % s])
     same = {}
     for s in SCENES:
-        cmp = subprocess.run(["/usr/bin/compare", "-metric", "AE", "ours-%s.png" % s, "bare-%s.png" % s, "null:"],
-                             cwd=r.work, capture_output=True, text=True) if os.path.exists("/usr/bin/compare") else None
-        same[s] = cmp.stderr.strip() if cmp else "not compared (no /usr/bin/compare)"
+        cmp = subprocess.run([bare, "--diff", "ours-%s.png" % s, "bare-%s.png" % s], cwd=r.work, capture_output=True,
+                             text=True)
+        same[s] = cmp.stdout.strip() if cmp.returncode == 0 else "not compared (%s)" % cmp.stderr.strip()
 
     m = {}  # measure -> list of values
 
