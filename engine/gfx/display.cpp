@@ -1,3 +1,7 @@
+// The window and the renderer: opening them (or an offscreen surface for headless pictures),
+// window events into the one pointer, and each frame in its order: the sky, the world's pictures
+// (sprite_draw.h), the button looks (button_look.h), the overlays (overlay_canvas.h); then
+// present and capture (capture.h).
 #include "engine/gfx/display.h"
 
 #include <SDL.h>
@@ -6,13 +10,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 
 #include "engine/core/log.h"
-#include "engine/gfx/clip.h"
+#include "engine/gfx/button_look.h"
+#include "engine/gfx/capture.h"
+#include "engine/gfx/draw_context.h"
 #include "engine/gfx/draw_trace.h"
-#include "engine/gfx/overlay.h"
+#include "engine/gfx/overlay_canvas.h"
+#include "engine/gfx/sprite_draw.h"
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
 #include "engine/input/pointer.h"
@@ -27,90 +32,15 @@ namespace {
 
 // Behind everything, so that screens wider than the art still look made.
 constexpr SDL_Color kSky{142, 206, 240, 255};
-// A light without a sprite of its own glows over the world art but under the UI (default 100).
-constexpr int kLightOrder = 99;
 constexpr int kGlowSide = 128;
-// The hold ring round a gated button and its hint, in world units.
-constexpr float kRingGap = 0.08f;
-constexpr float kRingWidth = 0.09f;
-constexpr float kHintCap = 0.2f;
 // A title bar and thin borders, as most window managers draw them.
 constexpr WindowSize kFrameGuess{8, 40};
-
-uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
-
-Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
-
-Color lerp(Color a, Color b, float t) {
-  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
-}
-
-// The screen-plane part of a world matrix as rotation, scale and a mirror flag. Rotations
-// about x or y (a turn of 180 about y mirrors) come out right because only the projection counts.
-struct Placement {
-  Vec2 origin;  // screen pixels
-  float sx = 1, sy = 1;
-  float angle = 0;  // degrees, counter-clockwise in the world
-  bool mirrored = false;
-};
-
-bool place(const Mat4& m, const Camera& cam, Placement& p) {
-  float ax = m.m[0], ay = m.m[1], bx = m.m[4], by = m.m[5];
-  p.sx = std::hypot(ax, ay);
-  p.sy = std::hypot(bx, by);
-  if (p.sx < 1e-6f || p.sy < 1e-6f) return false;  // hidden by a zero scale
-  p.mirrored = ax * by - ay * bx < 0;
-  p.angle = std::atan2(-bx, by) * kRadToDeg;
-  p.origin = cam.worldToScreen(m.translation());
-  return true;
-}
-
-// One textured rectangle to the renderer, turned `angle` degrees clockwise about `centre` (null:
-// its middle), skipping what cannot show: no alpha, or wholly off the screen whatever its turn
-// (the turned path stretches the whole rectangle before it clips). Neither turned nor flipped, it
-// takes the plain copy, which clips first. The alpha mod is already set to `alpha`.
-void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
-              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH) {
-  if (!t || alpha == 0 || dst.w == 0 || dst.h == 0) return;
-  bool plain = angle == 0 && flip == SDL_FLIP_NONE;
-  float x0 = std::min(dst.x, dst.x + dst.w), x1 = std::max(dst.x, dst.x + dst.w);
-  float y0 = std::min(dst.y, dst.y + dst.h), y1 = std::max(dst.y, dst.y + dst.h);
-  if (angle != 0) {
-    // The turned rectangle's bounds: its middle turned about the centre, then its half extents.
-    float cx = centre ? dst.x + centre->x : dst.x + dst.w * 0.5f, cy = centre ? dst.y + centre->y : dst.y + dst.h * 0.5f;
-    double a = angle * kDegToRad, ca = std::cos(a), sa = std::sin(a);
-    float mx = dst.x + dst.w * 0.5f - cx, my = dst.y + dst.h * 0.5f - cy;
-    float tx = cx + static_cast<float>(mx * ca - my * sa), ty = cy + static_cast<float>(mx * sa + my * ca);
-    float hw = static_cast<float>(std::abs(dst.w) * 0.5 * std::abs(ca) + std::abs(dst.h) * 0.5 * std::abs(sa));
-    float hh = static_cast<float>(std::abs(dst.w) * 0.5 * std::abs(sa) + std::abs(dst.h) * 0.5 * std::abs(ca));
-    x0 = tx - hw, x1 = tx + hw, y0 = ty - hh, y1 = ty + hh;
-  }
-  // A pixel of margin for the linear filter.
-  if (x1 < -2 || y1 < -2 || x0 > screenW + 2 || y0 > screenH + 2) return;
-  if (trace::on()) trace::copy(r, t, dst, angle, centre, plain ? -1 : flip);
-  if (plain) SDL_RenderCopyF(r, t, nullptr, &dst);
-  else SDL_RenderCopyExF(r, t, nullptr, &dst, angle, centre, flip);
-}
 
 // The log given to open() may be a short-lived probe: later lines go to the running world's log.
 void lateLine(LogLevel level, const std::string& text) {
   if (World* w = World::currentOrNull()) w->log().write(level, text);
   else SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", text.c_str());
 }
-
-enum class Kind : uint8_t { Sprite, UiImage, Particles, UiText, Light };
-
-struct DrawItem {
-  int layer = 0;
-  int order = 0;
-  uint32_t seq = 0;  // scene order
-  float depth = 0;   // along a turned camera's view
-  Kind kind = Kind::Sprite;
-  const ObjectData* data = nullptr;
-  Mat4 matrix;
-  bool pressed = false;  // tinted: under a button the finger is on (also drawn smaller), or a locked button
-  Color tint;
-};
 
 class SdlDisplay final : public Display {
  public:
@@ -131,20 +61,6 @@ class SdlDisplay final : public Display {
   void outputSize(int& w, int& h) const;
   void resetCaches();
   void makeGlow();
-  void collect(World& world);
-  void warm(World& world);
-  void drawImage(const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX, Color color);
-  void drawProjected(const DrawItem& item, World& world);
-  void drawSprite(const DrawItem& item, World& world);
-  void drawUiImage(const DrawItem& item, World& world);
-  void drawParticles(const DrawItem& item, World& world);
-  void drawText(const DrawItem& item, World& world);
-  void drawLight(const DrawItem& item, World& world);
-  void drawHold(World& world);
-  void drawRing(Vec2 centre, float radius, float thickness, float from, float to, SDL_Color colour);
-  void drawHint(const std::string& text, Vec2 top, World& world);
-  void drawOverlays(World& world);
-  size_t coveredUpTo(World& world) const;
 
   std::string root_;
   std::string rasterCache_;
@@ -164,15 +80,12 @@ class SdlDisplay final : public Display {
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextRenderer> text_;
   SDL_Texture* glow_ = nullptr;
-  const Camera* camera_ = nullptr;  // of the world being drawn
-  uint64_t warmedLoads_ = 0;        // the scene load warm() last ran for
+  uint64_t warmedLoads_ = 0;        // the scene load warmPictures() last ran for
   uint32_t warmedWorld_ = 0;
 
+  DrawContext ctx_;
   std::vector<DrawItem> items_;
   std::vector<GameObject> order_;
-  std::vector<SDL_Vertex> vertices_;
-  std::vector<int> indices_;
-  std::vector<SDL_FRect> rects_;
 
   bool quit_ = false;
   bool fingerDown_ = false;
@@ -380,102 +293,20 @@ bool SdlDisplay::pollEvents(Pointer& pointer, Camera& camera) {
   return !quit_;
 }
 
-void SdlDisplay::collect(World& world) {
-  items_.clear();
-  uint32_t seq = 0;
-  world.objectsInOrder(order_);
-  // A pressed button and what it carries shrink about its origin; its transform stays as it is.
-  GameObject pressed = world.pressedButton();
-  const ObjectData* pd = pressed.alive() ? world.data(pressed.id()) : nullptr;
-  Mat4 squeeze;
-  if (pd && pd->button) {
-    Vec3 o = world.worldMatrix(pressed.id()).translation();
-    float k = pd->button->pressedScale;
-    squeeze = Mat4::trs(o, Quat{}, {k, k, 1}) * Mat4::trs(o * -1.0f, Quat{}, {1, 1, 1});
-  }
-  auto under = [&](SlotId id, const ObjectData* top) {
-    for (const ObjectData* d = world.data(id); d && top; d = world.data(d->parent))
-      if (d == top) return true;
-    return false;
-  };
-  auto underPressed = [&](SlotId id) { return under(id, pd); };
-  // A locked button that was tapped shakes "not yet", drawn aside with what it carries.
-  float shake = world.lockedShakeOffset();
-  GameObject shaken = world.shakenButton();
-  const ObjectData* sd = shake != 0 && shaken.alive() ? world.data(shaken.id()) : nullptr;
-  Mat4 aside = Mat4::trs({shake, 0, 0}, Quat{}, {1, 1, 1});
-  for (const GameObject& obj : order_) {
-    ++seq;
-    const ObjectData* d = world.data(obj.id());
-    if (!d || !(d->sprite || d->uiImage || d->particles || d->uiText || d->light)) continue;
-    if (!world.activeInHierarchy(obj.id())) continue;
-    DrawItem item;
-    item.seq = seq;
-    item.data = d;
-    item.matrix = world.worldMatrix(obj.id());
-    if (sd && under(obj.id(), sd)) item.matrix = aside * item.matrix;
-    if (pd && pd->button && underPressed(obj.id())) {
-      item.pressed = true;
-      item.matrix = squeeze * item.matrix;
-      item.tint = pd->button->pressedTint;
-    } else if (d->button && !d->button->enabled) {
-      // A locked button stays in view, dimmed, so a child sees it is not for now.
-      item.pressed = true;
-      item.tint = d->button->disabledTint;
-    }
-    item.depth = world.camera().turned() ? world.camera().depth(item.matrix.translation()) : 0;
-    if (d->sprite) {
-      item.kind = Kind::Sprite;
-      item.layer = d->sprite->layer;
-      item.order = d->sprite->sortingOrder;
-      items_.push_back(item);
-    }
-    if (d->uiImage) {
-      item.kind = Kind::UiImage;
-      item.layer = 0;
-      item.order = d->uiImage->sortingOrder;
-      items_.push_back(item);
-    }
-    if (d->particles) {
-      item.kind = Kind::Particles;
-      item.layer = 0;
-      item.order = d->particles->sortingOrder;
-      items_.push_back(item);
-    }
-    if (d->uiText) {
-      item.kind = Kind::UiText;
-      item.layer = 0;
-      item.order = d->uiText->sortingOrder;
-      items_.push_back(item);
-    }
-    if (d->light) {
-      // Over its own sprite when it has one.
-      item.kind = Kind::Light;
-      item.layer = d->sprite ? d->sprite->layer : 0;
-      item.order = d->sprite ? d->sprite->sortingOrder : kLightOrder;
-      items_.push_back(item);
-    }
-  }
-  // A turned camera sees depth: within one sorting order the farther draws first.
-  std::sort(items_.begin(), items_.end(), [](const DrawItem& a, const DrawItem& b) {
-    if (a.layer != b.layer) return a.layer < b.layer;
-    if (a.order != b.order) return a.order < b.order;
-    if (a.depth != b.depth) return a.depth > b.depth;
-    if (a.seq != b.seq) return a.seq < b.seq;
-    return a.kind < b.kind;
-  });
-}
-
 void SdlDisplay::render(World& world) {
   int w, h;
   outputSize(w, h);
   Camera& cam = world.camera();
   cam.setScreen(w, h);
-  camera_ = &cam;
+  ctx_.renderer = renderer_;
+  ctx_.camera = &cam;
+  ctx_.textures = textures_.get();
+  ctx_.text = text_.get();
+  ctx_.glow = glow_;
   if (world.scenesLoaded() != warmedLoads_ || world.serial() != warmedWorld_) {
     warmedLoads_ = world.scenesLoaded();
     warmedWorld_ = world.serial();
-    warm(world);
+    warmPictures(ctx_, world);
   }
   onTarget_ = drawToTarget_ && keepNext_;
   keepNext_ = false;
@@ -496,392 +327,17 @@ void SdlDisplay::render(World& world) {
   // Under a full-screen overlay the world is not drawn at all (an ad covers it while it plays).
   items_.clear();
   order_.clear();
-  bool covered = !world.overlays().empty() && world.overlays()[coveredUpTo(world)]->coversScreen();
-  if (!covered) collect(world);
-  for (const DrawItem& item : items_) {
-    switch (item.kind) {
-      case Kind::Sprite: drawSprite(item, world); break;
-      case Kind::UiImage: drawUiImage(item, world); break;
-      case Kind::Particles: drawParticles(item, world); break;
-      case Kind::UiText: drawText(item, world); break;
-      case Kind::Light: drawLight(item, world); break;
-    }
+  if (!worldCovered(world)) {
+    world.objectsInOrder(order_);
+    collectDrawItems(world, order_, items_);
   }
-  drawHold(world);
-  drawOverlays(world);
+  for (const DrawItem& item : items_) drawItem(ctx_, item, world);
+  drawHoldRings(ctx_, order_, world);
+  drawOverlays(ctx_, world, w, h);
   if (trace::on()) trace::frameEnd();
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   textures_->endFrame();
   text_->endFrame();
-}
-
-// Every picture a freshly loaded scene can show, rasterised in the frame of its load at the size it
-// has now (a picture that pops in from a zero scale at its own size), so the frames after a load
-// do not stall on a raster.
-void SdlDisplay::warm(World& world) {
-  float ppu = camera_->pixelsPerUnit();
-  world.forEachObject([&](SlotId id, ObjectData& d) {
-    if (!d.sprite && !d.uiImage && !d.particles) return;
-    Placement p;
-    if (!place(world.worldMatrix(id), *camera_, p)) p.sx = p.sy = 1;
-    auto want = [&](const std::string& image, Vec2 size) {
-      if (!image.empty() && size.x != 0 && size.y != 0)
-        textures_->get(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
-    };
-    if (d.sprite) {
-      want(d.sprite->image, d.sprite->size);
-      if (d.animator)
-        for (const AnimationClip& clip : d.animator->clips)
-          for (const std::string& frame : clip.frames) want(frame, d.sprite->size);
-    }
-    if (d.uiImage) want(d.uiImage->texture, d.uiImage->size);
-    if (d.particles && !d.particles->image.empty()) {
-      float biggest = std::max(d.particles->startSize, d.particles->endSize) * 1.25f * ppu;
-      textures_->get(d.particles->image, biggest, biggest, world.log());
-    }
-  });
-}
-
-// A picture of `size` world units with its pivot at the object, turned and scaled as placed.
-void SdlDisplay::drawImage(const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX,
-                           Color color) {
-  float ppu = camera_->pixelsPerUnit();
-  float w = size.x * p.sx * ppu, h = size.y * p.sy * ppu;
-  // Mirroring happens about the object's origin, as a negative scale would.
-  float px = flipX ? 1 - pivot.x : pivot.x;
-  float py = 1 - pivot.y;  // screen y runs down
-  SDL_FRect dst{p.origin.x - px * w, p.origin.y - py * h, w, h};
-  SDL_FPoint centre{px * w, py * h};
-  uint8_t alpha = channel(color.a);
-  if (alpha == 0) return;
-  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
-  SDL_SetTextureAlphaMod(tex.texture, alpha);
-  copyRect(renderer_, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, alpha,
-           camera_->screenWidth(), camera_->screenHeight());
-}
-
-// A sprite under a turned camera: its quad's corners through the world matrix and the camera.
-// The projection is orthographic, hence affine, so two triangles draw the quad exactly.
-void SdlDisplay::drawProjected(const DrawItem& item, World& world) {
-  const Sprite& s = *item.data->sprite;
-  if (!s.visible || s.image.empty() || s.size.x == 0 || s.size.y == 0) return;
-  Vec2 lo = s.boundsMin(), hi = s.boundsMax();
-  const Camera& cam = *camera_;
-  Vec2 c[4] = {cam.worldToScreen(item.matrix.point({lo.x, hi.y, 0})), cam.worldToScreen(item.matrix.point({hi.x, hi.y, 0})),
-               cam.worldToScreen(item.matrix.point({hi.x, lo.y, 0})), cam.worldToScreen(item.matrix.point({lo.x, lo.y, 0}))};
-  float w = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y), h = std::hypot(c[3].x - c[0].x, c[3].y - c[0].y);
-  if (w < 0.5f && h < 0.5f) return;
-  // Seen edge-on, a side shrinks to nothing: the raster keeps the other side's proportion.
-  float ratio = std::abs(s.size.y / s.size.x);
-  const CachedTexture* tex = textures_->get(s.image, std::max({w, h / ratio, 1.0f}), std::max({h, w * ratio, 1.0f}), world.log());
-  if (!tex) return;
-  Color tint = item.pressed ? times(s.color, item.tint) : s.color;
-  SDL_Color col{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
-  if (col.a == 0) return;
-  float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
-  float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-  if (x1 < -2 || y1 < -2 || x0 > cam.screenWidth() + 2 || y0 > cam.screenHeight() + 2) return;
-  float u0 = s.flipX ? 1.0f : 0.0f, u1 = 1 - u0;
-  SDL_Vertex v[4] = {{{c[0].x, c[0].y}, col, {u0, 0}}, {{c[1].x, c[1].y}, col, {u1, 0}},
-                     {{c[2].x, c[2].y}, col, {u1, 1}}, {{c[3].x, c[3].y}, col, {u0, 1}}};
-  vertices_.clear();
-  indices_.clear();
-  appendQuad(v, cam.screenWidth(), cam.screenHeight(), tex->width, tex->height, vertices_, indices_);
-  if (indices_.empty()) return;
-  SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex->texture, 255);
-  if (trace::on())
-    trace::geometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                    static_cast<int>(indices_.size()));
-  SDL_RenderGeometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
-}
-
-void SdlDisplay::drawSprite(const DrawItem& item, World& world) {
-  if (camera_->turned()) return drawProjected(item, world);
-  const Sprite& s = *item.data->sprite;
-  Placement p;
-  if (!s.visible || s.image.empty() || !place(item.matrix, *camera_, p)) return;
-  if (s.size.x == 0 || s.size.y == 0) return;
-  float ppu = camera_->pixelsPerUnit();
-  const CachedTexture* tex =
-      textures_->get(s.image, std::abs(s.size.x * p.sx * ppu), std::abs(s.size.y * p.sy * ppu), world.log());
-  if (tex) drawImage(*tex, p, s.size, s.pivot, s.flipX != p.mirrored, item.pressed ? times(s.color, item.tint) : s.color);
-}
-
-void SdlDisplay::drawUiImage(const DrawItem& item, World& world) {
-  const UiImage& u = *item.data->uiImage;
-  Placement p;
-  if (u.texture.empty() || !place(item.matrix, *camera_, p)) return;
-  float ppu = camera_->pixelsPerUnit();
-  const CachedTexture* tex =
-      textures_->get(u.texture, std::abs(u.size.x * p.sx * ppu), std::abs(u.size.y * p.sy * ppu), world.log());
-  if (tex) drawImage(*tex, p, u.size, {0.5f, 0.5f}, p.mirrored, item.pressed ? times(u.color, item.tint) : u.color);
-}
-
-void SdlDisplay::drawParticles(const DrawItem& item, World& world) {
-  const ParticleEmitter& e = *item.data->particles;
-  const auto& live = e.live();
-  if (live.empty() || e.image.empty()) return;
-  const Camera& cam = *camera_;
-  float ppu = cam.pixelsPerUnit();
-  // Sized for the largest a particle gets, so one raster serves the whole life.
-  float biggest = std::max(e.startSize, e.endSize) * 1.25f * ppu;
-  const CachedTexture* tex = textures_->get(e.image, biggest, biggest, world.log());
-  if (!tex) return;
-  float ratio = static_cast<float>(tex->width) / static_cast<float>(tex->height);
-
-  vertices_.clear();
-  indices_.clear();
-  float halfW = cam.screenWidth() * 0.5f, halfH = cam.screenHeight() * 0.5f;
-  for (const Particle& pt : live) {
-    float t = pt.life > 0 ? std::clamp(pt.age / pt.life, 0.0f, 1.0f) : 1.0f;
-    float size = (e.startSize + (e.endSize - e.startSize) * t) * pt.sizeScale;
-    if (!(size > 0)) continue;
-    Color c = lerp(e.startColor, e.endColor, t);
-    SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
-    if (col.a == 0) continue;
-    float hw = size * 0.5f * ppu, hh = size * 0.5f / ratio * ppu;
-    float a = pt.rotation * kDegToRad, ca = std::cos(a), sa = std::sin(a);
-    float cx = (pt.position.x - cam.position.x) * ppu + halfW;
-    float cy = halfH - (pt.position.y - cam.position.y) * ppu;
-    if (cam.turned()) {
-      Vec2 at = cam.worldToScreen(pt.position);
-      cx = at.x;
-      cy = at.y;
-    }
-    // Corners from the top left, clockwise on screen; world y up is screen y down.
-    const float cornerX[4] = {-hw, hw, hw, -hw}, cornerY[4] = {hh, hh, -hh, -hh};
-    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
-    SDL_Vertex quad[4];
-    for (int k = 0; k < 4; ++k) {
-      float wx = cornerX[k] * ca - cornerY[k] * sa, wy = cornerX[k] * sa + cornerY[k] * ca;
-      quad[k] = {{cx + wx, cy - wy}, col, {u[k], v[k]}};
-    }
-    appendQuad(quad, cam.screenWidth(), cam.screenHeight(), tex->width, tex->height, vertices_, indices_);
-  }
-  if (indices_.empty()) return;
-  SDL_SetTextureBlendMode(tex->texture, e.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
-  SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
-  SDL_SetTextureAlphaMod(tex->texture, 255);
-  if (trace::on())
-    trace::geometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                    static_cast<int>(indices_.size()));
-  SDL_RenderGeometry(renderer_, tex->texture, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
-}
-
-void SdlDisplay::drawText(const DrawItem& item, World& world) {
-  const UiText& t = *item.data->uiText;
-  Placement p;
-  if (t.text.empty() || !(t.fontSize > 0) || !place(item.matrix, *camera_, p)) return;
-  float capPixels = t.fontSize * p.sy * camera_->pixelsPerUnit();
-  const TextTextures* tex = text_->get(t.text, capPixels, world.log());
-  if (!tex) return;
-  float k = capPixels / (tex->pointSize * kCapHeightPerEm);
-  float kx = k * p.sx / p.sy;
-  auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
-    float w = tw * kx, h = th * k;
-    SDL_FRect dst{p.origin.x - w * 0.5f, p.origin.y - h * 0.5f, w, h};
-    SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
-    SDL_SetTextureAlphaMod(texture, channel(c.a));
-    copyRect(renderer_, texture, dst, -p.angle, nullptr, p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, channel(c.a),
-             camera_->screenWidth(), camera_->screenHeight());
-  };
-  Color outline = t.outline;
-  outline.a *= t.color.a;  // fading text takes its outline along
-  draw(tex->outline, tex->outlineW, tex->outlineH, outline);
-  draw(tex->fill, tex->fillW, tex->fillH, t.color);
-}
-
-void SdlDisplay::drawLight(const DrawItem& item, World&) {
-  const Light& l = *item.data->light;
-  if (!glow_ || !(l.range > 0) || !(l.intensity > 0)) return;
-  float d = 2 * l.range * camera_->pixelsPerUnit();
-  Vec2 c = camera_->worldToScreen(item.matrix.translation());
-  SDL_FRect dst{c.x - d * 0.5f, c.y - d * 0.5f, d, d};
-  SDL_SetTextureColorMod(glow_, channel(l.color.r), channel(l.color.g), channel(l.color.b));
-  SDL_SetTextureAlphaMod(glow_, channel(l.intensity * l.color.a));
-  copyRect(renderer_, glow_, dst, 0, nullptr, SDL_FLIP_NONE, channel(l.intensity * l.color.a), camera_->screenWidth(),
-           camera_->screenHeight());
-}
-
-// A held button's gate: a ring that fills clockwise from the top, and a hint for grown-ups.
-void SdlDisplay::drawHold(World& world) {
-  for (const GameObject& obj : order_) {
-    const ObjectData* d = world.data(obj.id());
-    if (!d || !d->button || !(d->button->hold > 0)) continue;
-    float progress = world.holdProgress(obj.id());
-    bool hint = world.holdHintShown(obj.id());
-    if (progress < 0 && !hint) continue;
-    Mat4 m = world.worldMatrix(obj.id());
-    Vec3 at = m.translation();
-    float scale = std::max(std::hypot(m.m[0], m.m[1]), std::hypot(m.m[4], m.m[5]));
-    float r = d->collider2D && d->collider2D->shape == Collider2D::Shape::Circle ? d->collider2D->radius
-              : d->sprite ? 0.5f * std::max(d->sprite->size.x, d->sprite->size.y)
-                          : 0.5f;
-    float ppu = camera_->pixelsPerUnit();
-    float radius = (r * scale + kRingGap) * ppu, thick = kRingWidth * ppu;
-    Vec2 c = camera_->worldToScreen(at);
-    drawRing(c, radius, thick + 4, 0, 1, {43, 33, 24, 200});
-    drawRing(c, radius, thick, 0, 1, {255, 255, 255, 170});
-    if (progress > 0) drawRing(c, radius, thick, 0, progress, {255, 196, 40, 255});
-    if (hint) drawHint(d->button->holdHint, {c.x, c.y + radius + thick + 0.06f * ppu}, world);
-  }
-}
-
-void SdlDisplay::drawRing(Vec2 c, float radius, float thickness, float from, float to, SDL_Color col) {
-  constexpr int kSegments = 72;
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  vertices_.clear();
-  indices_.clear();
-  int steps = std::max(1, static_cast<int>(std::ceil((to - from) * kSegments)));
-  float inner = radius - thickness * 0.5f, outer = radius + thickness * 0.5f;
-  for (int i = 0; i <= steps; ++i) {
-    // Clockwise on screen from twelve o'clock; screen y runs down.
-    float a = 2 * 3.14159265f * (from + (to - from) * i / steps);
-    float sx = std::sin(a), cy = -std::cos(a);
-    vertices_.push_back({{c.x + sx * inner, c.y + cy * inner}, col, {0, 0}});
-    vertices_.push_back({{c.x + sx * outer, c.y + cy * outer}, col, {0, 0}});
-    if (i > 0) {
-      int b = 2 * i;
-      for (int k : {b - 2, b - 1, b + 1, b - 2, b + 1, b}) indices_.push_back(k);
-    }
-  }
-  if (trace::on())
-    trace::geometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                    static_cast<int>(indices_.size()));
-  SDL_RenderGeometry(renderer_, nullptr, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                     static_cast<int>(indices_.size()));
-}
-
-// White on a dark plate under `top`, moved sideways as needed to stay whole on screen.
-void SdlDisplay::drawHint(const std::string& text, Vec2 top, World& world) {
-  float ppu = camera_->pixelsPerUnit();
-  float capPixels = kHintCap * ppu;
-  const TextTextures* tex = text_->get(text, capPixels, world.log());
-  if (!tex) return;
-  float k = capPixels / (tex->pointSize * kCapHeightPerEm);
-  float w = tex->outlineW * k, h = tex->outlineH * k, pad = 0.06f * ppu;
-  float screenW = static_cast<float>(camera_->screenWidth());
-  float cx = std::clamp(top.x, w * 0.5f + 2 * pad, std::max(w * 0.5f + 2 * pad, screenW - w * 0.5f - 2 * pad));
-  float cy = top.y + pad + h * 0.5f;
-  SDL_FRect plate{cx - w * 0.5f - pad, cy - h * 0.5f - pad * 0.5f, w + 2 * pad, h + pad};
-  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-  SDL_SetRenderDrawColor(renderer_, 43, 33, 24, 190);
-  if (trace::on()) trace::fillRect(renderer_, plate);
-  SDL_RenderFillRectF(renderer_, &plate);
-  auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
-    SDL_FRect dst{cx - tw * k * 0.5f, cy - th * k * 0.5f, tw * k, th * k};
-    SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
-    SDL_SetTextureAlphaMod(texture, channel(c.a));
-    copyRect(renderer_, texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(c.a), camera_->screenWidth(),
-             camera_->screenHeight());
-  };
-  draw(tex->outline, tex->outlineW, tex->outlineH, {0.17f, 0.13f, 0.09f, 1});
-  draw(tex->fill, tex->fillW, tex->fillH, {1, 1, 1, 1});
-}
-
-// Overlays draw in screen pixels through the same texture and text caches as the world.
-class SdlCanvas final : public Canvas {
- public:
-  SdlCanvas(SDL_Renderer* r, TextureCache& tex, TextRenderer& text, Log& log, int w, int h,
-            std::vector<SDL_FRect>& rects)
-      : r_(r), tex_(tex), text_(text), log_(log), w_(w), h_(h), rects_(rects) {}
-  int width() const override { return w_; }
-  int height() const override { return h_; }
-
-  void fill(const ScreenRect& rect, Color color, float corner) override {
-    SDL_Color c{channel(color.r), channel(color.g), channel(color.b), channel(color.a)};
-    if (c.a == 0) return;
-    SDL_SetRenderDrawBlendMode(r_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(r_, c.r, c.g, c.b, c.a);
-    float rad = std::clamp(corner, 0.0f, std::min(rect.w, rect.h) * 0.5f);
-    if (rad < 0.5f) {
-      SDL_FRect f{rect.x, rect.y, rect.w, rect.h};
-      if (trace::on()) trace::fillRect(r_, f);
-      SDL_RenderFillRectF(r_, &f);
-      return;
-    }
-    // Plain rectangles on whole pixels, one blend throughout: the body between the rounded rows,
-    // then each of those rows as wide as the corner arcs allow there. (A triangle fan from the
-    // middle costs the renderer every triangle's whole bounding box, most of the panel each.)
-    float x0 = std::round(rect.x), y0 = std::round(rect.y), x1 = std::round(rect.x + rect.w), y1 = std::round(rect.y + rect.h);
-    int r = static_cast<int>(std::min(std::round(rad), std::floor(std::min(x1 - x0, y1 - y0) * 0.5f)));
-    rects_.clear();
-    if (y1 - y0 > 2 * r) rects_.push_back({x0, y0 + r, x1 - x0, y1 - y0 - 2 * r});
-    for (int j = 0; j < r; ++j) {
-      float dy = r - j - 0.5f, reach = std::sqrt(std::max(0.0f, r * r - dy * dy));
-      float left = std::round(x0 + r - reach), right = std::round(x1 - r + reach);
-      if (right <= left) continue;
-      rects_.push_back({left, y0 + j, right - left, 1});
-      rects_.push_back({left, y1 - 1 - j, right - left, 1});
-    }
-    if (rects_.empty()) return;
-    if (trace::on())
-      for (const SDL_FRect& f : rects_) trace::fillRect(r_, f);
-    SDL_RenderFillRectsF(r_, rects_.data(), static_cast<int>(rects_.size()));
-  }
-
-  void image(const std::string& path, const ScreenRect& rect, Color tint) override {
-    if (path.empty() || rect.w <= 0 || rect.h <= 0) return;
-    const CachedTexture* t = tex_.get(path, rect.w, rect.h, log_);
-    if (!t || t->width <= 0 || t->height <= 0) return;
-    float ratio = static_cast<float>(t->width) / static_cast<float>(t->height);
-    float w = rect.w, h = rect.w / ratio;
-    if (h > rect.h) {
-      h = rect.h;
-      w = h * ratio;
-    }
-    SDL_FRect dst{rect.x + (rect.w - w) * 0.5f, rect.y + (rect.h - h) * 0.5f, w, h};
-    SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureColorMod(t->texture, channel(tint.r), channel(tint.g), channel(tint.b));
-    SDL_SetTextureAlphaMod(t->texture, channel(tint.a));
-    copyRect(r_, t->texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(tint.a), w_, h_);
-  }
-
-  void text(const std::string& str, Vec2 centre, float capPixels, Color color) override {
-    if (str.empty() || !(capPixels > 0)) return;
-    const TextTextures* t = text_.get(str, capPixels, log_);
-    if (!t) return;
-    float k = capPixels / (t->pointSize * kCapHeightPerEm);
-    auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
-      float w = tw * k, h = th * k;
-      SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
-      SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
-      SDL_SetTextureAlphaMod(texture, channel(c.a));
-      copyRect(r_, texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(c.a), w_, h_);
-    };
-    draw(t->outline, t->outlineW, t->outlineH, Color{0.17f, 0.13f, 0.09f, color.a});
-    draw(t->fill, t->fillW, t->fillH, color);
-  }
-
- private:
-  SDL_Renderer* r_;
-  TextureCache& tex_;
-  TextRenderer& text_;
-  Log& log_;
-  int w_, h_;
-  std::vector<SDL_FRect>& rects_;
-};
-
-void SdlDisplay::drawOverlays(World& world) {
-  if (world.overlays().empty()) return;
-  int w, h;
-  outputSize(w, h);
-  SdlCanvas canvas(renderer_, *textures_, *text_, world.log(), w, h, rects_);
-  const auto& all = world.overlays();
-  for (size_t i = coveredUpTo(world); i < all.size(); ++i) all[i]->draw(canvas);
-}
-
-// The last overlay that paints the whole screen opaque: nothing before it can show.
-size_t SdlDisplay::coveredUpTo(World& world) const {
-  const auto& all = world.overlays();
-  for (size_t i = all.size(); i-- > 0;)
-    if (all[i]->coversScreen()) return i;
-  return 0;
 }
 
 void SdlDisplay::present() {
@@ -898,13 +354,9 @@ Image SdlDisplay::capture() {
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, frame_);
   int w, h;
   outputSize(w, h);
-  img.width = w;
-  img.height = h;
-  img.rgba.resize(size_t(w) * size_t(h) * 4);
-  if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, img.rgba.data(), w * 4) != 0) {
-    lateLine(LogLevel::Error, std::string("screen could not be read: ") + SDL_GetError());
-    img = {};
-  }
+  std::string error;
+  img = readFrame(renderer_, w, h, error);
+  if (!error.empty()) lateLine(LogLevel::Error, "screen could not be read: " + error);
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   return img;
 }
@@ -912,13 +364,6 @@ Image SdlDisplay::capture() {
 void SdlDisplay::openUrl(const std::string& url) {
   std::string why;
   if (!host::openExternalUrl(url, why)) lateLine(LogLevel::Warning, "could not open " + url + ": " + why);
-}
-
-SDL_Surface* surfaceOf(const Image& image) {
-  if (image.width <= 0 || image.height <= 0 || image.rgba.size() < size_t(image.width) * image.height * 4)
-    return nullptr;
-  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(image.rgba.data()), image.width, image.height, 32,
-                                            image.width * 4, SDL_PIXELFORMAT_RGBA32);
 }
 
 }  // namespace
@@ -938,76 +383,6 @@ WindowSize fitWindow(WindowSize want, WindowSize usable, WindowSize frame) {
   double k = std::min({1.0, (usable.width - frame.width) / w, (usable.height - frame.height) / h});
   int fw = static_cast<int>(std::floor(w * k)), fh = static_cast<int>(std::floor(h * k));
   return {std::max(160, fw), std::max(90, fh)};
-}
-
-Image makeStoryboard(const std::vector<std::pair<double, Image>>& frames, const std::string& assetRoot, int columns,
-                     int tileWidth) {
-  if (frames.empty()) return {};
-  int n = static_cast<int>(frames.size());
-  int cols = std::clamp(columns, 1, n);
-  int tw = std::max(16, tileWidth);
-  int margin = std::max(4, tw / 40);
-  auto tileHeight = [&](const Image& img) {
-    return img.width > 0 && img.height > 0 ? std::max(1, static_cast<int>(std::lround(double(tw) * img.height / img.width)))
-                                           : tw * 9 / 16;
-  };
-  int rows = (n + cols - 1) / cols;
-  std::vector<int> rowH(rows, 0);
-  for (int i = 0; i < n; ++i) rowH[i / cols] = std::max(rowH[i / cols], tileHeight(frames[i].second));
-  int sheetW = margin + cols * (tw + margin);
-  int sheetH = margin;
-  for (int r : rowH) sheetH += r + margin;
-
-  SDL_Surface* sheet = SDL_CreateRGBSurfaceWithFormat(0, sheetW, sheetH, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!sheet) return {};
-  SDL_FillRect(sheet, nullptr, SDL_MapRGBA(sheet->format, 36, 38, 44, 255));
-
-  bool ttf = TTF_Init() == 0;
-  TTF_Font* font = nullptr;
-  if (ttf) {
-    std::string file = findFontFile(assetRoot);
-    if (!file.empty()) font = TTF_OpenFont(file.c_str(), std::max(10, tw / 24));
-  }
-
-  int y = margin;
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols && r * cols + c < n; ++c) {
-      const auto& [time, img] = frames[r * cols + c];
-      SDL_Rect dst{margin + c * (tw + margin), y, tw, tileHeight(img)};
-      if (SDL_Surface* src = surfaceOf(img)) {
-        SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-        if (SDL_SoftStretchLinear(src, nullptr, sheet, &dst) != 0) SDL_BlitScaled(src, nullptr, sheet, &dst);
-        SDL_FreeSurface(src);
-      } else {
-        SDL_FillRect(sheet, &dst, SDL_MapRGBA(sheet->format, 0, 0, 0, 255));
-      }
-      if (font) {
-        char label[32];
-        std::snprintf(label, sizeof label, "%.1f s", time);
-        if (SDL_Surface* text = TTF_RenderUTF8_Blended(font, label, SDL_Color{255, 255, 255, 255})) {
-          int pad = std::max(2, tw / 120);
-          SDL_Rect box{dst.x, dst.y, text->w + 4 * pad, text->h + 2 * pad};
-          SDL_FillRect(sheet, &box, SDL_MapRGBA(sheet->format, 20, 20, 24, 255));
-          SDL_Rect at{dst.x + 2 * pad, dst.y + pad, text->w, text->h};
-          SDL_BlitSurface(text, nullptr, sheet, &at);
-          SDL_FreeSurface(text);
-        }
-      }
-    }
-    y += rowH[r] + margin;
-  }
-  if (font) TTF_CloseFont(font);
-  if (ttf) TTF_Quit();
-
-  Image out;
-  out.width = sheetW;
-  out.height = sheetH;
-  out.rgba.resize(size_t(sheetW) * sheetH * 4);
-  for (int row = 0; row < sheetH; ++row)
-    std::memcpy(out.rgba.data() + size_t(row) * sheetW * 4, static_cast<uint8_t*>(sheet->pixels) + row * sheet->pitch,
-                size_t(sheetW) * 4);
-  SDL_FreeSurface(sheet);
-  return out;
 }
 
 }  // namespace eng

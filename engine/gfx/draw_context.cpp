@@ -1,0 +1,49 @@
+#include "engine/gfx/draw_context.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gfx/draw_trace.h"
+#include "engine/scene/camera.h"
+
+namespace eng {
+
+uint8_t channel(float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
+
+Color times(Color a, Color b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
+
+bool place(const Mat4& m, const Camera& cam, Placement& p) {
+  float ax = m.m[0], ay = m.m[1], bx = m.m[4], by = m.m[5];
+  p.sx = std::hypot(ax, ay);
+  p.sy = std::hypot(bx, by);
+  if (p.sx < 1e-6f || p.sy < 1e-6f) return false;  // hidden by a zero scale
+  p.mirrored = ax * by - ay * bx < 0;
+  p.angle = std::atan2(-bx, by) * kRadToDeg;
+  p.origin = cam.worldToScreen(m.translation());
+  return true;
+}
+
+void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
+              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH) {
+  if (!t || alpha == 0 || dst.w == 0 || dst.h == 0) return;
+  bool plain = angle == 0 && flip == SDL_FLIP_NONE;
+  float x0 = std::min(dst.x, dst.x + dst.w), x1 = std::max(dst.x, dst.x + dst.w);
+  float y0 = std::min(dst.y, dst.y + dst.h), y1 = std::max(dst.y, dst.y + dst.h);
+  if (angle != 0) {
+    // The turned rectangle's bounds: its middle turned about the centre, then its half extents.
+    float cx = centre ? dst.x + centre->x : dst.x + dst.w * 0.5f, cy = centre ? dst.y + centre->y : dst.y + dst.h * 0.5f;
+    double a = angle * kDegToRad, ca = std::cos(a), sa = std::sin(a);
+    float mx = dst.x + dst.w * 0.5f - cx, my = dst.y + dst.h * 0.5f - cy;
+    float tx = cx + static_cast<float>(mx * ca - my * sa), ty = cy + static_cast<float>(mx * sa + my * ca);
+    float hw = static_cast<float>(std::abs(dst.w) * 0.5 * std::abs(ca) + std::abs(dst.h) * 0.5 * std::abs(sa));
+    float hh = static_cast<float>(std::abs(dst.w) * 0.5 * std::abs(sa) + std::abs(dst.h) * 0.5 * std::abs(ca));
+    x0 = tx - hw, x1 = tx + hw, y0 = ty - hh, y1 = ty + hh;
+  }
+  // A pixel of margin for the linear filter.
+  if (x1 < -2 || y1 < -2 || x0 > screenW + 2 || y0 > screenH + 2) return;
+  if (trace::on()) trace::copy(r, t, dst, angle, centre, plain ? -1 : flip);
+  if (plain) SDL_RenderCopyF(r, t, nullptr, &dst);
+  else SDL_RenderCopyExF(r, t, nullptr, &dst, angle, centre, flip);
+}
+
+}  // namespace eng

@@ -1,0 +1,286 @@
+#include "engine/gfx/sprite_draw.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/gfx/button_look.h"
+#include "engine/gfx/clip.h"
+#include "engine/gfx/draw_trace.h"
+#include "engine/gfx/text.h"
+#include "engine/gfx/texture_cache.h"
+#include "engine/scene/camera.h"
+
+namespace eng {
+
+namespace {
+
+// A light without a sprite of its own glows over the world art but under the UI (default 100).
+constexpr int kLightOrder = 99;
+
+Color lerp(Color a, Color b, float t) {
+  return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
+}
+
+// A picture of `size` world units with its pivot at the object, turned and scaled as placed.
+void drawImage(DrawContext& ctx, const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX,
+                           Color color) {
+  float ppu = ctx.camera->pixelsPerUnit();
+  float w = size.x * p.sx * ppu, h = size.y * p.sy * ppu;
+  // Mirroring happens about the object's origin, as a negative scale would.
+  float px = flipX ? 1 - pivot.x : pivot.x;
+  float py = 1 - pivot.y;  // screen y runs down
+  SDL_FRect dst{p.origin.x - px * w, p.origin.y - py * h, w, h};
+  SDL_FPoint centre{px * w, py * h};
+  uint8_t alpha = channel(color.a);
+  if (alpha == 0) return;
+  SDL_SetTextureBlendMode(tex.texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
+  SDL_SetTextureAlphaMod(tex.texture, alpha);
+  copyRect(ctx.renderer, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, alpha,
+           ctx.camera->screenWidth(), ctx.camera->screenHeight());
+}
+
+// A sprite under a turned camera: its quad's corners through the world matrix and the camera.
+// The projection is orthographic, hence affine, so two triangles draw the quad exactly.
+void drawProjected(DrawContext& ctx, const DrawItem& item, World& world) {
+  const Sprite& s = *item.data->sprite;
+  if (!s.visible || s.image.empty() || s.size.x == 0 || s.size.y == 0) return;
+  Vec2 lo = s.boundsMin(), hi = s.boundsMax();
+  const Camera& cam = *ctx.camera;
+  Vec2 c[4] = {cam.worldToScreen(item.matrix.point({lo.x, hi.y, 0})), cam.worldToScreen(item.matrix.point({hi.x, hi.y, 0})),
+               cam.worldToScreen(item.matrix.point({hi.x, lo.y, 0})), cam.worldToScreen(item.matrix.point({lo.x, lo.y, 0}))};
+  float w = std::hypot(c[1].x - c[0].x, c[1].y - c[0].y), h = std::hypot(c[3].x - c[0].x, c[3].y - c[0].y);
+  if (w < 0.5f && h < 0.5f) return;
+  // Seen edge-on, a side shrinks to nothing: the raster keeps the other side's proportion.
+  float ratio = std::abs(s.size.y / s.size.x);
+  const CachedTexture* tex = ctx.textures->get(s.image, std::max({w, h / ratio, 1.0f}), std::max({h, w * ratio, 1.0f}), world.log());
+  if (!tex) return;
+  Color tint = item.pressed ? times(s.color, item.tint) : s.color;
+  SDL_Color col{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
+  if (col.a == 0) return;
+  float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
+  float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
+  if (x1 < -2 || y1 < -2 || x0 > cam.screenWidth() + 2 || y0 > cam.screenHeight() + 2) return;
+  float u0 = s.flipX ? 1.0f : 0.0f, u1 = 1 - u0;
+  SDL_Vertex v[4] = {{{c[0].x, c[0].y}, col, {u0, 0}}, {{c[1].x, c[1].y}, col, {u1, 0}},
+                     {{c[2].x, c[2].y}, col, {u1, 1}}, {{c[3].x, c[3].y}, col, {u0, 1}}};
+  ctx.vertices.clear();
+  ctx.indices.clear();
+  appendQuad(v, cam.screenWidth(), cam.screenHeight(), tex->width, tex->height, ctx.vertices, ctx.indices);
+  if (ctx.indices.empty()) return;
+  SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex->texture, 255);
+  if (trace::on())
+    trace::geometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()),
+                    ctx.indices.data(), static_cast<int>(ctx.indices.size()));
+  SDL_RenderGeometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()),
+                     ctx.indices.data(), static_cast<int>(ctx.indices.size()));
+}
+
+void drawSprite(DrawContext& ctx, const DrawItem& item, World& world) {
+  if (ctx.camera->turned()) return drawProjected(ctx, item, world);
+  const Sprite& s = *item.data->sprite;
+  Placement p;
+  if (!s.visible || s.image.empty() || !place(item.matrix, *ctx.camera, p)) return;
+  if (s.size.x == 0 || s.size.y == 0) return;
+  float ppu = ctx.camera->pixelsPerUnit();
+  const CachedTexture* tex =
+      ctx.textures->get(s.image, std::abs(s.size.x * p.sx * ppu), std::abs(s.size.y * p.sy * ppu), world.log());
+  if (tex) drawImage(ctx, *tex, p, s.size, s.pivot, s.flipX != p.mirrored, item.pressed ? times(s.color, item.tint) : s.color);
+}
+
+void drawUiImage(DrawContext& ctx, const DrawItem& item, World& world) {
+  const UiImage& u = *item.data->uiImage;
+  Placement p;
+  if (u.texture.empty() || !place(item.matrix, *ctx.camera, p)) return;
+  float ppu = ctx.camera->pixelsPerUnit();
+  const CachedTexture* tex =
+      ctx.textures->get(u.texture, std::abs(u.size.x * p.sx * ppu), std::abs(u.size.y * p.sy * ppu), world.log());
+  if (tex) drawImage(ctx, *tex, p, u.size, {0.5f, 0.5f}, p.mirrored, item.pressed ? times(u.color, item.tint) : u.color);
+}
+
+void drawParticles(DrawContext& ctx, const DrawItem& item, World& world) {
+  const ParticleEmitter& e = *item.data->particles;
+  const auto& live = e.live();
+  if (live.empty() || e.image.empty()) return;
+  const Camera& cam = *ctx.camera;
+  float ppu = cam.pixelsPerUnit();
+  // Sized for the largest a particle gets, so one raster serves the whole life.
+  float biggest = std::max(e.startSize, e.endSize) * 1.25f * ppu;
+  const CachedTexture* tex = ctx.textures->get(e.image, biggest, biggest, world.log());
+  if (!tex) return;
+  float ratio = static_cast<float>(tex->width) / static_cast<float>(tex->height);
+
+  ctx.vertices.clear();
+  ctx.indices.clear();
+  float halfW = cam.screenWidth() * 0.5f, halfH = cam.screenHeight() * 0.5f;
+  for (const Particle& pt : live) {
+    float t = pt.life > 0 ? std::clamp(pt.age / pt.life, 0.0f, 1.0f) : 1.0f;
+    float size = (e.startSize + (e.endSize - e.startSize) * t) * pt.sizeScale;
+    if (!(size > 0)) continue;
+    Color c = lerp(e.startColor, e.endColor, t);
+    SDL_Color col{channel(c.r), channel(c.g), channel(c.b), channel(c.a)};
+    if (col.a == 0) continue;
+    float hw = size * 0.5f * ppu, hh = size * 0.5f / ratio * ppu;
+    float a = pt.rotation * kDegToRad, ca = std::cos(a), sa = std::sin(a);
+    float cx = (pt.position.x - cam.position.x) * ppu + halfW;
+    float cy = halfH - (pt.position.y - cam.position.y) * ppu;
+    if (cam.turned()) {
+      Vec2 at = cam.worldToScreen(pt.position);
+      cx = at.x;
+      cy = at.y;
+    }
+    // Corners from the top left, clockwise on screen; world y up is screen y down.
+    const float cornerX[4] = {-hw, hw, hw, -hw}, cornerY[4] = {hh, hh, -hh, -hh};
+    const float u[4] = {0, 1, 1, 0}, v[4] = {0, 0, 1, 1};
+    SDL_Vertex quad[4];
+    for (int k = 0; k < 4; ++k) {
+      float wx = cornerX[k] * ca - cornerY[k] * sa, wy = cornerX[k] * sa + cornerY[k] * ca;
+      quad[k] = {{cx + wx, cy - wy}, col, {u[k], v[k]}};
+    }
+    appendQuad(quad, cam.screenWidth(), cam.screenHeight(), tex->width, tex->height, ctx.vertices, ctx.indices);
+  }
+  if (ctx.indices.empty()) return;
+  SDL_SetTextureBlendMode(tex->texture, e.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+  SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
+  SDL_SetTextureAlphaMod(tex->texture, 255);
+  if (trace::on())
+    trace::geometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()), ctx.indices.data(),
+                    static_cast<int>(ctx.indices.size()));
+  SDL_RenderGeometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()), ctx.indices.data(),
+                     static_cast<int>(ctx.indices.size()));
+}
+
+void drawText(DrawContext& ctx, const DrawItem& item, World& world) {
+  const UiText& t = *item.data->uiText;
+  Placement p;
+  if (t.text.empty() || !(t.fontSize > 0) || !place(item.matrix, *ctx.camera, p)) return;
+  float capPixels = t.fontSize * p.sy * ctx.camera->pixelsPerUnit();
+  const TextTextures* tex = ctx.text->get(t.text, capPixels, world.log());
+  if (!tex) return;
+  float k = capPixels / (tex->pointSize * kCapHeightPerEm);
+  float kx = k * p.sx / p.sy;
+  auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
+    float w = tw * kx, h = th * k;
+    SDL_FRect dst{p.origin.x - w * 0.5f, p.origin.y - h * 0.5f, w, h};
+    SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
+    SDL_SetTextureAlphaMod(texture, channel(c.a));
+    copyRect(ctx.renderer, texture, dst, -p.angle, nullptr, p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, channel(c.a),
+             ctx.camera->screenWidth(), ctx.camera->screenHeight());
+  };
+  Color outline = t.outline;
+  outline.a *= t.color.a;  // fading text takes its outline along
+  draw(tex->outline, tex->outlineW, tex->outlineH, outline);
+  draw(tex->fill, tex->fillW, tex->fillH, t.color);
+}
+
+void drawLight(DrawContext& ctx, const DrawItem& item, World&) {
+  const Light& l = *item.data->light;
+  if (!ctx.glow || !(l.range > 0) || !(l.intensity > 0)) return;
+  float d = 2 * l.range * ctx.camera->pixelsPerUnit();
+  Vec2 c = ctx.camera->worldToScreen(item.matrix.translation());
+  SDL_FRect dst{c.x - d * 0.5f, c.y - d * 0.5f, d, d};
+  SDL_SetTextureColorMod(ctx.glow, channel(l.color.r), channel(l.color.g), channel(l.color.b));
+  SDL_SetTextureAlphaMod(ctx.glow, channel(l.intensity * l.color.a));
+  copyRect(ctx.renderer, ctx.glow, dst, 0, nullptr, SDL_FLIP_NONE, channel(l.intensity * l.color.a), ctx.camera->screenWidth(),
+           ctx.camera->screenHeight());
+}
+
+}  // namespace
+
+void collectDrawItems(World& world, const std::vector<GameObject>& order, std::vector<DrawItem>& items) {
+  items.clear();
+  uint32_t seq = 0;
+  ButtonLook look(world);
+  for (const GameObject& obj : order) {
+    ++seq;
+    const ObjectData* d = world.data(obj.id());
+    if (!d || !(d->sprite || d->uiImage || d->particles || d->uiText || d->light)) continue;
+    if (!world.activeInHierarchy(obj.id())) continue;
+    DrawItem item;
+    item.seq = seq;
+    item.data = d;
+    item.matrix = world.worldMatrix(obj.id());
+    item.pressed = look.apply(world, *d, item.matrix, item.tint);
+    item.depth = world.camera().turned() ? world.camera().depth(item.matrix.translation()) : 0;
+    if (d->sprite) {
+      item.kind = Kind::Sprite;
+      item.layer = d->sprite->layer;
+      item.order = d->sprite->sortingOrder;
+      items.push_back(item);
+    }
+    if (d->uiImage) {
+      item.kind = Kind::UiImage;
+      item.layer = 0;
+      item.order = d->uiImage->sortingOrder;
+      items.push_back(item);
+    }
+    if (d->particles) {
+      item.kind = Kind::Particles;
+      item.layer = 0;
+      item.order = d->particles->sortingOrder;
+      items.push_back(item);
+    }
+    if (d->uiText) {
+      item.kind = Kind::UiText;
+      item.layer = 0;
+      item.order = d->uiText->sortingOrder;
+      items.push_back(item);
+    }
+    if (d->light) {
+      // Over its own sprite when it has one.
+      item.kind = Kind::Light;
+      item.layer = d->sprite ? d->sprite->layer : 0;
+      item.order = d->sprite ? d->sprite->sortingOrder : kLightOrder;
+      items.push_back(item);
+    }
+  }
+  // A turned camera sees depth: within one sorting order the farther draws first.
+  std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.depth != b.depth) return a.depth > b.depth;
+    if (a.seq != b.seq) return a.seq < b.seq;
+    return a.kind < b.kind;
+  });
+}
+
+void drawItem(DrawContext& ctx, const DrawItem& item, World& world) {
+  switch (item.kind) {
+    case Kind::Sprite: drawSprite(ctx, item, world); break;
+    case Kind::UiImage: drawUiImage(ctx, item, world); break;
+    case Kind::Particles: drawParticles(ctx, item, world); break;
+    case Kind::UiText: drawText(ctx, item, world); break;
+    case Kind::Light: drawLight(ctx, item, world); break;
+  }
+}
+
+// Every picture a freshly loaded scene can show, rasterised in the frame of its load at the size it
+// has now (a picture that pops in from a zero scale at its own size), so the frames after a load
+// do not stall on a raster.
+void warmPictures(DrawContext& ctx, World& world) {
+  float ppu = ctx.camera->pixelsPerUnit();
+  world.forEachObject([&](SlotId id, ObjectData& d) {
+    if (!d.sprite && !d.uiImage && !d.particles) return;
+    Placement p;
+    if (!place(world.worldMatrix(id), *ctx.camera, p)) p.sx = p.sy = 1;
+    auto want = [&](const std::string& image, Vec2 size) {
+      if (!image.empty() && size.x != 0 && size.y != 0)
+        ctx.textures->get(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
+    };
+    if (d.sprite) {
+      want(d.sprite->image, d.sprite->size);
+      if (d.animator)
+        for (const AnimationClip& clip : d.animator->clips)
+          for (const std::string& frame : clip.frames) want(frame, d.sprite->size);
+    }
+    if (d.uiImage) want(d.uiImage->texture, d.uiImage->size);
+    if (d.particles && !d.particles->image.empty()) {
+      float biggest = std::max(d.particles->startSize, d.particles->endSize) * 1.25f * ppu;
+      ctx.textures->get(d.particles->image, biggest, biggest, world.log());
+    }
+  });
+}
+
+}  // namespace eng
