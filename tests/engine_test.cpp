@@ -303,6 +303,66 @@ TEST_F(Fixture, TransformsComposeThroughParentsAndAnglesReadBackIn0To360) {
   EXPECT_FLOAT_EQ(c.eulerAngles().z, 350);
 }
 
+TEST_F(Fixture, AChainOfParentsDeeperThanUsualPlacesAndHidesItsLeafLikeAShortOne) {
+  load("[]");
+  auto& w = hw.world();
+  for (int depth : {3, 40}) {
+    std::vector<eng::GameObject> chain;
+    for (int i = 0; i < depth; ++i) {
+      chain.push_back(w.createObject("link", i ? chain.back() : eng::GameObject{}));
+      chain.back().setLocalPosition({1, 0, 0});
+    }
+    hw.step();
+    eng::GameObject leaf = chain.back();
+    EXPECT_NEAR(leaf.position().x, depth, 1e-4) << depth;
+    EXPECT_TRUE(leaf.activeInHierarchy()) << depth;
+    chain[1].setActive(false);
+    EXPECT_FALSE(leaf.activeInHierarchy()) << depth;
+    EXPECT_TRUE(chain[0].activeInHierarchy()) << depth;
+    chain[1].setActive(true);
+    EXPECT_TRUE(leaf.activeInHierarchy()) << depth;
+    w.destroy(chain[0]);
+    hw.step();
+  }
+}
+
+TEST_F(Fixture, TheFramesListsOfCollidersAndEmittersFollowComponentsGivenAndTakenLater) {
+  using Carriers = eng::World::Carriers;
+  struct Kind {
+    const char* name;
+    void (*give)(eng::ObjectData&);
+    void (*take)(eng::ObjectData&, int how);
+    const std::vector<eng::SlotId>& (*list)(const Carriers&);
+  } kinds[] = {
+      {"collider2D", [](eng::ObjectData& d) { d.collider2D = std::make_unique<eng::Collider2D>(); },
+       [](eng::ObjectData& d, int how) { how ? d.collider2D.reset() : void(d.collider2D = nullptr); },
+       [](const Carriers& c) -> const std::vector<eng::SlotId>& { return c.colliders2D; }},
+      {"collider3D", [](eng::ObjectData& d) { d.collider3D = std::make_unique<eng::Collider3D>(); },
+       [](eng::ObjectData& d, int how) { how ? d.collider3D.reset() : void(d.collider3D = nullptr); },
+       [](const Carriers& c) -> const std::vector<eng::SlotId>& { return c.colliders3D; }},
+      {"particles", [](eng::ObjectData& d) { d.particles = std::make_unique<eng::ParticleEmitter>(); },
+       [](eng::ObjectData& d, int how) { how ? d.particles.reset() : void(d.particles = nullptr); },
+       [](const Carriers& c) -> const std::vector<eng::SlotId>& { return c.particles; }},
+  };
+  load(R"([{"name": "Thing"}])");
+  auto& w = hw.world();
+  eng::SlotId id = hw.obj("Thing").id();
+  auto listed = [&](const Kind& k) {
+    const auto& l = k.list(w.carriers());
+    return std::find(l.begin(), l.end(), id) != l.end();
+  };
+  for (const Kind& k : kinds)
+    for (int how : {0, 1}) {
+      hw.step();
+      ASSERT_FALSE(listed(k)) << k.name;
+      k.give(*w.data(id));
+      EXPECT_TRUE(listed(k)) << k.name << ": given after the first step";
+      hw.step(2);
+      k.take(*w.data(id), how);
+      EXPECT_FALSE(listed(k)) << k.name << (how ? ": reset" : ": set to null");
+    }
+}
+
 // --- Scene files --------------------------------------------------------------------------
 
 struct BadScene {
