@@ -66,6 +66,7 @@ struct Physics3D::Impl {
 
   explicit Impl(World& w)
       : world(w),
+        config(smallPools()),
         dispatcher(&config),
         dynamics(&dispatcher, &broadphase, &solver, &config) {
     dynamics.setGravity({0, -9.81f, 0});
@@ -284,6 +285,15 @@ struct Physics3D::Impl {
     if (it == entries.end() || !it->second.dynamic)
       throw NullReference("\"" + d.name + "\" has no rigid body in the 3D world (inactive or hidden)");
     return it->second;
+  }
+
+  // Bullet's pools are written through when made, 4096 contacts' worth (about 4 MiB resident)
+  // for a scene that may have no 3D collider at all. Past a small pool it allocates as needed.
+  static btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 128;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 128;
+    return info;
   }
 
   World& world;
