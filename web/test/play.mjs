@@ -315,7 +315,7 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
   const taskTimes = [];
   const finish = async () => {
     if (!task) return;
-    const ok = await until(task.spec.done, taskDeadline);
+    const ok = await until(task.rule.done, taskDeadline);
     const at = (await note()).time;
     taskTimes.push({ task: task.object, from: task.at, done: ok ? at : null });
     if (!check(ok, `${name}: the task of ${task.object} was not done ${taskDeadline} game seconds after its script ended (scene ${(await note()).scene})`)) {
@@ -331,7 +331,7 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
       const now = (await note()).time;
       offset = Math.max(offset, now - ev.time);
       if (!check(await until((g) => g.enabled(ev.object), taskDeadline), `${name}: ${ev.object} never took taps`)) throw new Error('stuck');
-      task = { object: ev.object, spec: tasks[ev.object] };
+      task = { object: ev.object, rule: tasks[ev.object] };
       held = [];
     }
     const s = await untilTime(ev.time + offset);
@@ -359,10 +359,10 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
       held.push(ev);
     } else if (ev.verb === 'release') {
       await dragAgainAfterAd();
-      if (task && task.spec.hold) {
+      if (task && task.rule.hold) {
         const began = (await note()).time;
         const wallEnd = Date.now() + wallDeadlineMs;
-        while (!task.spec.done(await game()) && (await note()).time - began < taskDeadline && Date.now() < wallEnd && held.length) {
+        while (!task.rule.done(await game()) && (await note()).time - began < taskDeadline && Date.now() < wallEnd && held.length) {
           for (const m of held) await move(m);
           await dragAgainAfterAd();
         }
