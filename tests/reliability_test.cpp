@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 #include <thread>
 
 #include "adnet/sandbox_settings.h"
+#include "engine/gfx/draw_context.h"
 #include "engine/gfx/text.h"
 #include "engine/input/script.h"
 #include "engine/platform/dump.h"
@@ -423,6 +425,50 @@ TEST(Text, ATextTooLargeForOneRasterIsRasterisedSmallerAndDrawnScaled) {
     EXPECT_EQ(text.get(std::string(1 << 20, 'W'), 40, log), nullptr) << "too long even at the smallest size";
     EXPECT_EQ(test::errorCount(log), 0);
   }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+}
+
+// A plain copy far larger than the screen: SDL's software renderer scaled it whole into a
+// surface of its full size before clipping (230 x 230 units took 2.5 GB, larger ones nothing
+// drew). Only the texels that show are sent; each stays where the whole copy would put it.
+TEST(Drawing, ACopyFarLargerThanTheScreenDrawsWhatShowsWithoutScalingTheWhole) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr);
+  // A picture of 256 x 256 texels, its left half red and its right half green.
+  SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_Rect half{0, 0, 128, 256};
+  SDL_FillRect(pic, &half, SDL_MapRGB(pic->format, 255, 0, 0));
+  half.x = 128;
+  SDL_FillRect(pic, &half, SDL_MapRGB(pic->format, 0, 255, 0));
+  SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer, pic);
+  ASSERT_NE(tex, nullptr);
+  auto pixel = [&](int x, int y) {
+    uint8_t r, g, b;
+    SDL_GetRGB(static_cast<uint32_t*>(target->pixels)[y * 64 + x], target->format, &r, &g, &b);
+    return std::array<int, 3>{r, g, b};
+  };
+  struct Case {
+    float x, w;
+    std::array<int, 3> left, right;  // at x 8 and x 56
+  } cases[] = {
+      {-10, 200000, {255, 0, 0}, {255, 0, 0}},         // all of the screen inside the red half
+      {-99968, 200000, {255, 0, 0}, {0, 255, 0}},      // the halves meet in the middle of the screen
+      {-150000, 200000, {0, 255, 0}, {0, 255, 0}},     // all of it inside the green half
+  };
+  for (const Case& c : cases) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    eng::copyRect(renderer, tex, SDL_FRect{c.x, -50, c.w, 50000}, 0, nullptr, SDL_FLIP_NONE, 255, 64, 64);
+    SDL_RenderFlush(renderer);
+    EXPECT_EQ(pixel(8, 32), c.left) << "copy at x " << c.x;
+    EXPECT_EQ(pixel(56, 32), c.right) << "copy at x " << c.x;
+  }
+  SDL_DestroyTexture(tex);
+  SDL_FreeSurface(pic);
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
 }

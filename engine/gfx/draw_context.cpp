@@ -42,6 +42,23 @@ void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angl
   // A pixel of margin for the linear filter.
   if (x1 < -2 || y1 < -2 || x0 > screenW + 2 || y0 > screenH + 2) return;
   if (trace::on()) trace::copy(r, t, dst, angle, centre, plain ? -1 : flip);
+  int tw = 0, th = 0;
+  if (plain && dst.w > 0 && dst.h > 0 && (dst.w > 2.0f * screenW || dst.h > 2.0f * screenH) &&
+      SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) == 0 && tw > 0 && th > 0) {
+    // SDL's software renderer scales a copy that crosses the screen's edge whole into a surface
+    // of its full size before it clips (a sprite of 230 x 230 units took 2.5 GB). Send only the
+    // texels that show, widened to whole texels so that the picture stays where it was.
+    float kx = tw / dst.w, ky = th / dst.h;  // texels per pixel
+    int sx0 = std::clamp(static_cast<int>(std::floor((std::max(x0, -2.0f) - dst.x) * kx)), 0, tw);
+    int sx1 = std::clamp(static_cast<int>(std::ceil((std::min(x1, screenW + 2.0f) - dst.x) * kx)), 0, tw);
+    int sy0 = std::clamp(static_cast<int>(std::floor((std::max(y0, -2.0f) - dst.y) * ky)), 0, th);
+    int sy1 = std::clamp(static_cast<int>(std::ceil((std::min(y1, screenH + 2.0f) - dst.y) * ky)), 0, th);
+    if (sx1 <= sx0 || sy1 <= sy0) return;
+    SDL_Rect src{sx0, sy0, sx1 - sx0, sy1 - sy0};
+    SDL_FRect part{dst.x + sx0 / kx, dst.y + sy0 / ky, (sx1 - sx0) / kx, (sy1 - sy0) / ky};
+    SDL_RenderCopyF(r, t, &src, &part);
+    return;
+  }
   if (plain) SDL_RenderCopyF(r, t, nullptr, &dst);
   else SDL_RenderCopyExF(r, t, nullptr, &dst, angle, centre, flip);
 }

@@ -50,7 +50,8 @@ bool place(const Mat4& m, const Camera& cam, Placement& p);
 // One textured rectangle to the renderer, turned `angle` degrees clockwise about `centre` (null:
 // its middle), skipping what cannot show: no alpha, or wholly off the screen whatever its turn
 // (the turned path stretches the whole rectangle before it clips). Neither turned nor flipped, it
-// takes the plain copy, which clips first. The alpha mod is already set to `alpha`.
+// takes the plain copy, which clips first; one far larger than the screen sends only the texels
+// that show. The alpha mod is already set to `alpha`.
 void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
               SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH);
 
