@@ -204,37 +204,18 @@ void collectDrawItems(World& world, const std::vector<GameObject>& order, std::v
     item.matrix = world.worldMatrix(obj.id());
     item.pressed = look.apply(world, *d, item.matrix, item.tint);
     item.depth = world.camera().turned() ? world.camera().depth(item.matrix.translation()) : 0;
-    if (d->sprite) {
-      item.kind = Kind::Sprite;
-      item.layer = d->sprite->layer;
-      item.order = d->sprite->sortingOrder;
+    auto add = [&](Kind kind, int layer, int order) {
+      item.kind = kind;
+      item.layer = layer;
+      item.order = order;
       items.push_back(item);
-    }
-    if (d->uiImage) {
-      item.kind = Kind::UiImage;
-      item.layer = 0;
-      item.order = d->uiImage->sortingOrder;
-      items.push_back(item);
-    }
-    if (d->particles) {
-      item.kind = Kind::Particles;
-      item.layer = 0;
-      item.order = d->particles->sortingOrder;
-      items.push_back(item);
-    }
-    if (d->uiText) {
-      item.kind = Kind::UiText;
-      item.layer = 0;
-      item.order = d->uiText->sortingOrder;
-      items.push_back(item);
-    }
-    if (d->light) {
-      // Over its own sprite when it has one.
-      item.kind = Kind::Light;
-      item.layer = d->sprite ? d->sprite->layer : 0;
-      item.order = d->sprite ? d->sprite->sortingOrder : kLightOrder;
-      items.push_back(item);
-    }
+    };
+    if (d->sprite) add(Kind::Sprite, d->sprite->layer, d->sprite->sortingOrder);
+    if (d->uiImage) add(Kind::UiImage, 0, d->uiImage->sortingOrder);
+    if (d->particles) add(Kind::Particles, 0, d->particles->sortingOrder);
+    if (d->uiText) add(Kind::UiText, 0, d->uiText->sortingOrder);
+    // A light draws over its own sprite when it has one.
+    if (d->light) add(Kind::Light, d->sprite ? d->sprite->layer : 0, d->sprite ? d->sprite->sortingOrder : kLightOrder);
   }
   // A turned camera sees depth: within one sorting order the farther draws first.
   std::sort(items.begin(), items.end(), [](const DrawItem& a, const DrawItem& b) {
