@@ -66,6 +66,22 @@ constexpr int kLargestTextRaster = 4096;
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
+// A 64 x 64 surface drawn by SDL's software renderer, as the game's offscreen pictures are.
+struct SoftwareTarget {
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SoftwareTarget() {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+    surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
+    if (surface) renderer = SDL_CreateSoftwareRenderer(surface);
+  }
+  ~SoftwareTarget() {
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (surface) SDL_FreeSurface(surface);
+  }
+};
+
 }  // namespace
 
 // A FIFO blocked the start for ever and /dev/zero filled the memory; each input is read only
@@ -406,11 +422,9 @@ TEST(SceneFile, HoldsABoundedNumberOfCollidersOfEachKind) {
 
 // A text too wide for one raster asked the font library for a surface of millions of pixels.
 TEST(Text, ATextTooLargeForOneRasterIsRasterisedSmallerAndDrawnScaled) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-  ASSERT_NE(renderer, nullptr);
+  SoftwareTarget screen;
+  ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = screen.renderer;
   {
     eng::Log log;
     eng::TextRenderer text(renderer, test::assetRoot());
@@ -425,19 +439,15 @@ TEST(Text, ATextTooLargeForOneRasterIsRasterisedSmallerAndDrawnScaled) {
     EXPECT_EQ(text.get(std::string(1 << 20, 'W'), 40, log), nullptr) << "too long even at the smallest size";
     EXPECT_EQ(test::errorCount(log), 0);
   }
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
 }
 
 // A plain copy far larger than the screen: SDL's software renderer scaled it whole into a
 // surface of its full size before clipping (230 x 230 units took 2.5 GB, larger ones nothing
 // drew). Only the texels that show are sent; each stays where the whole copy would put it.
 TEST(Drawing, ACopyFarLargerThanTheScreenDrawsWhatShowsWithoutScalingTheWhole) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
-  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGBA32);
-  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
-  ASSERT_NE(renderer, nullptr);
+  SoftwareTarget screen;
+  ASSERT_NE(screen.renderer, nullptr) << SDL_GetError();
+  SDL_Renderer* renderer = screen.renderer;
   // A picture of 256 x 256 texels, its left half red and its right half green.
   SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, 256, 256, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_Rect half{0, 0, 128, 256};
@@ -448,7 +458,7 @@ TEST(Drawing, ACopyFarLargerThanTheScreenDrawsWhatShowsWithoutScalingTheWhole) {
   ASSERT_NE(tex, nullptr);
   auto pixel = [&](int x, int y) {
     uint8_t r, g, b;
-    SDL_GetRGB(static_cast<uint32_t*>(target->pixels)[y * 64 + x], target->format, &r, &g, &b);
+    SDL_GetRGB(static_cast<uint32_t*>(screen.surface->pixels)[y * 64 + x], screen.surface->format, &r, &g, &b);
     return std::array<int, 3>{r, g, b};
   };
   struct Case {
@@ -469,6 +479,4 @@ TEST(Drawing, ACopyFarLargerThanTheScreenDrawsWhatShowsWithoutScalingTheWhole) {
   }
   SDL_DestroyTexture(tex);
   SDL_FreeSurface(pic);
-  SDL_DestroyRenderer(renderer);
-  SDL_FreeSurface(target);
 }
