@@ -7,6 +7,7 @@
 #include "game/state/BgSoundController.h"
 #include "game/workshop/CollisionScript.h"
 #include "game/workshop/Drag.h"
+#include "game/workshop/EdgeCover.h"
 #include "game/workshop/Repair_Scene.h"
 // --- attention effects (begin)
 #include "game/screens/ArrowEffect.h"

@@ -44,8 +44,9 @@ struct Shape {
   const char* name;
   int width, height;
 };
-const Shape kShapes[] = {{"4:3", 1024, 768},     {"3:2", 1080, 720},   {"16:10", 1280, 800}, {"16:9", 1280, 720},
-                         {"19.5:9", 2340, 1080}, {"20:9", 2400, 1080}, {"21:9", 2520, 1080}};
+const Shape kShapes[] = {{"4:3", 1024, 768},   {"3:2", 1080, 720},      {"16:10", 1280, 800},
+                         {"16:9", 1280, 720},  {"18:9", 2160, 1080},    {"19.5:9", 2340, 1080},
+                         {"20:9", 2400, 1080}, {"21:9", 2520, 1080}};
 
 // 48 dp (0.3 inch) in world units on a 6-inch phone of this shape, whose view height the camera sets.
 float fingerUnits(const eng::Camera& cam) {
@@ -232,10 +233,11 @@ struct Child {
 
 }  // namespace
 
-// From the title, playing as above, one try per task: the final screen comes, and each task's
-// first try is done within its 6 s of rubbing (the wash at least needs 202 frames in its window).
+// From the title, playing as above, one try per task: the final screen comes at every shape, and
+// each task's first try is done within its 6 s of rubbing (the wash at least needs 202 frames in
+// its window).
 TEST(ChildPlays, FromTheTitleTappingWhatMovesAndTakingEachToolWhereItsArrowPointsReachesTheFinalScreen) {
-  for (const Shape& shape : {Shape{"4:3", 1024, 768}, Shape{"16:9", 1280, 720}, Shape{"21:9", 2520, 1080}}) {
+  for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
     HeadlessWorld hw;
     hw.world().camera().setScreen(shape.width, shape.height);
@@ -268,21 +270,39 @@ TEST(ChildPlays, FromTheTitleTappingWhatMovesAndTakingEachToolWhereItsArrowPoint
   }
 }
 
-// Where the repair puts the tools away, at every shape once the repair is over: out of view on
-// the narrow screens, wholly in view (in their drawn places) from 19.5:9 up; the towel and the
-// torch never hang half in at 16:9 either. The torch lies in its toolbox, whose front hides all
-// but its top.
-TEST(ChildPlays, TheToolsPutAwayAreOutOfViewOrWhollyInTheirPlacesAtEveryShape) {
-  enum Want { Off, Whole, Any };
+// Where the repair puts the tools away, at every shape once the repair is over, nothing is cut by
+// the screen's edge: each tool, and the torch's toolbox, is out of view, or wholly in view with no
+// cover in front (in its drawn place), or, where the edge falls in its corner, wholly behind the
+// cupboard or chest that stands in front of it there. The covers keep out of the 10 x 6.6 area
+// where play happens, and follow the screen when it changes shape.
+TEST(ChildPlays, NothingPutAwayIsCutByTheScreensEdgeAtAnyShape) {
+  enum Want { Off, Shown, Covered };
   struct Row {
     const char* shape;
-    Want towel, pump, bottle, oilbottle, torch;
+    Want towel, pump, bottle, oilbottle, torch, toolbox;
   };
   const Row rows[] = {
-      {"4:3", Off, Off, Off, Off, Off},           {"3:2", Off, Off, Off, Off, Off},
-      {"16:10", Off, Off, Off, Off, Off},         {"16:9", Off, Any, Any, Any, Off},
-      {"19.5:9", Whole, Whole, Whole, Whole, Any}, {"20:9", Whole, Whole, Whole, Whole, Any},
-      {"21:9", Whole, Whole, Whole, Whole, Any},
+      {"4:3", Off, Off, Off, Off, Off, Off},
+      {"3:2", Off, Off, Off, Off, Off, Off},
+      {"16:10", Off, Off, Off, Off, Off, Off},
+      {"16:9", Off, Covered, Covered, Covered, Off, Off},
+      {"18:9", Covered, Shown, Shown, Shown, Off, Covered},
+      {"19.5:9", Shown, Shown, Shown, Shown, Covered, Covered},
+      {"20:9", Shown, Shown, Shown, Shown, Covered, Covered},
+      {"21:9", Shown, Shown, Shown, Shown, Covered, Covered},
+  };
+  const char* const kCovers[] = {"CupboardLeft", "CupboardRight", "ToolChest"};
+  auto viewOf = [](const eng::Camera& cam) {
+    eng::Vec3 a = cam.screenToWorld({0, 0});
+    eng::Vec3 b = cam.screenToWorld({float(cam.screenWidth()), float(cam.screenHeight())});
+    return Box{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+  };
+  auto inside = [](Box in, Box out) { return in.x0 >= out.x0 && in.x1 <= out.x1 && in.y0 >= out.y0 && in.y1 <= out.y1; };
+  auto meets = [](Box a, Box b) { return a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1; };
+  auto print = [](Box b) {
+    char text[96];
+    std::snprintf(text, sizeof text, "[%.3f, %.3f] x [%.3f, %.3f]", b.x0, b.x1, b.y0, b.y1);
+    return std::string(text);
   };
   for (const Row& row : rows) {
     const Shape& shape = *std::find_if(std::begin(kShapes), std::end(kShapes),
@@ -294,22 +314,42 @@ TEST(ChildPlays, TheToolsPutAwayAreOutOfViewOrWhollyInTheirPlacesAtEveryShape) {
     hw.play("scripts/playthrough.txt", 59.4);
     hw.runUntil(66);
     ASSERT_EQ(hw.world().sceneIndex(), 2);
-    eng::Vec3 a = hw.world().camera().screenToWorld({0, 0});
-    eng::Vec3 b = hw.world().camera().screenToWorld({float(shape.width), float(shape.height)});
-    const Box view{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-    const std::pair<const char*, Want> tools[] = {{"Towel", row.towel},         {"Pump", row.pump}, {"bottle", row.bottle},
-                                                  {"Oilbottle", row.oilbottle}, {"WeldingInstrument", row.torch}};
-    for (auto [name, want] : tools) {
-      Box r = spriteBox(hw.obj(name));
-      bool off = r.x1 <= view.x0 || r.x0 >= view.x1 || r.y1 <= view.y0 || r.y0 >= view.y1;
-      bool whole = r.x0 >= view.x0 && r.x1 <= view.x1 && r.y0 >= view.y0 && r.y1 <= view.y1;
-      const char* what = want == Off ? " shows" : " is cut";
-      EXPECT_TRUE(want == Off ? off : want == Whole ? whole : true)
-          << name << what << ": [" << r.x0 << ", " << r.x1 << "] x [" << r.y0 << ", " << r.y1 << "] in view [" << view.x0
-          << ", " << view.x1 << "] x [" << view.y0 << ", " << view.y1 << "]";
+    const Box view = viewOf(hw.world().camera());
+    const std::pair<const char*, Want> things[] = {{"Towel", row.towel},         {"Pump", row.pump},
+                                                   {"bottle", row.bottle},       {"Oilbottle", row.oilbottle},
+                                                   {"WeldingInstrument", row.torch}, {"ToolboxFront", row.toolbox}};
+    for (auto [name, want] : things) {
+      GameObject o = hw.obj(name);
+      const Box r = spriteBox(o);
+      const Box seen{std::max(r.x0, view.x0), std::max(r.y0, view.y0), std::min(r.x1, view.x1), std::min(r.y1, view.y1)};
+      const bool off = !meets(r, view);
+      std::string coveredBy, inFront;
+      for (const char* cover : kCovers) {
+        GameObject c = hw.obj(cover);
+        if (c.sprite().sortingOrder <= o.sprite().sortingOrder) continue;  // drawn behind it
+        if (!off && inside(seen, spriteBox(c))) coveredBy = cover;
+        if (meets(r, spriteBox(c)) && meets(spriteBox(c), view)) inFront = cover;
+      }
+      const bool got = want == Off ? off : want == Shown ? inside(r, view) && inFront.empty() : !off && !coveredBy.empty();
+      EXPECT_TRUE(got) << name << " at " << print(r) << " in the view " << print(view) << " should be "
+                       << (want == Off ? "out of view" : want == Shown ? "wholly shown" : "behind a cover")
+                       << (inFront.empty() ? "" : ", and " + inFront + " is in front of it");
+      EXPECT_TRUE(off || inside(r, view) || !coveredBy.empty()) << name << " is cut by the screen's edge";
+    }
+    for (const char* cover : kCovers) {
+      const Box c = spriteBox(hw.obj(cover));
+      EXPECT_FALSE(meets(c, view) && meets(c, {-5, -3.3f, 5, 3.3f})) << cover << " at " << print(c) << " reaches into play";
     }
     Box torch = spriteBox(hw.obj("WeldingInstrument")), front = spriteBox(hw.obj("ToolboxFront"));
     EXPECT_TRUE(torch.x0 >= front.x0 && torch.x1 <= front.x1 && torch.y0 >= front.y0 && torch.y0 < front.y1)
         << "the torch is not in its toolbox";
+    // A window made wider after the repair: the oil corner comes out from behind its cupboard.
+    if (std::string(row.shape) == "16:9") {
+      hw.world().camera().setScreen(2520, 1080);
+      hw.step();
+      const Box wide = viewOf(hw.world().camera());
+      EXPECT_FALSE(meets(spriteBox(hw.obj("CupboardLeft")), wide)) << "the left cupboard stays in the wider view";
+      EXPECT_TRUE(inside(spriteBox(hw.obj("Oilbottle")), wide));
+    }
   }
 }

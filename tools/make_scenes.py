@@ -4,6 +4,8 @@
 import json
 import os
 
+from make_workshop_bg import CORNERS, COVER_SIZES
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "assets", "scenes")
 FAR_WHEEL = [0.55, 0.5, 0.5, 1]
@@ -251,6 +253,17 @@ def workshop():
     # over it (the box's back is in the garage's art).
     objects.append({"name": "ToolboxFront", "position": [7.35, -2.93, 0],
                     "components": {"sprite": sprite("images/toolbox_front.svg", [1.6, 0.72], 22)}})
+    # Where a screen's edge would halve a corner of put-away tools, a cupboard or the tool chest
+    # stands in front of it (EdgeCover places it each frame), so the tools go in behind furniture.
+    # Above every tool, below the hints and buttons (the chest behind the right cupboard where
+    # both stand); the play area (x -5..5) is never covered.
+    for name, image, y, order, flip in (("CupboardLeft", "images/cupboard.svg", 0, 24, False),
+                                        ("CupboardRight", "images/cupboard.svg", 0, 24, True),
+                                        ("ToolChest", "images/tool_chest.svg", round(-1.95 - COVER_SIZES["ToolChest"][1] / 2, 6), 23, False)):
+        outer, inner = CORNERS[name]
+        look = sprite(image, list(COVER_SIZES[name]), order, **({"flipX": True} if flip else {}))
+        objects.append({"name": name, "position": [outer, y, 0], "components": {"sprite": look},
+                        "behaviours": [{"type": "EdgeCover", "fields": {"inner": inner, "outer": outer}}]})
     objects += [sound("rubsound", "sounds/rub.wav", 0.8), sound("Weldersound", "sounds/welder.wav", 0.7, loop=True),
                 sound("Airfilingsound", "sounds/air_pump.wav", 0.8, loop=True),
                 sound("Dropsound", "sounds/oil_drops.wav", 0.8, loop=True), sound("ParticlesSound", "sounds/stars.wav")]

@@ -5,7 +5,9 @@ wide enough for the widest view (15.4 units at 21:9), the garage door moved righ
 for a tool corner, and the places where the repair puts the tools away: a tool board with a drain
 rack and a can for the tilted oil bottle, a crate for the bottle, a mat for the pump, a rail for
 the towel and the back of the toolbox the torch goes into (its front is the scene's
-"ToolboxFront"). Run it after changing the room or a place; the output is committed."""
+"ToolboxFront"). It also draws the covers that stand in front of those places on the shapes whose
+edge would cut them (cupboard.svg, tool_chest.svg). Run it after changing the room or a place;
+the output is committed, and tools/make_scenes.py reads CORNERS from here."""
 import os
 import random
 
@@ -19,6 +21,14 @@ PX = ROOM_W / ROOM_UNITS
 WING = 192
 LEFT, RIGHT = -WING, ROOM_W + WING
 DOOR_SHIFT = 210
+
+# The corners where the repair puts tools away, as world x from the outer end to the inner one,
+# the drawn places and the tools in them included. Where a screen's edge falls inside a corner, a
+# cover drawn in front of the tools (the scene's EdgeCover objects) stands over it: the left
+# cupboard over the oil corner (the tilted bottle on its board, the bottle on its crate, the pump
+# on its mat), the right one over the towel on its rail, the tool chest over the torch's toolbox.
+CORNERS = {"CupboardLeft": (-6.5, -5.283), "CupboardRight": (6.77, 5.872), "ToolChest": (8.2, 6.52)}
+COVER_SIZES = {"CupboardLeft": (1.6, 7.8), "CupboardRight": (1.6, 7.8), "ToolChest": (2.0, 1.95)}
 
 PLANKS = ["#d08f50", "#c7864a", "#d99d5e", "#c07e42"]
 BRICKS = ["#c8563e", "#bf5a40", "#d3644a", "#b94c36"]
@@ -83,21 +93,21 @@ def widen(l):
 
 
 def tool_board():
-    # A pegboard on the left wall behind the oil corner.
-    x0, y0, x1, y1 = -172, 150, 246, 566
-    out = ['<rect x="%d" y="%d" width="%d" height="%d" rx="14" fill="#e0bd88" stroke="%s" stroke-width="7" '
+    # A small pegboard behind the oil corner, no wider than the corner (see CORNERS).
+    x0, y0, x1, y1 = sx(-6.47), 150, sx(-5.31), 566
+    out = ['<rect x="%.1f" y="%d" width="%.1f" height="%d" rx="14" fill="#e0bd88" stroke="%s" stroke-width="7" '
            'stroke-linejoin="round"/>' % (x0, y0, x1 - x0, y1 - y0, INK)]
-    for i in range(12):
+    for i in range(5):
         for j in range(12):
-            out.append('<circle cx="%.1f" cy="%.1f" r="3.2" fill="#a8834f"/>' % (x0 + 24 + i * 33.5, y0 + 26 + j * 33))
-    # A spanner and a hammer hang on it, as on the big board.
-    out.append('<g transform="translate(-110 200)"><path d="M-8 0 L8 0 L8 150 L-8 150 Z" fill="%s" stroke="%s" '
-               'stroke-width="10" stroke-linejoin="round"/><path d="M-8 0 L8 0 L8 150 L-8 150 Z" fill="#c2c8d0"/>'
-               '<circle cx="0" cy="-8" r="20" fill="#c2c8d0" stroke="%s" stroke-width="7"/>'
-               '<circle cx="0" cy="-12" r="8" fill="#e0bd88" stroke="%s" stroke-width="4"/></g>' % (INK, INK, INK, INK))
-    out.append('<g transform="translate(-40 210)"><path d="M-6 0 L6 0 L7 130 Q7 138 0 138 Q-7 138 -7 130 Z" '
-               'fill="#c98a4e" stroke="%s" stroke-width="6" stroke-linejoin="round"/><rect x="-34" y="-26" width="64" '
-               'height="30" rx="6" fill="#7a828e" stroke="%s" stroke-width="6" stroke-linejoin="round"/></g>' % (INK, INK))
+            out.append('<circle cx="%.1f" cy="%.1f" r="3.2" fill="#a8834f"/>' % (x0 + 18 + i * 32, y0 + 26 + j * 33))
+    # A short spanner and a screwdriver hang over the bottle's pegs.
+    out.append('<g transform="translate(%.1f 186)"><path d="M-7 0 L7 0 L7 96 L-7 96 Z" fill="#c2c8d0" stroke="%s" '
+               'stroke-width="6" stroke-linejoin="round"/><circle cx="0" cy="-6" r="17" fill="#c2c8d0" stroke="%s" '
+               'stroke-width="6"/><circle cx="0" cy="-10" r="7" fill="#e0bd88" stroke="%s" stroke-width="4"/></g>'
+               % (x0 + 44, INK, INK, INK))
+    out.append('<g transform="translate(%.1f 180)"><rect x="-9" y="0" width="18" height="52" rx="6" fill="#e53935" '
+               'stroke="%s" stroke-width="5"/><path d="M-3 52 L3 52 L3 100 L0 106 L-3 100 Z" fill="#c2c8d0" stroke="%s" '
+               'stroke-width="4" stroke-linejoin="round"/></g>' % (x1 - 46, INK, INK))
     return out
 
 
@@ -122,10 +132,11 @@ def oil_corner():
                'stroke-linejoin="round"/>' % (fx - 32, fy + 20, shelf - fy - 20, INK))
     out.append('<rect x="%.1f" y="%.1f" width="40" height="24" rx="4" fill="#ffd21f" stroke="%s" stroke-width="4"/>'
                % (fx - 20, fy + 38, INK))
-    out.append('<rect x="-150" y="%d" width="396" height="16" rx="4" fill="url(#bench)" stroke="%s" stroke-width="5" '
-               'stroke-linejoin="round"/>' % (shelf, INK))
-    for bx in (-110, 200):
-        out.append('<path d="M%d %d L%d %d L%d %d Z" fill="#8a5428" stroke="%s" stroke-width="4" stroke-linejoin="round"/>'
+    sl, sr = sx(-6.45), sx(-5.32)
+    out.append('<rect x="%.1f" y="%d" width="%.1f" height="16" rx="4" fill="url(#bench)" stroke="%s" stroke-width="5" '
+               'stroke-linejoin="round"/>' % (sl, shelf, sr - sl, INK))
+    for bx in (sl + 22, sr - 48):
+        out.append('<path d="M%.1f %d L%.1f %d L%.1f %d Z" fill="#8a5428" stroke="%s" stroke-width="4" stroke-linejoin="round"/>'
                    % (bx, shelf + 16, bx + 26, shelf + 16, bx, shelf + 50, INK))
     return out
 
@@ -134,7 +145,7 @@ def floor_corner():
     out = []
     # The bottle ("bottle", bottom at y -1.53) stands on a crate by the wall; the pump ("Pump",
     # bottom at y -2.01) on a mat in front of it.
-    top, x0, x1 = sy(-1.53), sx(-5.642) - 70, sx(-5.642) + 70
+    top, x0, x1 = sy(-1.53), sx(-6.2), sx(-5.32)
     out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="6" fill="url(#bench)" stroke="%s" stroke-width="6" '
                'stroke-linejoin="round"/>' % (x0, top, x1 - x0, sy(-2.0) - top, INK))
     for k in (1, 2):
@@ -148,7 +159,7 @@ def floor_corner():
 def towel_rail():
     # The towel ("Towel", 0.88 x 0.7 at (6.312, 1.163)) hangs over a rail by its roll.
     y = sy(1.163) + 0.7 * PX * (35 / 160 - 0.5)
-    xa, xb = sx(6.312) - 80, sx(6.312) + 80
+    xa, xb = sx(5.96), sx(6.69)
     out = [line("M%.1f %.1f L%.1f %.1f" % (xa, y, xb, y), INK, 16), line("M%.1f %.1f L%.1f %.1f" % (xa, y, xb, y), "#c2c8d0", 8)]
     for x in (xa, xb):
         out.append('<rect x="%.1f" y="%.1f" width="18" height="34" rx="5" fill="#7a828e" stroke="%s" stroke-width="4"/>'
@@ -166,6 +177,38 @@ def toolbox_back():
            '<rect x="%.1f" y="%.1f" width="%.1f" height="26" fill="#5a1a12" stroke="%s" stroke-width="5"/>'
            % (x0 + 8, rim - 8, x1 - x0 - 16, INK)]
     return out
+
+
+def cupboard():
+    # A tall cupboard's door, its free edge and the frame on the right (the inner side): that
+    # strip, about 0.6 units, is what the narrowest covered shape shows. 100 px a unit.
+    w, h = (int(v * 100) for v in COVER_SIZES["CupboardLeft"])
+    return ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">' % (w, h, w, h),
+            '<defs><linearGradient id="wood" x1="0%" y1="0%" x2="100%" y2="0%"><stop offset="0%" stop-color="#b8753c"/>'
+            '<stop offset="100%" stop-color="#d99d5e"/></linearGradient></defs>',
+            '<rect x="-20" y="-20" width="152" height="%d" fill="url(#wood)" stroke="%s" stroke-width="8"/>' % (h + 40, INK),
+            '<rect x="12" y="60" width="84" height="300" rx="10" fill="#c07e42" stroke="#8a5428" stroke-width="6"/>',
+            '<rect x="12" y="420" width="84" height="300" rx="10" fill="#c07e42" stroke="#8a5428" stroke-width="6"/>',
+            line("M118 80 L118 700", "#e6b27a", 5, ' opacity="0.8"'),
+            '<circle cx="113" cy="%d" r="11" fill="#ffd21f" stroke="%s" stroke-width="5"/>' % (h // 2, INK),
+            '<rect x="132" y="-20" width="24" height="%d" fill="#8a5428" stroke="%s" stroke-width="8"/>' % (h + 40, INK),
+            line("M144 0 L144 %d" % h, "#a8703a", 4),
+            "</svg>", ""]
+
+
+def tool_chest():
+    # A red chest of drawers, its inner side on the left with the drawers' handles.
+    w, h = (int(round(v * 100)) for v in COVER_SIZES["ToolChest"])
+    out = ['<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 %d %d" width="%d" height="%d">' % (w, h, w, h),
+           '<rect x="8" y="26" width="%d" height="%d" fill="#c9301f" stroke="%s" stroke-width="8"/>' % (w + 20, h, INK),
+           '<rect x="4" y="6" width="%d" height="28" rx="8" fill="#e53935" stroke="%s" stroke-width="8"/>' % (w + 20, INK),
+           line("M18 16 L%d 16" % (w + 10), "#ff9c85", 5, ' opacity="0.8"')]
+    for y, dh in ((46, 40), (96, 40), (146, 44)):
+        out.append('<rect x="20" y="%d" width="%d" height="%d" rx="6" fill="#e04a35" stroke="%s" stroke-width="6"/>'
+                   % (y, w + 10, dh, INK))
+        out.append('<rect x="32" y="%d" width="34" height="12" rx="6" fill="#c9ced6" stroke="%s" stroke-width="5"/>'
+                   % (y + dh // 2 - 6, INK))
+    return out + ["</svg>", ""]
 
 
 def main():
@@ -200,6 +243,10 @@ def main():
     with open(OUT, "w") as f:
         f.write("\n".join(out))
     print("wrote workshop_bg.svg, %.3f x %.2f units" % ((RIGHT - LEFT) / PX, ROOM_H / PX))
+    for name, lines_ in (("cupboard.svg", cupboard()), ("tool_chest.svg", tool_chest())):
+        with open(os.path.join(os.path.dirname(OUT), name), "w") as f:
+            f.write("\n".join(lines_))
+        print("wrote", name)
 
 
 if __name__ == "__main__":
