@@ -13,8 +13,10 @@ bool SandboxContext::draw(double fill) {
 
 bool SandboxContext::withinInterval(double interval) const { return screen.shownWithin(interval, clock); }
 
+eng::World* SandboxContext::world() const { return eng::World::withSerial(worldSerial); }
+
 void SandboxContext::note(const std::string& text) const {
-  if (eng::World* w = eng::World::currentOrNull()) w->log().info(text);
+  if (eng::World* w = world()) w->log().info(text);
 }
 
 Sandbox::Sandbox(SandboxSettings settings, uint64_t seed)
@@ -25,6 +27,8 @@ Sandbox::Sandbox(SandboxSettings settings, uint64_t seed)
       courierB_(settings_.lockstep),
       a_(ctx_, courierA_),
       b_(ctx_, courierB_) {}
+
+void Sandbox::attached(eng::World* world) { ctx_.worldSerial = world ? world->serial() : 0; }
 
 // The workers' work reaches the networks, which go before the couriers would: the workers stop first.
 Sandbox::~Sandbox() {
@@ -38,7 +42,7 @@ void Sandbox::frameStart(double runTime, const eng::Pointer& pointer, int screen
   // A native ad is made of the game's own objects: a press on one of them is a tap on the ad.
   nativeTook_ = false;
   if (pointer.pressedThisFrame() && !screen_.tookPointer())
-    if (eng::World* w = eng::World::currentOrNull(); w && !a_.nativeAds.empty())
+    if (eng::World* w = ctx_.world(); w && !a_.nativeAds.empty())
       nativeTook_ = a_.nativeTap(w->pick(pointer.screen()));
   // Each network's worker delivers what is due by now; the game's posted work runs after this.
   courierA_.advance(runTime);

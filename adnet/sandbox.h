@@ -26,6 +26,8 @@ struct SandboxContext {
   TestAdScreen& screen;
   std::mt19937_64 random;
   double clock = 0;  // run time of the frame under way
+  uint32_t worldSerial = 0;  // the world the sandbox is put over, while it lasts
+  eng::World* world() const;
   bool draw(double fill);  // one fill decision
   void note(const std::string& text) const;  // a line in the game's debug log
   // Pacing: whether a full-screen ad was on the screen (from any network: one child sees them
@@ -209,6 +211,7 @@ class Sandbox final : public eng::Overlay {
     courierB_.settle();
   }
 
+  void attached(eng::World* world) override;
   void frameStart(double runTime, const eng::Pointer& pointer, int screenW, int screenH) override;
   bool tookPointer() const override { return screen_.tookPointer() || nativeTook_; }
   bool pausesGame() const override { return screen_.fullScreenUp(); }

@@ -260,7 +260,7 @@ bool SandboxA::nativeTap(eng::GameObject pressed) {
 }
 
 void SandboxA::clickThrough(const std::string& what, std::function<void(double)> left) {
-  eng::World* w = eng::World::currentOrNull();
+  eng::World* w = ctx_.world();
   if (!w) return;
   w->askGrownUp(what, [this, alive = std::weak_ptr<int>(alive_), what, left] {
     if (alive.expired()) return;  // the sandbox has gone meanwhile

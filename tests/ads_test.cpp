@@ -1084,6 +1084,7 @@ class HandA final : public adnet::a::Sdk {
   std::vector<std::shared_ptr<Loader>> loaders;
   std::vector<double> createdAt;
   std::vector<std::string> inits;
+  const eng::World* world = nullptr;  // whose clock stamps the loaders made
 
   void initialize(const std::string& id, const adnet::a::ChildDirectedTags&) override { inits.push_back(id); }
   void setiOSAppPauseOnBackground(bool) override {}
@@ -1098,7 +1099,7 @@ class HandA final : public adnet::a::Sdk {
     auto l = std::make_shared<Loader>();
     l->unit = unit;
     loaders.push_back(l);
-    createdAt.push_back(eng::World::current().time());
+    createdAt.push_back(world->time());
     return l;
   }
 
@@ -1142,6 +1143,7 @@ adnet::NativeCreative creative(const std::string& name, bool withImage = true) {
 
 struct PanelWorld {
   explicit PanelWorld(bool active = false) {
+    net.world = &hw.world();
     adnet::install(&net, nullptr);
     hw.loadJson(panelScene(active));
   }

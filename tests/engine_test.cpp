@@ -667,16 +667,16 @@ TEST_F(Fixture, AWaitOfNoTimeResumesOnTheNextFrameInTheOrderTheWaitsWereMade) {
   load(kTwoProbes);
   hw.step();
   std::vector<std::pair<char, uint64_t>> seen;
-  auto loop = [](std::vector<std::pair<char, uint64_t>>& out, char who) -> eng::Task {
+  auto loop = [](const eng::World& w, std::vector<std::pair<char, uint64_t>>& out, char who) -> eng::Task {
     for (int i = 0; i < 3; ++i) {
-      out.push_back({who, eng::World::current().frameCount()});
+      out.push_back({who, w.frameCount()});
       co_await eng::nextFrame();
     }
   };
   auto* a = hw.obj("A").behaviour<test::Probe>();
   uint64_t f = hw.world().frameCount();
-  hw.world().startSequence(*a, "x", loop(seen, 'x'));
-  hw.world().startSequence(*a, "y", loop(seen, 'y'));
+  hw.world().startSequence(*a, "x", loop(hw.world(), seen, 'x'));
+  hw.world().startSequence(*a, "y", loop(hw.world(), seen, 'y'));
   hw.step(3);
   EXPECT_EQ(seen, (std::vector<std::pair<char, uint64_t>>{
                       {'x', f}, {'y', f}, {'x', f + 1}, {'y', f + 1}, {'x', f + 2}, {'y', f + 2}}));

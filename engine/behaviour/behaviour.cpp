@@ -34,11 +34,14 @@ const HandlerInfo* TypeInfo::handler(std::string_view n) const {
 }
 
 Behaviour* resolveBehaviour(SlotId id) {
-  World* w = World::currentOrNull();
+  World* w = World::withSerial(id.world);
   return w ? w->behaviour(id) : nullptr;
 }
 
-World& Behaviour::world() const { return World::current(); }
+World& Behaviour::world() const {
+  if (!world_) throw NullReference(typeInfo().name + " is not on a scene object yet");
+  return *world_;
+}
 GameObject Behaviour::find(std::string_view name) const { return world().find(name); }
 void Behaviour::log(std::string_view text) const { world().log().info(text); }
 void Behaviour::logWarning(std::string_view text) const { world().log().warning(text); }
@@ -53,14 +56,14 @@ float Behaviour::deltaTime() const { return world().deltaTime(); }
 
 void Behaviour::invokeRepeating(std::string_view name, double delay, double period, std::function<void()> call) {
   // A failing call is reported and the next one still comes: the calls last the behaviour's life.
-  auto loop = [](std::function<void()> fn, std::string where, double d, double p) -> Task {
+  auto loop = [](World& w, std::function<void()> fn, std::string where, double d, double p) -> Task {
     co_await seconds(d);
     for (;;) {
-      World::current().guarded(where, fn);
+      w.guarded(where, fn);
       co_await seconds(p);
     }
   };
-  startSequence(name, loop(std::move(call), typeInfo().name + "." + std::string(name), delay, period));
+  startSequence(name, loop(world(), std::move(call), typeInfo().name + "." + std::string(name), delay, period));
 }
 
 }  // namespace eng

@@ -234,6 +234,7 @@ class Behaviour {
 
  private:
   friend class World;
+  World* world_ = nullptr;  // given when attached: the world that owns the behaviour
   SlotId owner_;
   SlotId self_;
   bool started_ = false;

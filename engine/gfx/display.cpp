@@ -36,9 +36,10 @@ constexpr int kGlowSide = 128;
 // A title bar and thin borders, as most window managers draw them.
 constexpr WindowSize kFrameGuess{8, 40};
 
-// The log given to open() may be a short-lived probe: later lines go to the running world's log.
-void lateLine(LogLevel level, const std::string& text) {
-  if (World* w = World::currentOrNull()) w->log().write(level, text);
+// The log given to open() may be a short-lived probe: later lines go to the log of the world
+// last drawn, while it lasts.
+void lateLine(uint32_t worldSerial, LogLevel level, const std::string& text) {
+  if (World* w = World::withSerial(worldSerial)) w->log().write(level, text);
   else SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s", text.c_str());
 }
 
@@ -55,7 +56,7 @@ class SdlDisplay final : public Display {
   void present() override;
   void keepNextFrame() override { keepNext_ = true; }
   Image capture() override;
-  void openUrl(const std::string& url) override;
+  void openUrl(const std::string& url, Log& log) override;
 
  private:
   void outputSize(int& w, int& h) const;
@@ -82,6 +83,7 @@ class SdlDisplay final : public Display {
   SDL_Texture* glow_ = nullptr;
   uint64_t warmedLoads_ = 0;        // the scene load warmPictures() last ran for
   uint32_t warmedWorld_ = 0;
+  uint32_t drawnWorld_ = 0;  // serial of the world last drawn
 
   DrawContext ctx_;
   std::vector<DrawItem> items_;
@@ -294,6 +296,7 @@ bool SdlDisplay::pollEvents(Pointer& pointer, Camera& camera) {
 }
 
 void SdlDisplay::render(World& world) {
+  drawnWorld_ = world.serial();
   int w, h;
   outputSize(w, h);
   Camera& cam = world.camera();
@@ -356,14 +359,14 @@ Image SdlDisplay::capture() {
   outputSize(w, h);
   std::string error;
   img = readFrame(renderer_, w, h, error);
-  if (!error.empty()) lateLine(LogLevel::Error, "screen could not be read: " + error);
+  if (!error.empty()) lateLine(drawnWorld_, LogLevel::Error, "screen could not be read: " + error);
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   return img;
 }
 
-void SdlDisplay::openUrl(const std::string& url) {
+void SdlDisplay::openUrl(const std::string& url, Log& log) {
   std::string why;
-  if (!host::openExternalUrl(url, why)) lateLine(LogLevel::Warning, "could not open " + url + ": " + why);
+  if (!host::openExternalUrl(url, why)) log.warning("could not open " + url + ": " + why);
 }
 
 }  // namespace

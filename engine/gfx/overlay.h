@@ -10,6 +10,7 @@
 namespace eng {
 
 class Pointer;
+class World;
 
 struct ScreenRect {
   float x = 0, y = 0, w = 0, h = 0;  // pixels, origin top left
@@ -33,6 +34,8 @@ class Canvas {
 class Overlay {
  public:
   virtual ~Overlay() = default;
+  // Told the world it is put over, and null when taken off again.
+  virtual void attached(World* /*world*/) {}
   // Phase 1 of every frame, paused or not, before posted work runs. `runTime` counts every
   // frame's step, also while the game is paused; the pointer holds this frame's input.
   virtual void frameStart(double runTime, const Pointer& pointer, int screenW, int screenH) = 0;

@@ -329,7 +329,7 @@ class Session {
         if (l.level == LogLevel::Warning && l.text.rfind("audio device", 0) == 0) std::cerr << "wrenchy: " << l.text << '\n';
     world_.audio().setBackend(mixer_.get());
     host::unlockAudioOnFirstTouch();
-    setUrlOpener([d = windowDisplay_.get()](const std::string& url) { d->openUrl(url); });
+    setUrlOpener([d = windowDisplay_.get()](const std::string& url, Log& log) { d->openUrl(url, log); });
     for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
     host::exposeWorld(&world_);
     last_ = begin_ = Clock::now();

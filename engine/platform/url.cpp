@@ -5,8 +5,8 @@
 namespace eng {
 
 namespace {
-std::function<void(const std::string&)>& opener() {
-  static std::function<void(const std::string&)> f;
+std::function<void(const std::string&, Log&)>& opener() {
+  static std::function<void(const std::string&, Log&)> f;
   return f;
 }
 }  // namespace
@@ -39,16 +39,15 @@ bool isHostName(std::string_view host) {
   }
 }
 
-void setUrlOpener(std::function<void(const std::string&)> f) { opener() = std::move(f); }
+void setUrlOpener(std::function<void(const std::string&, Log&)> f) { opener() = std::move(f); }
 
-void openUrl(const std::string& url) {
-  World& w = World::current();
+void openUrl(World& w, const std::string& url) {
   if (url.rfind("https://", 0) != 0) {
     w.log().error("refusing to open \"" + url + "\": only https addresses are opened");
     return;
   }
   w.log().info("open url " + url);
-  if (opener()) opener()(url);
+  if (opener()) opener()(url, w.log());
 }
 
 }  // namespace eng

@@ -14,56 +14,70 @@ T& need(const std::unique_ptr<T>& c, const ObjectData& d, const char* what) {
   return *c;
 }
 
+std::string describeHandle(SlotId id) {
+  if (const World* w = World::withSerial(id.world)) return w->describe(id);
+  return id.empty() ? "no scene object (an unset reference)" : "a scene object of a world that has ended";
+}
+
 }  // namespace
 
 bool GameObject::alive() const {
-  World* w = World::currentOrNull();
+  World* w = World::withSerial(id_.world);
   return w && w->data(id_) != nullptr;
 }
 
+World& GameObject::world() const {
+  World* w = World::withSerial(id_.world);
+  if (!w) throw NullReference(describeHandle(id_));
+  return *w;
+}
+
 ObjectData& GameObject::data() const {
-  World& w = World::current();
-  ObjectData* d = w.data(id_);
-  if (!d) throw NullReference(w.describe(id_));
+  World* w = World::withSerial(id_.world);
+  ObjectData* d = w ? w->data(id_) : nullptr;
+  if (!d) throw NullReference(describeHandle(id_));
   return *d;
 }
 
 const std::string& GameObject::name() const { return data().name; }
 const std::string& GameObject::tag() const { return data().tag; }
 bool GameObject::activeSelf() const { return data().active; }
-bool GameObject::activeInHierarchy() const { return World::current().activeInHierarchy(id_); }
+bool GameObject::activeInHierarchy() const {
+  World* w = World::withSerial(id_.world);
+  return w && w->activeInHierarchy(id_);
+}
 void GameObject::setActive(bool active) const {
   data();
-  World::current().setActive(id_, active);
+  world().setActive(id_, active);
 }
 bool GameObject::survivesLoads() const { return data().survives; }
 
 Vec3 GameObject::position() const {
   data();
-  return World::current().worldMatrix(id_).translation();
+  return world().worldMatrix(id_).translation();
 }
-void GameObject::setPosition(Vec3 p) const { World::current().setWorldPosition(id_, p); }
-Vec3 GameObject::localPosition() const { return World::current().transform(id_).position; }
-void GameObject::setLocalPosition(Vec3 p) const { World::current().transform(id_).position = p; }
-Vec3 GameObject::localScale() const { return World::current().transform(id_).scale; }
-void GameObject::setLocalScale(Vec3 s) const { World::current().transform(id_).scale = s; }
+void GameObject::setPosition(Vec3 p) const { world().setWorldPosition(id_, p); }
+Vec3 GameObject::localPosition() const { return world().transform(id_).position; }
+void GameObject::setLocalPosition(Vec3 p) const { world().transform(id_).position = p; }
+Vec3 GameObject::localScale() const { return world().transform(id_).scale; }
+void GameObject::setLocalScale(Vec3 s) const { world().transform(id_).scale = s; }
 Vec3 GameObject::lossyScale() const {
   data();
-  Mat4 m = World::current().worldMatrix(id_);
+  Mat4 m = world().worldMatrix(id_);
   return {m.vector({1, 0, 0}).length(), m.vector({0, 1, 0}).length(), m.vector({0, 0, 1}).length()};
 }
 Vec3 GameObject::eulerAngles() const {
   data();
-  return World::current().worldEuler(id_);
+  return world().worldEuler(id_);
 }
-void GameObject::setEulerAngles(Vec3 deg) const { World::current().setWorldEuler(id_, deg); }
-Vec3 GameObject::localEulerAngles() const { return World::current().transform(id_).euler; }
+void GameObject::setEulerAngles(Vec3 deg) const { world().setWorldEuler(id_, deg); }
+Vec3 GameObject::localEulerAngles() const { return world().transform(id_).euler; }
 void GameObject::setLocalEulerAngles(Vec3 deg) const {
-  World::current().transform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
+  world().transform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
 }
 
 void GameObject::rotate(Vec3 deg, Space space) const {
-  Transform& t = World::current().transform(id_);
+  Transform& t = world().transform(id_);
   if (t.euler.x == 0 && t.euler.y == 0 && deg.x == 0 && deg.y == 0) {
     // About z only: keep the angle exact instead of going through a quaternion.
     t.euler.z = wrapDegrees(double(t.euler.z) + deg.z);
@@ -77,7 +91,7 @@ void GameObject::rotate(Vec3 deg, Space space) const {
 void GameObject::lookAt(Vec3 target, Vec3 worldUp) const {
   Vec3 from = position();
   Quat q = Quat::lookRotation(target - from, worldUp);
-  World::current().setWorldEuler(id_, q.toEuler());
+  world().setWorldEuler(id_, q.toEuler());
 }
 
 Vec3 GameObject::transformDirection(Vec3 local) const { return Quat::fromEuler(eulerAngles()).rotate(local); }
@@ -113,7 +127,7 @@ Collider2D& GameObject::collider2D() const { auto& d = data(); return need(d.col
 Collider3D& GameObject::collider3D() const { auto& d = data(); return need(d.collider3D, d, "3D collider"); }
 Bounds GameObject::spriteWorldBounds() const {
   const Sprite& s = sprite();
-  Mat4 m = World::current().worldMatrix(id_);
+  Mat4 m = world().worldMatrix(id_);
   Vec2 lo = s.boundsMin(), hi = s.boundsMax();
   Bounds b{m.point({lo.x, lo.y, 0}), m.point({lo.x, lo.y, 0})};
   for (Vec3 corner : {Vec3{hi.x, lo.y, 0}, Vec3{lo.x, hi.y, 0}, Vec3{hi.x, hi.y, 0}}) {

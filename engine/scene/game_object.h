@@ -10,6 +10,7 @@
 namespace eng {
 
 class Behaviour;
+class World;
 struct ObjectData;
 struct Sprite;
 struct SpriteAnimator;
@@ -96,6 +97,8 @@ class GameObject {
   template <class T> T& addBehaviour() const;
 
   ObjectData& data() const;  // throws NullReference
+  // The world the object lives in (also once it was destroyed); throws once that world has ended.
+  World& world() const;
 
  private:
   SlotId id_;

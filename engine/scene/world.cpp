@@ -15,7 +15,6 @@ namespace eng {
 
 namespace {
 
-World* g_current = nullptr;
 uint32_t g_nextSerial = 1;
 
 uint64_t ownerKey(SlotId id) { return (static_cast<uint64_t>(id.index) << 32) | id.gen; }
@@ -27,12 +26,6 @@ void guardHook(World& w, Behaviour& b, const char* hook, F&& f) {
 
 }  // namespace
 
-World& World::current() {
-  if (!g_current) throw NullReference("no world is running");
-  return *g_current;
-}
-World* World::currentOrNull() { return g_current; }
-
 World::World(const Registry& registry, WorldConfig config)
     : registry_(registry),
       config_(std::move(config)),
@@ -42,8 +35,7 @@ World::World(const Registry& registry, WorldConfig config)
       tweens_(std::make_unique<tween::TweenSystem>(*this)),
       physics2d_(std::make_unique<Physics2D>(*this)),
       physics3d_(std::make_unique<Physics3D>(*this)) {
-  if (g_current) throw std::logic_error("only one world may run at a time");
-  g_current = this;
+  live_.push_back(this);
   log_.setClock(&time_);
   audio_.setAssetRoot(config_.assetRoot);
   scheduler_.setErrorHandler([this](uint64_t owner, std::string_view name, std::exception_ptr err) {
@@ -57,7 +49,7 @@ World::~World() {
   mainThread_->close();  // other threads may still post: their work is dropped from here on
   for (uint32_t i = 0; i < slots_.size(); ++i)
     if (slots_[i].data && slots_[i].data->parent.empty()) destroyNow(SlotId{i, slots_[i].gen, serial_});
-  g_current = nullptr;
+  std::erase(live_, this);
 }
 
 // --- Objects -------------------------------------------------------------------------------
@@ -367,6 +359,7 @@ Behaviour& World::attachBehaviour(GameObject obj, std::unique_ptr<Behaviour> b) 
   uint32_t index = takeSlot(freeBslots_, bslots_);
   BehaviourSlot& s = bslots_[index];
   s.ptr = b.get();
+  b->world_ = this;
   b->owner_ = obj.id();
   b->self_ = SlotId{index, s.gen, serial_};
   pendingStart_.push_back(b->self_);

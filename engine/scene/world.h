@@ -1,6 +1,7 @@
 #pragma once
 // The world: every scene object, behaviour, sequence and tween of the running game, and the
-// frame that drives them (engine/platform/frame.h gives the order). One world exists at a time.
+// frame that drives them (engine/platform/frame.h gives the order). There is no current world:
+// a handle names its world by serial, a behaviour is given its world when it is attached.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -76,8 +77,12 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  static World& current();  // throws when no world exists
-  static World* currentOrNull();
+  // The live world a handle's serial names; null once that world has ended (or for none).
+  static World* withSerial(uint32_t serial) {
+    for (World* w : live_)
+      if (w->serial_ == serial) return w;
+    return nullptr;
+  }
   uint32_t serial() const { return serial_; }
 
   // --- Objects -----------------------------------------------------------------------------
@@ -183,9 +188,14 @@ class World {
   // Overlays (test ads) get phase 1 of every frame and draw over the world; the caller keeps
   // them alive and removes them before they go. The grown-ups' gate is always the last, drawn
   // on top; the pointer goes to the top one first, and those beneath one that took it see none.
-  void addOverlay(Overlay& overlay) { overlays_.insert(overlays_.end() - 1, &overlay); }
+  void addOverlay(Overlay& overlay) {
+    overlays_.insert(overlays_.end() - 1, &overlay);
+    overlay.attached(this);
+  }
   void removeOverlay(Overlay& overlay) {
-    if (&overlay != &gate_) std::erase(overlays_, &overlay);
+    if (&overlay == &gate_) return;
+    std::erase(overlays_, &overlay);
+    overlay.attached(nullptr);
   }
   const std::vector<Overlay*>& overlays() const { return overlays_; }
   // Every way out of the game asks here first: `onPass` runs (guarded) once a grown-up has
@@ -263,6 +273,8 @@ class World {
   SlotId missing(std::string_view what);
   void dispatch(GameObject target, std::string_view handler, const GameObject* arg);
   template <class F> void forEachBehaviour(SlotId id, F&& f);
+
+  static inline std::vector<World*> live_;  // main thread only, like the worlds themselves
 
   const Registry& registry_;
   WorldConfig config_;
@@ -382,7 +394,8 @@ void World::forEachObject(F&& f) {
 
 template <class T>
 T* GameObject::behaviour() const {
-  ObjectData* d = World::current().data(id_);
+  World* w = World::withSerial(id_.world);
+  ObjectData* d = w ? w->data(id_) : nullptr;
   if (!d) return nullptr;
   for (auto& b : d->behaviours)
     if (!b->removed())
@@ -393,7 +406,7 @@ T* GameObject::behaviour() const {
 template <class T>
 T& GameObject::addBehaviour() const {
   data();  // throws for a missing object
-  return World::current().addBehaviour<T>(*this);
+  return world().addBehaviour<T>(*this);
 }
 
 }  // namespace eng

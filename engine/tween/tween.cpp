@@ -104,14 +104,14 @@ Args fromHash(Hash hash) {
   return a;
 }
 
-void moveTo(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::MoveTo, a); }
-void moveBy(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::MoveBy, a); }
-void scaleTo(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::ScaleTo, a); }
-void rotateTo(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::RotateTo, a); }
-void punchScale(GameObject obj, const Args& a) { World::current().tweens().start(obj, Kind::PunchScale, a); }
+void moveTo(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::MoveTo, a); }
+void moveBy(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::MoveBy, a); }
+void scaleTo(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::ScaleTo, a); }
+void rotateTo(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::RotateTo, a); }
+void punchScale(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::PunchScale, a); }
 void stop(GameObject obj) {
   obj.data();  // a missing object fails the step
-  World::current().tweens().stopAll(obj.id());
+  obj.world().tweens().stopAll(obj.id());
 }
 
 TweenSystem::TweenSystem(World& world) : world_(world) {}

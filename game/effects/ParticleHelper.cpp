@@ -4,44 +4,44 @@
 
 namespace {
 
-// Growth adds a random extra in [0, variation], both ends included; shrinking has none.
-float grown(float value, float rate, float variation) {
-  eng::World& w = eng::World::current();
+// Growth adds a random extra in [0, variation], both ends included; shrinking has none. The
+// clock and the dice are those of the world the effect's object lives in.
+float grown(eng::World& w, float value, float rate, float variation) {
   return value + rate * w.deltaTime() + w.random().range(0.0f, variation);
 }
-float shrunk(float value, float rate) { return value - rate * eng::World::current().deltaTime(); }
+float shrunk(eng::World& w, float value, float rate) { return value - rate * w.deltaTime(); }
 
 }  // namespace
 
 void ParticleHelper::IncreaseAlpha() {
   eng::Color& c = part->startColor;
-  if (c.a < maxAlpha) c.a = grown(c.a, alphaIncreaseRate, alphaVariation);
+  if (c.a < maxAlpha) c.a = grown(part.gameObject().world(), c.a, alphaIncreaseRate, alphaVariation);
 }
 void ParticleHelper::DecreaseAlpha() {
   eng::Color& c = part->startColor;
-  if (c.a > minAlpha) c.a = shrunk(c.a, alphaDecreaseRate);
+  if (c.a > minAlpha) c.a = shrunk(part.gameObject().world(), c.a, alphaDecreaseRate);
 }
 void ParticleHelper::IncreaseEmission() {
   float& e = part->emissionRate;
-  if (e < maxEmission) e = grown(e, emissionIncreaseRate, emissionVariation);
+  if (e < maxEmission) e = grown(part.gameObject().world(), e, emissionIncreaseRate, emissionVariation);
 }
 void ParticleHelper::DecreaseEmission() {
   float& e = part->emissionRate;
-  if (e > minEmission) e = shrunk(e, emissionDecreaseRate);
+  if (e > minEmission) e = shrunk(part.gameObject().world(), e, emissionDecreaseRate);
 }
 void ParticleHelper::IncreaseIntensity() {
   float& i = light.light().intensity;
-  if (i < maxIntensity) i = grown(i, intensityIncreaseRate, intensityVariation);
+  if (i < maxIntensity) i = grown(light.world(), i, intensityIncreaseRate, intensityVariation);
 }
 void ParticleHelper::DecreaseIntensity() {
   float& i = light.light().intensity;
-  if (i > minIntensity) i = shrunk(i, intensityDecreaseRate);
+  if (i > minIntensity) i = shrunk(light.world(), i, intensityDecreaseRate);
 }
 void ParticleHelper::IncreaseRange() {
   float& r = light.light().range;
-  if (r < maxRange) r = grown(r, rangeIncreaseRate, rangeVariation);
+  if (r < maxRange) r = grown(light.world(), r, rangeIncreaseRate, rangeVariation);
 }
 void ParticleHelper::DecreaseRange() {
   float& r = light.light().range;
-  if (r > minRange) r = shrunk(r, rangeDecreaseRate);
+  if (r > minRange) r = shrunk(light.world(), r, rangeDecreaseRate);
 }

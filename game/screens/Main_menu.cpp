@@ -40,5 +40,5 @@ void Main_menu::More_ButtonBtnAction() {
     world().log().error("WRENCHY_STORE_HOST \"" + host + "\" is not a host name; the store page is not opened");
     return;
   }
-  eng::openUrl(storeUrl());
+  eng::openUrl(world(), storeUrl());
 }
