@@ -169,6 +169,45 @@ TEST_F(Fixture, HandlesToDestroyedObjectsCompareEqualToNone) {
   EXPECT_THROW(a.position(), eng::NullReference);
 }
 
+// Each handle and behaviour acts on the world that made it, whichever other worlds exist.
+TEST(Worlds, TwoAtOnceKeepTheirOwnObjectsClocksAndLogsAndAnEndedOnesHandlesFailClearly) {
+  auto first = std::make_unique<HeadlessWorld>(1);
+  HeadlessWorld second(2);
+  for (HeadlessWorld* hw : {first.get(), &second}) hw->registry().add<test::Probe>();
+  first->loadJson(R"({"objects": [{"name": "A", "behaviours": [{"type": "Probe", "fields": {"label": "one"}}]}]})");
+  second.loadJson(R"({"objects": [{"name": "A", "behaviours": [{"type": "Probe", "fields": {"label": "two"}}]}]})");
+  eng::GameObject a1 = first->obj("A"), a2 = second.obj("A");
+  a1.setPosition({1, 0, 0});
+  a2.setPosition({2, 0, 0});
+  first->step(3);
+  second.step();
+  EXPECT_EQ(a1.position().x, 1);
+  EXPECT_EQ(a2.position().x, 2);
+  EXPECT_FALSE(a1 == a2);
+  EXPECT_EQ(&a1.behaviour<test::Probe>()->world(), &first->world());
+  EXPECT_EQ(&a2.behaviour<test::Probe>()->world(), &second.world());
+  EXPECT_EQ(first->log().count("frame one"), 2);
+  EXPECT_EQ(first->log().count("frame two"), 0);
+  EXPECT_EQ(second.log().count("frame two"), 1);
+  EXPECT_EQ(second.log().count("frame one"), 0);
+  EXPECT_EQ(first->world().frameCount(), 2u);
+  EXPECT_EQ(second.world().frameCount(), 0u);
+
+  first.reset();
+  EXPECT_FALSE(a1.alive());
+  EXPECT_TRUE(a1 == eng::GameObject());
+  EXPECT_FALSE(a1.activeInHierarchy());
+  try {
+    a1.position();
+    ADD_FAILURE() << "a handle of an ended world found an object";
+  } catch (const eng::NullReference& e) {
+    EXPECT_STREQ(e.what(), "a scene object of a world that has ended");
+  }
+  EXPECT_TRUE(a2.alive());
+  second.step();
+  EXPECT_EQ(second.log().count("frame two"), 2);
+}
+
 TEST_F(Fixture, FindSeesActiveObjectsFirstInSceneOrderAndIsCaseSensitive) {
   load(R"([{"name": "arrow", "tag": "t1"}, {"name": "Arrow", "active": false}, {"name": "Arrow", "tag": "t1",
           "children": [{"name": "Arrrow"}]}])");
