@@ -43,7 +43,7 @@ void Sandbox::frameStart(double runTime, const eng::Pointer& pointer, int screen
   nativeTook_ = false;
   if (pointer.pressedThisFrame() && !screen_.tookPointer())
     if (eng::World* w = ctx_.world(); w && !a_.nativeAds.empty())
-      nativeTook_ = a_.nativeTap(w->pick(pointer.screen()));
+      nativeTook_ = a_.nativeTap(w->presses().pick(pointer.screen()));
   // Each network's worker delivers what is due by now; the game's posted work runs after this.
   courierA_.advance(runTime);
   courierB_.advance(runTime);

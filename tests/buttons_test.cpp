@@ -53,7 +53,7 @@ struct Rig {
   // Every one-shot but the locked button's "not yet".
   int clicks() { return hw.world().audio().oneShotsPlayed() - notYets(); }
   int notYets() { return sounds.of(kNotYet); }
-  bool pressedLook() { return hw.world().pressedButton() == hw.obj("Button"); }
+  bool pressedLook() { return hw.world().presses().pressedButton() == hw.obj("Button"); }
 };
 
 }  // namespace
@@ -129,8 +129,8 @@ TEST(Buttons, ATapOnALockedButtonShakesNotYetAndSoundsSoftlyAndSendsNothing) {
     int turns = 0;
     float last = 0;
     double tappedAt = hw.time();
-    while (hw.time() + 1e-9 < tappedAt + eng::World::kLockedShakeTime) {
-      float x = hw.world().lockedShakeOffset();
+    while (hw.time() + 1e-9 < tappedAt + eng::Presses::kLockedShakeTime) {
+      float x = hw.world().presses().lockedShakeOffset();
       widest = std::max(widest, std::abs(x));
       if (x * last < 0) ++turns;
       if (x != 0) last = x;
@@ -142,7 +142,7 @@ TEST(Buttons, ATapOnALockedButtonShakesNotYetAndSoundsSoftlyAndSendsNothing) {
     if (c.shake > 0) {
       EXPECT_GE(turns, 4) << "to and fro, a head shaken no";
     }
-    EXPECT_EQ(hw.world().lockedShakeOffset(), 0) << "over after " << eng::World::kLockedShakeTime << " s";
+    EXPECT_EQ(hw.world().presses().lockedShakeOffset(), 0) << "over after " << eng::Presses::kLockedShakeTime << " s";
     EXPECT_EQ(r.hits(), c.hits) << "still nothing sent";
   }
 }
@@ -160,7 +160,7 @@ TEST(Buttons, TheWorkshopsLockedTaskButtonsAnswerNotYetAndTheirTasksWait) {
     int before = sounds.of(kNotYet);
     hw.tap(name);
     EXPECT_EQ(sounds.of(kNotYet), before + 1);
-    EXPECT_EQ(hw.world().shakenButton(), hw.obj(name));
+    EXPECT_EQ(hw.world().presses().shakenButton(), hw.obj(name));
     EXPECT_FALSE(hw.obj(name).button().enabled);
   }
   hw.runFor(1);
@@ -213,18 +213,18 @@ TEST(Buttons, AHoldButtonSendsOnceWhenHeldItsTimeToTheFrameAndNeverOnAShortTap) 
   hw.tap("Button");
   EXPECT_EQ(hits(), 0);
   EXPECT_EQ(clicks(), 0);
-  EXPECT_TRUE(hw.world().holdHintShown(b.id()));
-  EXPECT_LT(hw.world().holdProgress(b.id()), 0) << "no ring once let go";
+  EXPECT_TRUE(hw.world().presses().holdHintShown(b.id()));
+  EXPECT_LT(hw.world().presses().holdProgress(b.id()), 0) << "no ring once let go";
   hw.runFor(3);
-  EXPECT_FALSE(hw.world().holdHintShown(b.id()));
+  EXPECT_FALSE(hw.world().presses().holdHintShown(b.id()));
 
   // Held: the ring fills evenly and the handler goes out on the frame the 2 s are full.
   hw.press({0, 0, 0});
   hw.step();
   double pressedAt = hw.time();
-  EXPECT_FLOAT_EQ(hw.world().holdProgress(b.id()), 0);
+  EXPECT_FLOAT_EQ(hw.world().presses().holdProgress(b.id()), 0);
   hw.runUntil(pressedAt + 1);
-  EXPECT_NEAR(hw.world().holdProgress(b.id()), 0.5, 1e-5);
+  EXPECT_NEAR(hw.world().presses().holdProgress(b.id()), 0.5, 1e-5);
   hw.runUntil(pressedAt + 2 - kFrame);
   EXPECT_EQ(hits(), 0);
   hw.step();
@@ -245,7 +245,7 @@ TEST(Buttons, SlidingOffAHoldButtonStartsItsHoldAgain) {
   hw.runFor(1.5);
   hw.moveTo({3, 0, 0});
   hw.step();
-  EXPECT_LT(hw.world().holdProgress(hw.obj("Button").id()), 0);
+  EXPECT_LT(hw.world().presses().holdProgress(hw.obj("Button").id()), 0);
   hw.moveTo({0, 0, 0});
   hw.step();
   double back = hw.time();

@@ -109,10 +109,10 @@ TEST(ChildHints, EveryToolIsCaughtByA48DpFingerAtEveryShape) {
     for (const char* tool : {"Towel", "WeldingInstrument", "Pump", "bottle"}) {
       GameObject o = hw.obj(tool);
       o.setPosition({-3, 0.5f, 0});  // clear of every other collider
-      Vec3 c = hw.world().pressPoint(o);
+      Vec3 c = hw.world().presses().pressPoint(o);
       for (float dx : {-half, half})
         for (float dy : {-half, half}) {
-          GameObject picked = hw.world().pick(hw.world().camera().worldToScreen({c.x + dx, c.y + dy, 0}));
+          GameObject picked = hw.world().presses().pick(hw.world().camera().worldToScreen({c.x + dx, c.y + dy, 0}));
           EXPECT_TRUE(picked.alive() && picked.name() == tool)
               << tool << " at " << shape.name << " misses a press " << dx << ", " << dy << " from its press point ("
               << 2 * half << " units is 48 dp)";
@@ -195,14 +195,14 @@ struct Child {
             tool = o;
             tried.push_back(task.tool);
             grabbedAt[task.tool] = t;
-            from = w.pressPoint(o);
+            from = w.presses().pressPoint(o);
             to = restTip[task.arrow] + (from - o.position());
             hw.press(from);
             doing = Doing::Reaching, since = t;
             return;
           }
         if (!buttons.empty()) {
-          hw.press(w.pressPoint(buttons.front()));
+          hw.press(w.presses().pressPoint(buttons.front()));
           doing = Doing::Tapping;
         }
         return;

@@ -316,7 +316,7 @@ TEST(Display, ALockedButtonsNotYetShakeIsDrawnAsideWithItsChildWhileItsTransform
   int widest = 0;
   for (int f = 0; f < 30; ++f) {
     s.world->step(1.0 / 60);
-    float x = s.world->lockedShakeOffset();
+    float x = s.world->presses().lockedShakeOffset();
     int button = leftEdge(0, kRed) - restButton, carried = leftEdge(0.75f, kBlue) - restMark;
     EXPECT_NEAR(button, x * ppu, 1.5) << "frame " << f;
     EXPECT_NEAR(carried, x * ppu, 1.5) << "what the button carries shakes with it, frame " << f;

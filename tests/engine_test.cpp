@@ -676,7 +676,7 @@ TEST_F(Fixture, APressGoesToTheNearestColliderThenTheHighestSortingOrder) {
   ])");
   hw.step();
   auto pickAt = [&](eng::Vec3 p) {
-    auto o = hw.world().pick(hw.world().camera().worldToScreen(p));
+    auto o = hw.world().presses().pick(hw.world().camera().worldToScreen(p));
     return o.alive() ? o.name() : std::string("none");
   };
   EXPECT_EQ(pickAt({0, 0, 0}), "HighOrder");

@@ -232,7 +232,7 @@ TEST(Layout, AtEveryShapeTheWorkshopsButtonsNextAndToolsAreWholeWhereTheyComeToR
         bool any = false;
         if (!drawnRect(o, true, r, any)) continue;
         ++seen[i];
-        Vec3 press = hw.world().pressPoint(o);
+        Vec3 press = hw.world().presses().pressPoint(o);
         bool ok = st.whole ? view.contains(r) : reach.contains({press.x, press.y, press.x, press.y});
         if (!ok && !reported[i]) {
           reported[i] = true;

@@ -58,7 +58,7 @@ struct Monkey {
     });
     auto& from = !buttons.empty() && dice.value() < 0.5f ? buttons : pressable;
     if (from.empty()) return anywhere();
-    return world().camera().worldToScreen(world().pressPoint(from[dice.range(0, int(from.size()))]));
+    return world().camera().worldToScreen(world().presses().pressPoint(from[dice.range(0, int(from.size()))]));
   }
   void frame() {
     hw.step();

@@ -255,7 +255,7 @@ TEST_F(Physics3DTest, UnderATurnedCameraAPressGoesToTheNearest3DColliderOnTheRay
                     R"({"position": [0, 8, -6], "rotation": [50, 0, 0]})"));
   eng::Camera& cam = hw.world().camera();
   auto pickAt = [&](Vec3 p) {
-    GameObject o = hw.world().pick(cam.worldToScreen(p));
+    GameObject o = hw.world().presses().pick(cam.worldToScreen(p));
     return o.alive() ? o.name() : std::string("none");
   };
   hw.step();

@@ -212,7 +212,7 @@ TEST_F(Physics, APressAreaCatchesTheFingerButOnlyTheColliderEntersATrigger) {
   const Case cases[] = {{{3, 0.4f, 0}, true},  {{3.45f, -0.4f, 0}, true}, {{3, 0.5f, 0}, false},
                         {{3.6f, 0, 0}, false}, {{3, 0, 0}, true}};
   for (const Case& c : cases) {
-    eng::GameObject picked = hw.world().pick(hw.world().camera().worldToScreen(c.at));
+    eng::GameObject picked = hw.world().presses().pick(hw.world().camera().worldToScreen(c.at));
     EXPECT_EQ(picked.alive() && picked.name() == "Tool", c.picks) << "a press at " << c.at;
   }
 

@@ -82,7 +82,7 @@ TEST(Menu, PlayDuringTheDriveLoadsTheStoryAtTheEndOfThatFrame) {
   hw.loadScene(0);
   start(hw);
   hw.runFor(2);
-  hw.press(hw.world().pressPoint(hw.obj("Play_Button")));
+  hw.press(hw.world().presses().pressPoint(hw.obj("Play_Button")));
   hw.step();
   hw.release();
   hw.step();
@@ -111,7 +111,7 @@ TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttpsOnlyForAGrownUpWhoAnswersTheGa
   hw.tap("Gate/Close");
   EXPECT_FALSE(gate.isOpen());
   // Held as long as a child likes: the gate, nothing more.
-  hw.press(hw.world().pressPoint(hw.obj("More_Button")));
+  hw.press(hw.world().presses().pressPoint(hw.obj("More_Button")));
   hw.runFor(3);
   hw.release();
   hw.step();

@@ -72,7 +72,7 @@ void drawHint(DrawContext& ctx, const std::string& text, Vec2 top, World& world)
 
 ButtonLook::ButtonLook(World& world) {
   // A pressed button and what it carries shrink about its origin; its transform stays as it is.
-  GameObject pressed = world.pressedButton();
+  GameObject pressed = world.presses().pressedButton();
   const ObjectData* pd = pressed.alive() ? world.data(pressed.id()) : nullptr;
   if (pd && pd->button) {
     pressed_ = pd;
@@ -81,8 +81,8 @@ ButtonLook::ButtonLook(World& world) {
     squeeze_ = Mat4::trs(o, Quat{}, {k, k, 1}) * Mat4::trs(o * -1.0f, Quat{}, {1, 1, 1});
   }
   // A locked button that was tapped shakes "not yet", drawn aside with what it carries.
-  float shake = world.lockedShakeOffset();
-  GameObject shaken = world.shakenButton();
+  float shake = world.presses().lockedShakeOffset();
+  GameObject shaken = world.presses().shakenButton();
   shaken_ = shake != 0 && shaken.alive() ? world.data(shaken.id()) : nullptr;
   aside_ = Mat4::trs({shake, 0, 0}, Quat{}, {1, 1, 1});
 }
@@ -111,8 +111,8 @@ void drawHoldRings(DrawContext& ctx, const std::vector<GameObject>& order, World
   for (const GameObject& obj : order) {
     const ObjectData* d = world.data(obj.id());
     if (!d || !d->button || !(d->button->hold > 0)) continue;
-    float progress = world.holdProgress(obj.id());
-    bool hint = world.holdHintShown(obj.id());
+    float progress = world.presses().holdProgress(obj.id());
+    bool hint = world.presses().holdHintShown(obj.id());
     if (progress < 0 && !hint) continue;
     Mat4 m = world.worldMatrix(obj.id());
     Vec3 at = m.translation();

@@ -113,7 +113,7 @@ void ScriptPlayer::apply(World& world, double frameTime) {
       case ScriptEvent::Verb::Tap:
         world.guarded("script line " + std::to_string(e.line), [&] {
           Vec2 at;
-          if (!world.overlayPressPoint(e.object, at)) at = world.camera().worldToScreen(world.pressPoint(world.find(e.object)));
+          if (!world.overlayPressPoint(e.object, at)) at = world.camera().worldToScreen(world.presses().pressPoint(world.find(e.object)));
           p.press(at);
           releaseNext_ = true;
         });

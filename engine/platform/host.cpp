@@ -177,7 +177,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_press_point(const char*
   if (!w->overlayPressPoint(name, p)) {  // the grown-ups' gate's keys: "Gate/4", "Gate/Close"
     eng::GameObject obj = w->find(name);
     if (!w->data(obj.id())) return "null";
-    p = w->camera().worldToScreen(w->pressPoint(obj));
+    p = w->camera().worldToScreen(w->presses().pressPoint(obj));
   }
   last = nlohmann::json{{"x", p.x}, {"y", p.y}}.dump();
   return last.c_str();

@@ -270,7 +270,7 @@ void World::destroyNow(SlotId id) {
     ++bs.gen;
     freeBslots_.push_back(b->self_.index);
   }
-  if (pressTarget_.id() == id) pressTarget_ = {};
+  presses_.forget(id);
   Slot& s = slots_[id.index];
   s.data.reset();
   ++s.gen;
@@ -528,138 +528,6 @@ void World::runPendingStarts() {
   startsDue_ = false;
 }
 
-bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoint, float& depth) {
-  Mat4 m = w.worldMatrix(id);
-  float det2 = m.m[0] * m.m[5] - m.m[1] * m.m[4];
-  if (std::abs(det2) < 1e-9f) return false;  // hidden by a zero scale
-  Mat4 inv = m.inverseAffine();
-  Vec3 objPos = m.translation();
-  if (d.collider2D) {
-    Vec3 lp = inv.point({worldPoint.x, worldPoint.y, objPos.z});
-    const Collider2D& c = *d.collider2D;
-    float dx = lp.x - c.offset.x, dy = lp.y - c.offset.y;
-    bool in = c.shape == Collider2D::Shape::Circle ? dx * dx + dy * dy <= c.radius * c.radius
-                                                   : std::abs(dx) <= c.size.x / 2 && std::abs(dy) <= c.size.y / 2;
-    bool pressArea = c.press.x > 0 && c.press.y > 0;
-    in = in || (pressArea && std::abs(dx) <= c.press.x / 2 && std::abs(dy) <= c.press.y / 2);
-    if (in) {
-      depth = objPos.z;
-      return true;
-    }
-  }
-  if (d.collider3D) {
-    const Collider3D& c = *d.collider3D;
-    Vec3 o = inv.point({worldPoint.x, worldPoint.y, w.cameraZ()});
-    Vec3 dir = inv.vector({0, 0, 1});
-    float tmin = -1e30f, tmax = 1e30f;
-    for (int a = 0; a < 3; ++a) {
-      float lo = c.center[a] - c.size[a] / 2, hi = c.center[a] + c.size[a] / 2;
-      if (std::abs(dir[a]) < 1e-9f) {
-        if (o[a] < lo || o[a] > hi) return false;
-        continue;
-      }
-      float t1 = (lo - o[a]) / dir[a], t2 = (hi - o[a]) / dir[a];
-      if (t1 > t2) std::swap(t1, t2);
-      tmin = std::max(tmin, t1);
-      tmax = std::min(tmax, t2);
-      if (tmin > tmax) return false;
-    }
-    depth = m.point(o + dir * tmin).z;
-    return true;
-  }
-  return false;
-}
-
-GameObject World::pick(Vec2 screenPx) {
-  Vec3 p = camera_.screenToWorld(screenPx);
-  // A turned camera looks along a slanted ray: 3D colliders (planes included) are found by the
-  // 3D world, with their depth along the view.
-  std::vector<RayHit> hits3d;
-  if (camera_.turned()) hits3d = physics3d_->raycastAll(camera_.ray(screenPx));
-  GameObject best;
-  float bestDepth = 1e30f;
-  int bestOrder = 0;
-  for (uint32_t i = 0; i < slots_.size(); ++i) {
-    ObjectData* d = slots_[i].data.get();
-    if (!d || (!d->collider2D && !d->collider3D) || d->pendingDestroy) continue;
-    SlotId id{i, slots_[i].gen, serial_};
-    if (!activeInHierarchy(id)) continue;
-    float depth;
-    if (camera_.turned() && d->collider3D && !d->collider2D) {
-      auto hit = std::find_if(hits3d.begin(), hits3d.end(), [&](const RayHit& h) { return h.object.id() == id; });
-      if (hit == hits3d.end()) continue;
-      depth = camera_.depth(hit->point);
-    } else if (!hitsCollider(*this, id, *d, p, depth)) {
-      continue;
-    }
-    int order = d->sprite ? d->sprite->sortingOrder : 0;
-    if (!best.alive() || depth < bestDepth - 1e-6f || (std::abs(depth - bestDepth) <= 1e-6f && order > bestOrder)) {
-      best = GameObject(id);
-      bestDepth = depth;
-      bestOrder = order;
-    }
-  }
-  return best;
-}
-
-Vec3 World::pressPoint(GameObject obj) const {
-  const ObjectData* d = data(obj.id());
-  if (!d) throw NullReference(describe(obj.id()));
-  Mat4 m = worldMatrix(obj.id());
-  if (d->collider2D) return m.point({d->collider2D->offset.x, d->collider2D->offset.y, 0});
-  if (d->collider3D) return m.point(d->collider3D->center);
-  return m.translation();
-}
-
-// After an early release the hint stays this long, so a grown-up who tapped sees what to do.
-constexpr double kHoldHintLinger = 2.5;
-
-void World::routePresses() {
-  auto hooks = [&](GameObject target, auto member, const char* name) {
-    runHook(target.id(), name, [&](Behaviour& b) { (b.*member)(); });
-  };
-  if (pointer_.pressedThisFrame()) {
-    pressTarget_ = pick(pointer_.screen());
-    if (pressTarget_.alive()) hooks(pressTarget_, &Behaviour::pressBegan, "pressBegan");
-  } else if (pointer_.held() && pressTarget_.alive()) {
-    hooks(pressTarget_, &Behaviour::pressDragged, "pressDragged");
-  }
-  // The pressed look follows the finger; a button with a hold sends once held that long on it.
-  const ObjectData* pd = pressTarget_.alive() ? data(pressTarget_.id()) : nullptr;
-  const TapButton* held = pd && pd->button && pd->button->enabled ? pd->button.get() : nullptr;
-  if (pointer_.pressedThisFrame()) heldFor_ = 0, holdSent_ = false;
-  buttonOver_ = held && pointer_.held() && pick(pointer_.screen()) == pressTarget_;
-  if (held && held->hold > 0 && pointer_.held()) {
-    if (!buttonOver_) heldFor_ = 0;  // sliding off starts the hold again
-    else if (!pointer_.pressedThisFrame()) heldFor_ += dt_;
-    if (!holdSent_) {
-      hintButton_ = pressTarget_;
-      hintUntil_ = time_ + kHoldHintLinger;
-    }
-    if (!holdSent_ && heldFor_ + 1e-9 >= held->hold) {
-      holdSent_ = true;
-      hintUntil_ = -1;
-      tapButton(pressTarget_);
-    }
-  }
-  if (pointer_.releasedThisFrame()) {
-    GameObject target = pressTarget_;
-    pressTarget_ = {};
-    buttonOver_ = false;
-    if (!target.alive()) return;
-    hooks(target, &Behaviour::pressEnded, "pressEnded");
-    ObjectData* d = data(target.id());
-    if (!d || !d->button || d->button->handler.empty()) return;
-    if (pick(pointer_.screen()) != target) return;  // a tap ends where it began
-    if (!d->button->enabled) {
-      answerLocked(target);
-      return;
-    }
-    if (d->button->hold > 0) return;  // sent when the hold was full, or not at all
-    tapButton(target);
-  }
-}
-
 bool World::askGrownUp(std::string what, std::function<void()> onPass) {
   if (!gate_.log) gate_.log = [this](const std::string& line) { log_.info(line); };
   return gate_.open(random_, what, [this, what, onPass = std::move(onPass)] {
@@ -671,56 +539,6 @@ bool World::overlayPressPoint(std::string_view name, Vec2& out) const {
   for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
     if ((*it)->pressPoint(name, camera_.screenWidth(), camera_.screenHeight(), out)) return true;
   return false;
-}
-
-void World::answerLocked(GameObject button) {
-  const TapButton& b = *data(button.id())->button;
-  if (!b.lockedSound.empty()) audio_.playOneShot(b.lockedSound, worldMatrix(button.id()).translation());
-  shaken_ = button;
-  shakenAt_ = time_;
-}
-
-float World::lockedShakeOffset() const {
-  const ObjectData* d = shaken_.alive() ? data(shaken_.id()) : nullptr;
-  double t = time_ - shakenAt_;
-  if (!d || !d->button || t < 0 || t >= kLockedShakeTime) return 0;
-  // Three swings either way, dying out: a head shaken "no".
-  double u = t / kLockedShakeTime;
-  return static_cast<float>(d->button->lockedShake * std::sin(2 * std::numbers::pi * 3 * u) * (1 - u));
-}
-
-void World::tapButton(GameObject button) {
-  const TapButton& b = *data(button.id())->button;
-  if (b.grownUps) {
-    // The handler waits behind the gate; the click answers the tap now.
-    if (!b.click.empty()) audio_.playOneShot(b.click, worldMatrix(button.id()).translation());
-    askGrownUp("button \"" + data(button.id())->name + "\"", [this, button] {
-      if (!button.alive()) return;
-      const TapButton* now = data(button.id())->button.get();
-      if (!now) return;
-      std::string handler = now->handler, targetName = now->target;
-      GameObject receiver = targetName.empty() ? button : find(targetName);
-      sendMessage(receiver, handler);
-    });
-    return;
-  }
-  if (!b.click.empty()) audio_.playOneShot(b.click, worldMatrix(button.id()).translation());
-  std::string handler = b.handler, targetName = b.target, buttonName = data(button.id())->name;
-  guarded("button \"" + buttonName + "\"", [&] {
-    GameObject receiver = targetName.empty() ? button : find(targetName);
-    sendMessage(receiver, handler);
-  });
-}
-
-float World::holdProgress(SlotId id) const {
-  if (!buttonOver_ || pressTarget_.id() != id) return -1;
-  const ObjectData* d = data(id);
-  if (!d || !d->button || !(d->button->hold > 0)) return -1;
-  return static_cast<float>(std::clamp(heldFor_ / d->button->hold, 0.0, 1.0));
-}
-
-bool World::holdHintShown(SlotId id) const {
-  return hintButton_.alive() && hintButton_.id() == id && time_ + 1e-9 < hintUntil_;
 }
 
 void World::runFrameHooks() {
@@ -814,7 +632,7 @@ void World::step(double dt) {
   physics3d_->step(static_cast<float>(dt_));
   reportParticleHits();
   // 4. Presses and taps (not those an overlay took).
-  if (!overlayTookPointer) routePresses();
+  if (!overlayTookPointer) presses_.route(dt_);
   // 5. Frame hooks.
   runFrameHooks();
   // 6. Tweens, before sequences: a sequence that waits out a tween's time finds it finished.

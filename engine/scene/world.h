@@ -20,6 +20,7 @@
 #include "engine/gfx/overlay.h"
 #include "engine/gfx/parental_gate.h"
 #include "engine/input/pointer.h"
+#include "engine/input/presses.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/components.h"
@@ -222,22 +223,9 @@ class World {
   // For threads that may outlive the world: posting after it has gone drops the work.
   std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
 
-  // Object under a screen point: the nearest collider, then the highest sorting order.
-  GameObject pick(Vec2 screenPx);
-  // Centre of an object's collider (or its position), for scripted taps.
-  Vec3 pressPoint(GameObject obj) const;
-  GameObject pressTarget() const { return pressTarget_; }
-  // The enabled button a finger is on, for its pressed look; none once the finger slides off.
-  GameObject pressedButton() const { return buttonOver_ ? pressTarget_ : GameObject{}; }
-  // A button with a hold: how full its ring is (0 to 1), or -1 when it is not being held.
-  float holdProgress(SlotId id) const;
-  // Its hint shows while it is held and a little after an early release.
-  bool holdHintShown(SlotId id) const;
-  // The locked button last tapped and how far its "not yet" shake has it drawn aside now (world
-  // units along x; 0 once the shake is over). Drawing only: the transform never moves.
-  GameObject shakenButton() const { return shaken_; }
-  float lockedShakeOffset() const;
-  static constexpr double kLockedShakeTime = 0.4;
+  // Press routing and picking: what a finger is on, the buttons' holds and shakes.
+  Presses& presses() { return presses_; }
+  const Presses& presses() const { return presses_; }
 
   void setParticlesTree(SlotId root, bool on);
   float cameraZ() const { return camera_.position.z; }
@@ -263,7 +251,6 @@ class World {
   void releaseBehaviour(Behaviour& b);
   void flushRemovedBehaviours();
   void runPendingStarts();
-  void routePresses();
   void simulateParticles();
   void reportParticleHits();
   void runFrameHooks();
@@ -337,16 +324,7 @@ class World {
   uint64_t baseFrame_ = 0;
   uint64_t frame_ = 0;
   bool firstFrame_ = true;
-  GameObject pressTarget_;
-  bool buttonOver_ = false;
-  double heldFor_ = 0;
-  bool holdSent_ = false;
-  GameObject hintButton_;
-  GameObject shaken_;
-  double shakenAt_ = 0;
-  double hintUntil_ = -1;
-  void tapButton(GameObject button);
-  void answerLocked(GameObject button);
+  Presses presses_{*this};
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -131,7 +131,7 @@ eng::Task Bath_Scene::hint(double after) {
   for (;;) {
     // From where a finger takes the tool to where the tool does its work, then a rub there.
     eng::GameObject tool = find(kJobs[job_]);
-    eng::Vec3 grab = world().pressPoint(tool);
+    eng::Vec3 grab = world().presses().pressPoint(tool);
     eng::Vec3 to = hintTarget() + (grab - tool.position());
     // A see-through copy of the tool rides under the finger, so the hand is seen to carry it.
     eng::Sprite& ghost = find("HintTool").sprite();

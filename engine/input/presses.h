@@ -1,0 +1,57 @@
+#pragma once
+// Press routing and picking: which object a finger is on, its press hooks, and the buttons'
+// taps, holds and "not yet" shakes. Phase 4 of the frame (engine/platform/frame.h).
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/scene/game_object.h"
+
+namespace eng {
+
+class World;
+
+class Presses {
+ public:
+  explicit Presses(World& world) : world_(world) {}
+  Presses(const Presses&) = delete;
+  Presses& operator=(const Presses&) = delete;
+
+  // Object under a screen point: the nearest collider, then the highest sorting order.
+  GameObject pick(Vec2 screenPx);
+  // Centre of an object's collider (or its position), for scripted taps.
+  Vec3 pressPoint(GameObject obj) const;
+  GameObject pressTarget() const { return pressTarget_; }
+  // The enabled button a finger is on, for its pressed look; none once the finger slides off.
+  GameObject pressedButton() const { return buttonOver_ ? pressTarget_ : GameObject{}; }
+  // A button with a hold: how full its ring is (0 to 1), or -1 when it is not being held.
+  float holdProgress(SlotId id) const;
+  // Its hint shows while it is held and a little after an early release.
+  bool holdHintShown(SlotId id) const;
+  // The locked button last tapped and how far its "not yet" shake has it drawn aside now (world
+  // units along x; 0 once the shake is over). Drawing only: the transform never moves.
+  GameObject shakenButton() const { return shaken_; }
+  float lockedShakeOffset() const;
+  static constexpr double kLockedShakeTime = 0.4;
+
+  // This frame's pointer to the press hooks and the buttons.
+  void route(double dt);
+  // An object that goes is pressed no longer.
+  void forget(SlotId id) {
+    if (pressTarget_.id() == id) pressTarget_ = {};
+  }
+
+ private:
+  void tapButton(GameObject button);
+  void answerLocked(GameObject button);
+
+  World& world_;
+  GameObject pressTarget_;
+  bool buttonOver_ = false;
+  double heldFor_ = 0;
+  bool holdSent_ = false;
+  GameObject hintButton_;
+  GameObject shaken_;
+  double shakenAt_ = 0;
+  double hintUntil_ = -1;
+};
+
+}  // namespace eng
