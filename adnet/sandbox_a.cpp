@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "adnet/sandbox.h"
+#include "engine/gfx/overlays.h"
 #include "engine/scene/world.h"
 
 namespace adnet {
@@ -262,7 +263,7 @@ bool SandboxA::nativeTap(eng::GameObject pressed) {
 void SandboxA::clickThrough(const std::string& what, std::function<void(double)> left) {
   eng::World* w = ctx_.world();
   if (!w) return;
-  w->askGrownUp(what, [this, alive = std::weak_ptr<int>(alive_), what, left] {
+  w->overlays().askGrownUp(what, [this, alive = std::weak_ptr<int>(alive_), what, left] {
     if (alive.expired()) return;  // the sandbox has gone meanwhile
     ctx_.note("network A: leaving the application for the advertiser's page of " + what);
     ++clickThroughs_;

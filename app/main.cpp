@@ -8,6 +8,7 @@
 
 #include "adnet/networks.h"
 #include "adnet/sandbox.h"
+#include "engine/gfx/overlays.h"
 #include "engine/platform/runner.h"
 #include "engine/scene/world.h"
 #include "game/registry.h"
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<adnet::Sandbox>& sandbox = ads->sandbox;
     eng::World*& adWorld = ads->world;
     if (!world) {
-      if (adWorld && sandbox) adWorld->removeOverlay(*sandbox);
+      if (adWorld && sandbox) adWorld->overlays().remove(*sandbox);
       adnet::install(nullptr, nullptr);
       adWorld = nullptr;
       return;
@@ -120,7 +121,7 @@ int main(int argc, char** argv) {
       return;
     }
     adWorld = world;
-    world->addOverlay(*sandbox);
+    world->overlays().add(*sandbox);
     adnet::install(&sandbox->networkA(), &sandbox->networkB());
   };
   // Static: in the browser the page goes on calling the game's frames after main has returned.

@@ -15,6 +15,7 @@
 
 #include "adnet/networks.h"
 #include "adnet/sandbox.h"
+#include "engine/gfx/overlays.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
 #include "game/ads/AdController.h"
@@ -69,7 +70,7 @@ class AdWorld {
  public:
   explicit AdWorld(SandboxSettings s = unpaced(), uint64_t seed = 1)
       : sandbox(std::move(s), seed), hw_(std::make_unique<HeadlessWorld>(seed)) {
-    hw_->world().addOverlay(sandbox);
+    hw_->world().overlays().add(sandbox);
     adnet::install(&sandbox.networkA(), &sandbox.networkB());
   }
   ~AdWorld() {
@@ -91,7 +92,7 @@ class AdWorld {
     hw_->runFor(2);
   }
   int count(const std::string& text) const { return hw_->log().count(text); }
-  const eng::ParentalGate& gate() { return world().parentalGate(); }
+  const eng::ParentalGate& gate() { return world().overlays().parentalGate(); }
   // Types the gate's answer, as a grown-up who reads it.
   void answerGate() {
     ASSERT_TRUE(gate().isOpen());
@@ -980,7 +981,7 @@ TEST(GrownUpsGate, EveryWayOutStopsAtTheGateAndOnlyTheRightAnswerLeavesOnce) {
     EXPECT_EQ(aw.hw().time(), t);
     EXPECT_EQ(c.left(aw), 0);
     eng::ScreenRect close;
-    ASSERT_TRUE(aw.world().overlays().back()->dismissRect(1280, 720, close));  // the page's hook finds the cross
+    ASSERT_TRUE(aw.world().overlays().all().back()->dismissRect(1280, 720, close));  // the page's hook finds the cross
     aw.hw().tap("Gate/Close");
     EXPECT_FALSE(aw.gate().isOpen());
     EXPECT_EQ(c.left(aw), 0);
@@ -1017,9 +1018,9 @@ TEST(GrownUpsGate, EachOpeningDrawsANewQuestionFromTheRunsSeedAndRepeatsWithIt) 
     HeadlessWorld hw(seed);
     std::vector<std::string> out;
     for (int i = 0; i < 6; ++i) {
-      EXPECT_TRUE(hw.world().askGrownUp("a test", [] {}));
-      EXPECT_FALSE(hw.world().askGrownUp("a second ask while it is up", [] {}));
-      out.push_back(hw.world().parentalGate().answer());
+      EXPECT_TRUE(hw.world().overlays().askGrownUp("a test", [] {}));
+      EXPECT_FALSE(hw.world().overlays().askGrownUp("a second ask while it is up", [] {}));
+      out.push_back(hw.world().overlays().parentalGate().answer());
       hw.tap("Gate/Close");
     }
     return out;

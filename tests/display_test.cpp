@@ -17,6 +17,7 @@
 #include "engine/behaviour/registry.h"
 #include "engine/core/random.h"
 #include "engine/gfx/display.h"
+#include "engine/gfx/overlays.h"
 #include "engine/gfx/texture_cache.h"
 #include "engine/scene/world.h"
 
@@ -888,12 +889,12 @@ TEST(Display, AnOverlayOverTheWholeScreenHidesTheWorldAndOneOverAPartLetsItShow)
     o.rect = c.rect;
     o.color = {0, 0, 1, c.alpha};
     o.covers = c.covers;
-    s.world->addOverlay(o);
+    s.world->overlays().add(o);
     s.draw();
     EXPECT_TRUE(near(pixel(s.frame, 50, 50), kBlue)) << c.what << ": " << pixel(s.frame, 50, 50);
     Rgb beside = pixel(s.frame, 300, 200);
     EXPECT_TRUE(near(beside, c.worldShows ? kRed : kBlue)) << c.what << ": " << beside;
-    s.world->removeOverlay(o);
+    s.world->overlays().remove(o);
   }
 }
 
@@ -905,7 +906,7 @@ TEST(Display, ARoundedFillIsEvenAcrossItsPartsAndLeavesItsCornersOut) {
   o.rect = {100.3f, 60.6f, 200.2f, 120.5f};
   o.corner = 30;
   o.color = {0, 0, 0, 0.5f};
-  s.world->addOverlay(o);
+  s.world->overlays().add(o);
   s.draw();
   Rgb inside = pixel(s.frame, 200, 120);
   ASSERT_TRUE(near(inside, {128, 128, 128}, 3)) << inside;
@@ -922,5 +923,5 @@ TEST(Display, ARoundedFillIsEvenAcrossItsPartsAndLeavesItsCornersOut) {
     EXPECT_TRUE(near(pixel(s.frame, x, y), {255, 255, 255}, 0)) << x << "," << y;
   for (auto [x, y] : {std::pair{x0 + 12, y0 + 12}, {x1 - 13, y0 + 12}, {x0 + 12, y1 - 13}, {x1 - 13, y1 - 13}})
     EXPECT_TRUE(near(pixel(s.frame, x, y), inside, 0)) << x << "," << y << ": " << pixel(s.frame, x, y);
-  s.world->removeOverlay(o);
+  s.world->overlays().remove(o);
 }

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/gfx/overlays.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
@@ -103,7 +104,7 @@ TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttpsOnlyForAGrownUpWhoAnswersTheGa
     for (auto& l : hw.log().lines()) n += l.text.rfind("open url https://", 0) == 0;
     return n;
   };
-  const eng::ParentalGate& gate = hw.world().parentalGate();
+  const eng::ParentalGate& gate = hw.world().overlays().parentalGate();
   hw.tap("More_Button");
   EXPECT_TRUE(gate.isOpen());
   hw.tap("More_Button");  // under the gate: the tap is the gate's, and misses its keys

@@ -6,6 +6,7 @@
 
 #include "engine/gfx/draw_trace.h"
 #include "engine/gfx/overlay.h"
+#include "engine/gfx/overlays.h"
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
 
@@ -97,7 +98,7 @@ class SdlCanvas final : public Canvas {
 
 // The last overlay that paints the whole screen opaque: nothing before it can show.
 size_t coveredUpTo(const World& world) {
-  const auto& all = world.overlays();
+  const auto& all = world.overlays().all();
   for (size_t i = all.size(); i-- > 0;)
     if (all[i]->coversScreen()) return i;
   return 0;
@@ -106,13 +107,13 @@ size_t coveredUpTo(const World& world) {
 }  // namespace
 
 bool worldCovered(const World& world) {
-  return !world.overlays().empty() && world.overlays()[coveredUpTo(world)]->coversScreen();
+  return !world.overlays().all().empty() && world.overlays().all()[coveredUpTo(world)]->coversScreen();
 }
 
 void drawOverlays(DrawContext& ctx, World& world, int screenW, int screenH) {
-  if (world.overlays().empty()) return;
+  if (world.overlays().all().empty()) return;
   SdlCanvas canvas(ctx.renderer, *ctx.textures, *ctx.text, world.log(), screenW, screenH, ctx.rects);
-  const auto& all = world.overlays();
+  const auto& all = world.overlays().all();
   for (size_t i = coveredUpTo(world); i < all.size(); ++i) all[i]->draw(canvas);
 }
 

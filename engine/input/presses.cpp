@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/gfx/overlays.h"
 #include "engine/physics/physics3d.h"
 #include "engine/scene/world.h"
 
@@ -167,7 +168,7 @@ void Presses::tapButton(GameObject button) {
   if (b.grownUps) {
     // The handler waits behind the gate; the click answers the tap now.
     if (!b.click.empty()) w.audio().playOneShot(b.click, w.worldMatrix(button.id()).translation());
-    w.askGrownUp("button \"" + w.data(button.id())->name + "\"", [&w, button] {
+    w.overlays().askGrownUp("button \"" + w.data(button.id())->name + "\"", [&w, button] {
       if (!button.alive()) return;
       const TapButton* now = w.data(button.id())->button.get();
       if (!now) return;

@@ -7,6 +7,7 @@
 
 #include "engine/core/utf8.h"
 
+#include "engine/gfx/overlays.h"
 #include "engine/scene/world.h"
 
 namespace eng {
@@ -92,7 +93,7 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
 }
 
 double scriptClockUnderGate(const World& world, double step) {
-  return world.time() + (world.runTime() - world.parentalGate().openedAt()) + step;
+  return world.time() + (world.runTime() - world.overlays().parentalGate().openedAt()) + step;
 }
 
 void ScriptPlayer::apply(World& world, double frameTime) {
@@ -113,7 +114,7 @@ void ScriptPlayer::apply(World& world, double frameTime) {
       case ScriptEvent::Verb::Tap:
         world.guarded("script line " + std::to_string(e.line), [&] {
           Vec2 at;
-          if (!world.overlayPressPoint(e.object, at)) at = world.camera().worldToScreen(world.presses().pressPoint(world.find(e.object)));
+          if (!world.overlays().pressPoint(e.object, at)) at = world.camera().worldToScreen(world.presses().pressPoint(world.find(e.object)));
           p.press(at);
           releaseNext_ = true;
         });

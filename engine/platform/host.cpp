@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/gfx/overlay.h"
+#include "engine/gfx/overlays.h"
 #include "engine/scene/world.h"
 #endif
 
@@ -69,7 +70,7 @@ std::string stateJson() {
   const World& w = *exposed;
   nlohmann::json j = {{"scene", w.sceneIndex()}, {"sceneName", w.sceneName()}, {"time", w.time()},
                       {"scenesLoaded", w.scenesLoaded()}, {"paused", w.paused()}};
-  if (w.parentalGate().isOpen()) j["gate"] = {{"question", w.parentalGate().question()}, {"answer", w.parentalGate().answer()}};
+  if (w.overlays().parentalGate().isOpen()) j["gate"] = {{"question", w.overlays().parentalGate().question()}, {"answer", w.overlays().parentalGate().answer()}};
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
@@ -174,7 +175,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_press_point(const char*
   eng::World* w = eng::host::exposed;
   if (!w) return "null";
   eng::Vec2 p;
-  if (!w->overlayPressPoint(name, p)) {  // the grown-ups' gate's keys: "Gate/4", "Gate/Close"
+  if (!w->overlays().pressPoint(name, p)) {  // the grown-ups' gate's keys: "Gate/4", "Gate/Close"
     eng::GameObject obj = w->find(name);
     if (!w->data(obj.id())) return "null";
     p = w->camera().worldToScreen(w->presses().pressPoint(obj));
@@ -203,7 +204,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_dismiss_point() {
   static std::string last;
   eng::World* w = eng::host::exposed;
   if (!w) return "null";
-  for (auto it = w->overlays().rbegin(); it != w->overlays().rend(); ++it) {  // the top one first
+  for (auto it = w->overlays().all().rbegin(); it != w->overlays().all().rend(); ++it) {  // the top one first
     eng::Overlay* o = *it;
     eng::ScreenRect r;
     if (o->pausesGame() && o->dismissRect(w->camera().screenWidth(), w->camera().screenHeight(), r)) {

@@ -21,6 +21,7 @@
 #include "engine/behaviour/registry.h"
 #include "engine/core/files.h"
 #include "engine/gfx/display.h"
+#include "engine/gfx/overlays.h"
 #include "engine/gfx/raster_cache.h"
 #include "engine/input/script.h"
 #include "engine/platform/dump.h"
@@ -256,7 +257,7 @@ class Session {
       double upcoming = frame == 0 ? 0 : world_.time() + dt;
       // Script times are game time: while a full-screen ad holds the game, its input waits.
       if (!world_.paused()) script.apply(world_, upcoming);
-      else if (world_.parentalGate().isOpen()) script.apply(world_, scriptClockUnderGate(world_, dt));
+      else if (world_.overlays().parentalGate().isOpen()) script.apply(world_, scriptClockUnderGate(world_, dt));
       world_.step(dt);
       world_.presentationUpdate();
       // Pictures follow the run clock, so that an ad that holds the game still shows in them. A

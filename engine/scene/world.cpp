@@ -6,6 +6,7 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/core/files.h"
+#include "engine/gfx/overlays.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics3d.h"
 #include "engine/scene/scene_file.h"
@@ -34,7 +35,8 @@ World::World(const Registry& registry, WorldConfig config)
       audio_(log_),
       tweens_(std::make_unique<tween::TweenSystem>(*this)),
       physics2d_(std::make_unique<Physics2D>(*this)),
-      physics3d_(std::make_unique<Physics3D>(*this)) {
+      physics3d_(std::make_unique<Physics3D>(*this)),
+      overlays_(std::make_unique<Overlays>(*this)) {
   live_.push_back(this);
   log_.setClock(&time_);
   audio_.setAssetRoot(config_.assetRoot);
@@ -528,19 +530,6 @@ void World::runPendingStarts() {
   startsDue_ = false;
 }
 
-bool World::askGrownUp(std::string what, std::function<void()> onPass) {
-  if (!gate_.log) gate_.log = [this](const std::string& line) { log_.info(line); };
-  return gate_.open(random_, what, [this, what, onPass = std::move(onPass)] {
-    if (onPass) guarded("grown-ups' gate for " + what, onPass);
-  });
-}
-
-bool World::overlayPressPoint(std::string_view name, Vec2& out) const {
-  for (auto it = overlays_.rbegin(); it != overlays_.rend(); ++it)
-    if ((*it)->pressPoint(name, camera_.screenWidth(), camera_.screenHeight(), out)) return true;
-  return false;
-}
-
 void World::runFrameHooks() {
   size_t n = frameOrder_.size();
   for (size_t i = 0; i < n; ++i) {
@@ -590,14 +579,8 @@ void World::setParticlesTree(SlotId root, bool on) {
 void World::step(double dt) {
   // 1. Overlays first: they take the pointer and deliver what is due on the run clock.
   if (!firstFrame_) runTime_ += dt;
-  bool overlayTookPointer = false;
-  const Pointer none;  // what overlays beneath one that took the pointer see
-  std::vector<Overlay*> top(overlays_.rbegin(), overlays_.rend());
-  for (Overlay* o : top) {
-    o->frameStart(runTime_, overlayTookPointer ? none : pointer_, camera_.screenWidth(), camera_.screenHeight());
-    overlayTookPointer = overlayTookPointer || o->tookPointer();
-  }
-  bool pause = std::any_of(overlays_.begin(), overlays_.end(), [](Overlay* o) { return o->pausesGame(); });
+  bool overlayTookPointer = overlays_->frameStart(runTime_, pointer_);
+  bool pause = overlays_->pauseGame();
   if (pause != paused_) audio_.setPaused(pause);
   paused_ = pause;
   if (paused_) {

@@ -17,8 +17,6 @@
 #include "engine/core/main_thread.h"
 #include "engine/core/random.h"
 #include "engine/fx/particles.h"
-#include "engine/gfx/overlay.h"
-#include "engine/gfx/parental_gate.h"
 #include "engine/input/pointer.h"
 #include "engine/input/presses.h"
 #include "engine/scene/build_list.h"
@@ -41,6 +39,7 @@ class TweenSystem;
 }
 class Physics2D;
 class Physics3D;
+class Overlays;
 
 // Transforms live in one dense table, so that tweens step through them without chasing pointers.
 struct Transform {
@@ -186,25 +185,9 @@ class World {
   // Under a full-screen overlay the frame is drawn, since the overlay covers the world.
   bool drawable() const { return !startsDue_ || paused_; }
 
-  // Overlays (test ads) get phase 1 of every frame and draw over the world; the caller keeps
-  // them alive and removes them before they go. The grown-ups' gate is always the last, drawn
-  // on top; the pointer goes to the top one first, and those beneath one that took it see none.
-  void addOverlay(Overlay& overlay) {
-    overlays_.insert(overlays_.end() - 1, &overlay);
-    overlay.attached(this);
-  }
-  void removeOverlay(Overlay& overlay) {
-    if (&overlay == &gate_) return;
-    std::erase(overlays_, &overlay);
-    overlay.attached(nullptr);
-  }
-  const std::vector<Overlay*>& overlays() const { return overlays_; }
-  // Every way out of the game asks here first: `onPass` runs (guarded) once a grown-up has
-  // answered the gate's question. False while the gate is already up.
-  bool askGrownUp(std::string what, std::function<void()> onPass);
-  const ParentalGate& parentalGate() const { return gate_; }
-  // Where a script or the page taps an overlay's named button ("Gate/4"), in screen pixels.
-  bool overlayPressPoint(std::string_view name, Vec2& out) const;
+  // Test ads and the grown-ups' gate, drawn over the world; every way out of the game asks there.
+  Overlays& overlays() { return *overlays_; }
+  const Overlays& overlays() const { return *overlays_; }
 
   Log& log() { return log_; }
   Random& random() { return random_; }
@@ -316,8 +299,7 @@ class World {
   std::string sceneName_;
   uint64_t scenesLoaded_ = 0;
 
-  ParentalGate gate_;
-  std::vector<Overlay*> overlays_{&gate_};
+  std::unique_ptr<Overlays> overlays_;
   double runTime_ = 0;
   bool paused_ = false;
   double time_ = 0, dt_ = 0, timeBase_ = 0;

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/gfx/overlays.h"
 #include "engine/input/script.h"
 #include "game/registry.h"
 
@@ -92,7 +93,7 @@ void HeadlessWorld::play(const std::string& scriptFile, double until, const std:
   while (world_->time() + 1e-9 < until) {
     // As in the runner: script times are game time, so input waits while an ad holds the game.
     if (!world_->paused()) player.apply(*world_, first ? 0 : world_->time() + kStep);
-    else if (world_->parentalGate().isOpen()) player.apply(*world_, eng::scriptClockUnderGate(*world_, kStep));
+    else if (world_->overlays().parentalGate().isOpen()) player.apply(*world_, eng::scriptClockUnderGate(*world_, kStep));
     first = false;
     frame();
     if (afterFrame) afterFrame();
@@ -101,7 +102,7 @@ void HeadlessWorld::play(const std::string& scriptFile, double until, const std:
 
 void HeadlessWorld::tap(const std::string& objectName) {
   eng::Vec2 at;
-  if (world_->overlayPressPoint(objectName, at)) world_->pointer().press(at);  // "Gate/4"
+  if (world_->overlays().pressPoint(objectName, at)) world_->pointer().press(at);  // "Gate/4"
   else press(world_->presses().pressPoint(world_->find(objectName)));
   step();
   release();

@@ -1,0 +1,52 @@
+#include "engine/gfx/overlays.h"
+
+#include <algorithm>
+
+#include "engine/input/pointer.h"
+#include "engine/scene/world.h"
+
+namespace eng {
+
+void Overlays::add(Overlay& overlay) {
+  list_.insert(list_.end() - 1, &overlay);
+  overlay.attached(&world_);
+}
+
+void Overlays::remove(Overlay& overlay) {
+  if (&overlay == &gate_) return;
+  std::erase(list_, &overlay);
+  overlay.attached(nullptr);
+}
+
+bool Overlays::askGrownUp(std::string what, std::function<void()> onPass) {
+  World& w = world_;
+  if (!gate_.log) gate_.log = [&w](const std::string& line) { w.log().info(line); };
+  return gate_.open(w.random(), what, [&w, what, onPass = std::move(onPass)] {
+    if (onPass) w.guarded("grown-ups' gate for " + what, onPass);
+  });
+}
+
+bool Overlays::pressPoint(std::string_view name, Vec2& out) const {
+  const Camera& camera = world_.camera();
+  for (auto it = list_.rbegin(); it != list_.rend(); ++it)
+    if ((*it)->pressPoint(name, camera.screenWidth(), camera.screenHeight(), out)) return true;
+  return false;
+}
+
+bool Overlays::frameStart(double runTime, const Pointer& pointer) {
+  const Camera& camera = world_.camera();
+  bool took = false;
+  const Pointer none;  // what overlays beneath one that took the pointer see
+  std::vector<Overlay*> top(list_.rbegin(), list_.rend());
+  for (Overlay* o : top) {
+    o->frameStart(runTime, took ? none : pointer, camera.screenWidth(), camera.screenHeight());
+    took = took || o->tookPointer();
+  }
+  return took;
+}
+
+bool Overlays::pauseGame() const {
+  return std::any_of(list_.begin(), list_.end(), [](Overlay* o) { return o->pausesGame(); });
+}
+
+}  // namespace eng

@@ -1,0 +1,45 @@
+#pragma once
+// What the world draws over itself in screen pixels: the test ads the caller adds, and the
+// grown-ups' gate, always the last and drawn on top. The pointer goes to the top one first, and
+// those beneath one that took it see none. Phase 1 of the frame (engine/platform/frame.h).
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/gfx/parental_gate.h"
+
+namespace eng {
+
+class World;
+
+class Overlays {
+ public:
+  explicit Overlays(World& world) : world_(world) {}
+  Overlays(const Overlays&) = delete;
+  Overlays& operator=(const Overlays&) = delete;
+
+  // The caller keeps an overlay alive and removes it before it goes.
+  void add(Overlay& overlay);
+  void remove(Overlay& overlay);
+  // Bottom first; the gate is the last.
+  const std::vector<Overlay*>& all() const { return list_; }
+  // Every way out of the game asks here first: `onPass` runs (guarded) once a grown-up has
+  // answered the gate's question. False while the gate is already up.
+  bool askGrownUp(std::string what, std::function<void()> onPass);
+  const ParentalGate& parentalGate() const { return gate_; }
+  // Where a script or the page taps an overlay's named button ("Gate/4"), in screen pixels.
+  bool pressPoint(std::string_view name, Vec2& out) const;
+
+  // This frame's run time and pointer to each, top first. True when one of them took the pointer.
+  bool frameStart(double runTime, const Pointer& pointer);
+  // Whether one of them holds the game paused.
+  bool pauseGame() const;
+
+ private:
+  World& world_;
+  ParentalGate gate_;
+  std::vector<Overlay*> list_{&gate_};
+};
+
+}  // namespace eng
