@@ -619,7 +619,7 @@ void World::step(double dt) {
   // 5. Frame hooks.
   runFrameHooks();
   // 6. Tweens, before sequences: a sequence that waits out a tween's time finds it finished.
-  tweens_->update(time_);
+  sendTweenCompletions(tweens_->update(time_));
   // 7. Sequences and repeating calls.
   scheduler_.resumeDue();
   // 8. End of frame.
@@ -628,6 +628,17 @@ void World::step(double dt) {
   std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
   std::erase_if(frameOrder_, [&](SlotId id) { return !behaviour(id); });
   if (pendingLoad_) performSceneLoad();
+}
+
+// Completions may start or stop tweens; they run once the tweens' list is settled. The name is a
+// copy: a handler that starts a tween with a new completion name grows the table it lives in.
+void World::sendTweenCompletions(const std::vector<tween::Completion>& done) {
+  std::string handler;
+  for (size_t i = 0; i < done.size(); ++i) {
+    GameObject target(done[i].target);
+    handler = tweens_->completionName(done[i]);
+    guarded(handler, [&] { sendMessage(target, handler); });
+  }
 }
 
 void World::presentationUpdate() {

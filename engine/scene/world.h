@@ -36,6 +36,7 @@ struct StringHash {
 
 namespace tween {
 class TweenSystem;
+struct Completion;
 }
 class Physics2D;
 class Physics3D;
@@ -237,6 +238,7 @@ class World {
   void simulateParticles();
   void reportParticleHits();
   void runFrameHooks();
+  void sendTweenCompletions(const std::vector<tween::Completion>& done);
   void performSceneLoad();
   void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
   // A handle that remembers what was looked for ("named \"X\""), for the error line.

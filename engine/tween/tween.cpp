@@ -282,7 +282,8 @@ void TweenSystem::apply(Tween& t, float progress) {
   }
 }
 
-void TweenSystem::update(double now) {
+const std::vector<Completion>& TweenSystem::update(double now) {
+  completions_.clear();
   for (Tween& t : tweens_) {
     if (t.done) continue;
     if (!t.begun) {
@@ -305,16 +306,7 @@ void TweenSystem::update(double now) {
     apply(t, static_cast<float>(elapsed / t.duration));
   }
   if (anyDead_) compact();
-  if (completions_.empty()) return;
-  // Completions may start or stop tweens; they run once the list is settled. The name is a copy:
-  // a handler that starts a tween with a new completion name grows the table it lives in.
-  std::string handler;
-  for (size_t i = 0; i < completions_.size(); ++i) {
-    GameObject target(completions_[i].first);
-    handler = names_[completions_[i].second];
-    world_.guarded(handler, [&] { world_.sendMessage(target, handler); });
-  }
-  completions_.clear();
+  return completions_;
 }
 
 std::vector<RunningInfo> TweenSystem::running(SlotId obj) const {

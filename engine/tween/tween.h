@@ -90,14 +90,23 @@ struct RunningInfo {
   double timeLeft;
 };
 
+// A finished tween's completion: the object told and the handler's name (see TweenSystem::completionName).
+struct Completion {
+  SlotId target;
+  uint16_t name;
+};
+
 class TweenSystem {
  public:
   explicit TweenSystem(World& world);
   void start(GameObject obj, Kind kind, const Args& args);
   void stopAll(SlotId obj);
   void removeObject(SlotId obj) { stopAll(obj); }
-  // Phase 7: advance all, remove the finished, then call their completions.
-  void update(double now);
+  // The tween phase: advance all and remove the finished. Their completions come back in the
+  // order they finished, for the world to send once the list is settled (valid until the next
+  // update).
+  const std::vector<Completion>& update(double now);
+  const std::string& completionName(const Completion& c) const { return names_[c.name]; }
   size_t count() const { return live_; }
   std::vector<RunningInfo> running(SlotId obj) const;
   void reserve(size_t n);
@@ -137,7 +146,7 @@ class TweenSystem {
 
   World& world_;
   std::vector<Tween> tweens_;
-  std::vector<std::pair<SlotId, uint16_t>> completions_;
+  std::vector<Completion> completions_;
   std::vector<uint32_t> heads_;  // per object slot index: its newest tween, chained through `next`
   size_t live_ = 0;
   bool anyDead_ = false;
