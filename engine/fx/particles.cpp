@@ -9,12 +9,12 @@
 namespace eng {
 
 void ParticleEmitter::play() {
-  if (world) world->setParticlesTree(owner, true);
+  if (World* w = World::withSerial(owner.world)) w->setParticlesTree(owner, true);
   else setEmitting(true);
 }
 
 void ParticleEmitter::stop() {
-  if (world) world->setParticlesTree(owner, false);
+  if (World* w = World::withSerial(owner.world)) w->setParticlesTree(owner, false);
   else setEmitting(false);
 }
 

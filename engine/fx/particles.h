@@ -84,7 +84,7 @@ struct ParticleEmitter {
   // Those of the last step that struck `with`, into `out` (replacing its contents); the count.
   size_t collisionEvents(GameObject with, std::vector<ParticleCollisionEvent>& out) const;
 
-  World* world = nullptr;  // set when attached
+  // The object it is attached to, whose world plays and stops its whole tree; none before.
   SlotId owner;
 
  private:

@@ -117,10 +117,7 @@ GameObject World::createObject(std::string name, GameObject parent) {
 void World::attachComponents(SlotId id) {
   ObjectData& d = *data(id);
   if (d.sound) d.sound->system = &audio_;
-  if (d.particles) {
-    d.particles->world = this;
-    d.particles->owner = id;
-  }
+  if (d.particles) d.particles->owner = id;
 }
 
 bool World::activeInHierarchy(SlotId id) const {
