@@ -38,7 +38,7 @@ World::World(const Registry& registry, WorldConfig config)
       physics3d_(std::make_unique<Physics3D>(*this)),
       overlays_(std::make_unique<Overlays>(*this)) {
   live_.push_back(this);
-  log_.setClock(&time_);
+  log_.setClock(clocks_.timeSource());
   audio_.setAssetRoot(config_.assetRoot);
   scheduler_.setErrorHandler([this](uint64_t owner, std::string_view name, std::exception_ptr err) {
     Behaviour* b = behaviour(SlotId{static_cast<uint32_t>(owner >> 32), static_cast<uint32_t>(owner), serial_});
@@ -545,7 +545,7 @@ void World::simulateParticles() {
     ObjectData* d = data(id);
     if (!d || !d->particles) continue;
     Vec3 origin = worldMatrix(id).translation();
-    d->particles->simulate(static_cast<float>(dt_), origin, random_, collider);
+    d->particles->simulate(static_cast<float>(clocks_.step()), origin, random_, collider);
     if (!d->particles->collisionEvents().empty()) struckEmitters_.push_back(id);
   }
 }
@@ -573,53 +573,57 @@ void World::setParticlesTree(SlotId root, bool on) {
   for (SlotId c : d->children) setParticlesTree(c, on);
 }
 
+// The frame: engine/platform/frame.h says what each phase does and why in this order.
 void World::step(double dt) {
-  // 1. Overlays first: they take the pointer and deliver what is due on the run clock.
-  if (!firstFrame_) runTime_ += dt;
-  bool overlayTookPointer = overlays_->frameStart(runTime_, pointer_);
+  bool overlayTookPointer = runOverlays(dt);
+  if (paused_) {
+    runPostedWork();  // the game beneath stands still: only work from other threads runs
+    return;
+  }
+  advanceGameTime(dt);  // the caller has fed this frame's input
+  runPostedWork();
+  runPendingStarts();
+  stepPhysics();
+  if (!overlayTookPointer) presses_.route(clocks_.step());
+  runFrameHooks();
+  // Tweens before sequences: a sequence that waits out a tween's time finds it finished.
+  sendTweenCompletions(tweens_->update(clocks_.time()));
+  scheduler_.resumeDue();
+  endFrame();
+}
+
+// The run clock advances and the overlays take the pointer and deliver what is due; one may
+// hold the game paused. True when one of them took the pointer.
+bool World::runOverlays(double dt) {
+  clocks_.addRunTime(dt);
+  bool took = overlays_->frameStart(clocks_.runTime(), pointer_);
   bool pause = overlays_->pauseGame();
   if (pause != paused_) audio_.setPaused(pause);
   paused_ = pause;
-  if (paused_) {
-    // The game beneath stands still: only work posted from other threads runs.
-    mainThread_->drain([this](std::function<void()>& work) { guarded("posted work", work); });
-    return;
-  }
-  // Time advances; the caller has fed this frame's input.
-  if (firstFrame_) {
-    firstFrame_ = false;
-    dt_ = 0;
-  } else {
-    ++frame_;
-    // With a steady step, time is base + n * step, so headless runs land on exact frame times.
-    if (dt != dt_) {
-      timeBase_ = time_;
-      baseFrame_ = frame_ - 1;
-    }
-    dt_ = dt;
-    time_ = timeBase_ + static_cast<double>(frame_ - baseFrame_) * dt;
-  }
-  scheduler_.setClock(time_, frame_);
-  audio_.setClock(time_);
+  return took;
+}
+
+void World::runPostedWork() {
   mainThread_->drain([this](std::function<void()>& work) { guarded("posted work", work); });
-  // 2. Pending starts.
-  runPendingStarts();
-  // 3. Particles, then physics: bodies follow their objects, Box2D steps, triggers report;
-  // particles move along the 3D colliders, Bullet steps, particle collisions report.
+}
+
+void World::advanceGameTime(double dt) {
+  clocks_.advance(dt);
+  scheduler_.setClock(clocks_.time(), clocks_.frame());
+  audio_.setClock(clocks_.time());
+}
+
+// Particles, then physics: bodies follow their objects, Box2D steps, triggers report; particles
+// move along the 3D colliders, Bullet steps, particle collisions report.
+void World::stepPhysics() {
   physics3d_->sync();
   simulateParticles();
-  physics2d_->step(static_cast<float>(dt_));
-  physics3d_->step(static_cast<float>(dt_));
+  physics2d_->step(static_cast<float>(clocks_.step()));
+  physics3d_->step(static_cast<float>(clocks_.step()));
   reportParticleHits();
-  // 4. Presses and taps (not those an overlay took).
-  if (!overlayTookPointer) presses_.route(dt_);
-  // 5. Frame hooks.
-  runFrameHooks();
-  // 6. Tweens, before sequences: a sequence that waits out a tween's time finds it finished.
-  sendTweenCompletions(tweens_->update(time_));
-  // 7. Sequences and repeating calls.
-  scheduler_.resumeDue();
-  // 8. End of frame.
+}
+
+void World::endFrame() {
   flushRemovedBehaviours();
   flushDestroyed();
   std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
@@ -644,7 +648,7 @@ void World::presentationUpdate() {
   for (auto& s : slots_) {
     ObjectData* d = s.data.get();
     if (!d) continue;
-    if (d->animator) d->animator->advance(static_cast<float>(dt_), d->sprite.get());
+    if (d->animator) d->animator->advance(static_cast<float>(clocks_.step()), d->sprite.get());
     if (d->sound) soundScratch_.push_back(d->sound.get());
   }
   audio_.update(soundScratch_);

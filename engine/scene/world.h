@@ -21,6 +21,7 @@
 #include "engine/input/presses.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
+#include "engine/scene/clocks.h"
 #include "engine/scene/components.h"
 #include "engine/scene/live_ptr.h"
 #include "engine/task/task.h"
@@ -173,12 +174,12 @@ class World {
   void step(double dt);
   // Phase 9 bookkeeping that needs no screen: animator frames, delayed and finished sounds.
   void presentationUpdate();
-  double time() const { return time_; }
-  float deltaTime() const { return static_cast<float>(dt_); }
-  uint64_t frameCount() const { return frame_; }
-  bool hasStepped() const { return !firstFrame_; }
+  double time() const { return clocks_.time(); }
+  float deltaTime() const { return static_cast<float>(clocks_.step()); }
+  uint64_t frameCount() const { return clocks_.frame(); }
+  bool hasStepped() const { return clocks_.hasStepped(); }
   // Every frame's step summed, also while an overlay holds the game paused.
-  double runTime() const { return runTime_; }
+  double runTime() const { return clocks_.runTime(); }
   // Whether the last frame stood still under an overlay.
   bool paused() const { return paused_; }
   // Whether this frame may be drawn: not one that ended with a scene load, whose `started` hooks
@@ -234,11 +235,17 @@ class World {
   void destroyNow(SlotId id);
   void releaseBehaviour(Behaviour& b);
   void flushRemovedBehaviours();
+  // The phases of a frame, in the order step() runs them.
+  bool runOverlays(double dt);
+  void runPostedWork();
+  void advanceGameTime(double dt);
   void runPendingStarts();
+  void stepPhysics();
   void simulateParticles();
   void reportParticleHits();
   void runFrameHooks();
   void sendTweenCompletions(const std::vector<tween::Completion>& done);
+  void endFrame();
   void performSceneLoad();
   void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
   // A handle that remembers what was looked for ("named \"X\""), for the error line.
@@ -302,12 +309,8 @@ class World {
   uint64_t scenesLoaded_ = 0;
 
   std::unique_ptr<Overlays> overlays_;
-  double runTime_ = 0;
+  Clocks clocks_;
   bool paused_ = false;
-  double time_ = 0, dt_ = 0, timeBase_ = 0;
-  uint64_t baseFrame_ = 0;
-  uint64_t frame_ = 0;
-  bool firstFrame_ = true;
   Presses presses_{*this};
 };
 
