@@ -57,15 +57,8 @@ void drawHint(DrawContext& ctx, const std::string& text, Vec2 top, World& world)
   SDL_SetRenderDrawColor(ctx.renderer, 43, 33, 24, 190);
   if (trace::on()) trace::fillRect(ctx.renderer, plate);
   SDL_RenderFillRectF(ctx.renderer, &plate);
-  auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
-    SDL_FRect dst{cx - tw * k * 0.5f, cy - th * k * 0.5f, tw * k, th * k};
-    SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
-    SDL_SetTextureAlphaMod(texture, channel(c.a));
-    copyRect(ctx.renderer, texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(c.a), ctx.camera->screenWidth(),
-             ctx.camera->screenHeight());
-  };
-  draw(tex->outline, tex->outlineW, tex->outlineH, {0.17f, 0.13f, 0.09f, 1});
-  draw(tex->fill, tex->fillW, tex->fillH, {1, 1, 1, 1});
+  drawOutlinedText(ctx.renderer, *tex, {cx, cy}, k, k, 0, false, {1, 1, 1, 1}, {0.17f, 0.13f, 0.09f, 1},
+                   ctx.camera->screenWidth(), ctx.camera->screenHeight());
 }
 
 }  // namespace

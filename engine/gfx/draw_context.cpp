@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/gfx/draw_trace.h"
+#include "engine/gfx/text.h"
 #include "engine/scene/camera.h"
 
 namespace eng {
@@ -61,6 +62,20 @@ void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angl
   }
   if (plain) SDL_RenderCopyF(r, t, nullptr, &dst);
   else SDL_RenderCopyExF(r, t, nullptr, &dst, angle, centre, flip);
+}
+
+void drawOutlinedText(SDL_Renderer* r, const TextTextures& tex, Vec2 centre, float kx, float ky, double angle,
+                      bool mirrored, Color fill, Color outline, int screenW, int screenH) {
+  auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
+    float w = tw * kx, h = th * ky;
+    SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
+    SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
+    SDL_SetTextureAlphaMod(texture, channel(c.a));
+    copyRect(r, texture, dst, angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, channel(c.a), screenW,
+             screenH);
+  };
+  draw(tex.outline, tex.outlineW, tex.outlineH, outline);
+  draw(tex.fill, tex.fillW, tex.fillH, fill);
 }
 
 }  // namespace eng

@@ -20,6 +20,7 @@ namespace eng {
 class Camera;
 class TextRenderer;
 class TextureCache;
+struct TextTextures;
 
 struct DrawContext {
   SDL_Renderer* renderer = nullptr;
@@ -54,5 +55,11 @@ bool place(const Mat4& m, const Camera& cam, Placement& p);
 // that show. The alpha mod is already set to `alpha`.
 void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
               SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH);
+
+// A text as the game draws every text: its outline raster in `outline`, then its fill raster in
+// `fill` over it, both centred on `centre` pixels, a raster pixel `kx` by `ky` screen pixels,
+// turned `angle` degrees clockwise and mirrored when asked.
+void drawOutlinedText(SDL_Renderer* r, const TextTextures& tex, Vec2 centre, float kx, float ky, double angle,
+                      bool mirrored, Color fill, Color outline, int screenW, int screenH);
 
 }  // namespace eng

@@ -76,15 +76,7 @@ class SdlCanvas final : public Canvas {
     const TextTextures* t = text_.get(str, capPixels, log_);
     if (!t) return;
     float k = capPixels / (t->pointSize * kCapHeightPerEm);
-    auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
-      float w = tw * k, h = th * k;
-      SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
-      SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
-      SDL_SetTextureAlphaMod(texture, channel(c.a));
-      copyRect(r_, texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(c.a), w_, h_);
-    };
-    draw(t->outline, t->outlineW, t->outlineH, Color{0.17f, 0.13f, 0.09f, color.a});
-    draw(t->fill, t->fillW, t->fillH, color);
+    drawOutlinedText(r_, *t, centre, k, k, 0, false, color, Color{0.17f, 0.13f, 0.09f, color.a}, w_, h_);
   }
 
  private:

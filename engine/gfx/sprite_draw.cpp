@@ -161,18 +161,10 @@ void drawText(DrawContext& ctx, const DrawItem& item, World& world) {
   if (!tex) return;
   float k = capPixels / (tex->pointSize * kCapHeightPerEm);
   float kx = k * p.sx / p.sy;
-  auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
-    float w = tw * kx, h = th * k;
-    SDL_FRect dst{p.origin.x - w * 0.5f, p.origin.y - h * 0.5f, w, h};
-    SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
-    SDL_SetTextureAlphaMod(texture, channel(c.a));
-    copyRect(ctx.renderer, texture, dst, -p.angle, nullptr, p.mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, channel(c.a),
-             ctx.camera->screenWidth(), ctx.camera->screenHeight());
-  };
   Color outline = t.outline;
   outline.a *= t.color.a;  // fading text takes its outline along
-  draw(tex->outline, tex->outlineW, tex->outlineH, outline);
-  draw(tex->fill, tex->fillW, tex->fillH, t.color);
+  drawOutlinedText(ctx.renderer, *tex, p.origin, kx, k, -p.angle, p.mirrored, t.color, outline, ctx.camera->screenWidth(),
+                   ctx.camera->screenHeight());
 }
 
 void drawLight(DrawContext& ctx, const DrawItem& item, World&) {
