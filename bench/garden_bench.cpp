@@ -5,6 +5,7 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/physics/physics3d.h"
+#include "engine/platform/frame_driver.h"
 #include "engine/scene/world.h"
 #include "game/registry.h"
 
@@ -15,12 +16,6 @@ benchmark::Counter perItem(double items);
 namespace {
 
 constexpr double kStep = 1.0 / 60.0;
-
-void frame(eng::World& w) {
-  w.step(kStep);
-  w.presentationUpdate();
-  w.pointer().beginFrame();
-}
 
 void Garden_spraying(benchmark::State& state) {
   const bool collisions = state.range(0) != 0;
@@ -34,16 +29,17 @@ void Garden_spraying(benchmark::State& state) {
     return;
   }
   w.physics3d().setParticleCollisions(collisions);
-  frame(w);
+  eng::FrameDriver frames(w);
+  frames.frame(kStep);
   // Held over the open top of the barrel, as a child putting the fire out; two seconds bring the
   // spray to its steady number of droplets.
   w.pointer().press(w.camera().worldToScreen({-0.2f, 0, 0}));
-  for (int i = 0; i < 120; ++i) frame(w);
+  for (int i = 0; i < 120; ++i) frames.frame(kStep);
   const auto& spray = w.find("Sprinkler").particles();
   const auto& mist = w.find("Mist").particles();
   double live = 0, events = 0;
   for (auto _ : state) {
-    frame(w);
+    frames.frame(kStep);
     live += static_cast<double>(spray.live().size() + mist.live().size());
     events += static_cast<double>(spray.collisionEvents().size() + mist.collisionEvents().size());
   }

@@ -147,7 +147,7 @@ TEST(Clip, LargeTurnedSpritesAndParticlesAreDrawnWithoutReadingOutsideTheirPictu
     options.softwareRenderer = true;
     options.width = c.w;
     options.height = c.h;
-    auto display = eng::Display::open(options, WRENCHY_TEST_DATA_DIR, world.log());
+    auto display = eng::Display::open(options, WRENCHY_TEST_DATA_DIR, world.log()).value;
     ASSERT_NE(display, nullptr);
     eng::GameObject o = world.createObject("big");
     if (c.particle == 0) {

@@ -62,7 +62,7 @@ struct Stage {
     options.softwareRenderer = true;
     options.width = 480;
     options.height = 270;
-    display = eng::Display::open(options, kData, world->log());
+    display = eng::Display::open(options, kData, world->log()).value;
   }
 
   GameObject sprite(const std::string& name, const std::string& image, Vec3 at = {}, int order = 0,
@@ -718,7 +718,7 @@ int warnings(const eng::Log& log, const std::string& start) {
 TEST(Mixer, WithoutAnAudioDeviceItRunsSilentAfterOneWarning) {
   setenv("SDL_AUDIODRIVER", "no_such_device", 1);
   eng::Log log;
-  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(kData, log);
+  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(kData, log).value;
   unsetenv("SDL_AUDIODRIVER");
   EXPECT_EQ(mixer, nullptr);
   EXPECT_EQ(warnings(log, "audio device unavailable: "), 1);
@@ -731,7 +731,7 @@ TEST(Mixer, EveryPlayHasItsOwnVoiceAndStoppingAnOldVoiceSparesItsChannelsNextSou
   writeWav(root / "sounds" / "tone.wav");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   eng::Log log;
-  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(root.string(), log);
+  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(root.string(), log).value;
   ASSERT_NE(mixer, nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
 
   // More than the first allocation of channels, looping so that none ends by itself.
@@ -781,7 +781,7 @@ TEST(Mixer, AClipWhoseHeaderClaimsMoreThanTheFileHoldsPlaysForWhatItHoldsWithOne
   EXPECT_EQ(log.lines()[0].text, "sound clip sounds/short.wav claims 132300 bytes of sound but holds 44100; it plays for "
                                  "what it holds");
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(root.string(), log);
+  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(root.string(), log).value;
   ASSERT_NE(mixer, nullptr);
   EXPECT_GE(mixer->play("sounds/short.wav", 1, false), 0);
   EXPECT_EQ(log.lines().size(), 1u) << log.lines().back().text;
@@ -839,7 +839,7 @@ TEST(Display, ALoadedSceneHasEveryPictureRasterisedInItsFirstFrame) {
   options.width = 480;
   options.height = 270;
   options.rasterCache = folder.string();
-  auto display = eng::Display::open(options, kData, world.log());
+  auto display = eng::Display::open(options, kData, world.log()).value;
   ASSERT_NE(display, nullptr);
   world.loadSceneJson(R"({"objects": [
     {"name": "Shown", "components": {"sprite": {"image": "images/blue_square.svg"}}},

@@ -241,7 +241,7 @@ TEST(Mixer, TheGamesLoudestPileUpPlaysUnderFullScale) {
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", file.c_str(), 1);
   eng::Log log;
-  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(root.string(), log);
+  std::unique_ptr<eng::AudioBackend> mixer = eng::openMixer(root.string(), log).value;
   ASSERT_NE(mixer, nullptr) << (log.lines().empty() ? "" : log.lines()[0].text);
   int rate = 0, channels = 0;
   Uint16 format = 0;

@@ -128,19 +128,19 @@ class SdlMixer final : public AudioBackend {
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> openMixer(const std::string& assetRoot, Log& log) {
+Result<std::unique_ptr<AudioBackend>> openMixer(const std::string& assetRoot, Log& log) {
+  using Opened = Result<std::unique_ptr<AudioBackend>>;
   QuietStderr quiet;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    log.warning(std::string("audio device unavailable: ") + SDL_GetError() + "; running silent");
-    return nullptr;
-  }
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) {
-    log.warning(std::string("audio device unavailable: ") + Mix_GetError() + "; running silent");
-    // The subsystem stays up: quitting it here waits for SDL's device thread (about 100 ms), on
-    // the way to the first frame; the process's end takes it down.
-    return nullptr;
-  }
-  return std::make_unique<SdlMixer>(assetRoot, log);
+  auto silent = [&](const char* why) {
+    std::string line = std::string("audio device unavailable: ") + why + "; running silent";
+    log.warning(line);
+    return Opened::failed(line);
+  };
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return silent(SDL_GetError());
+  // On failure the subsystem stays up: quitting it here waits for SDL's device thread (about
+  // 100 ms), on the way to the first frame; the process's end takes it down.
+  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, AUDIO_F32SYS, 2, 1024) != 0) return silent(Mix_GetError());
+  return Opened(std::make_unique<SdlMixer>(assetRoot, log));
 }
 
 }  // namespace eng

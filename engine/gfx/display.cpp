@@ -371,14 +371,14 @@ void SdlDisplay::openUrl(const std::string& url, Log& log) {
 
 }  // namespace
 
-std::unique_ptr<Display> Display::open(const DisplayOptions& options, const std::string& assetRoot, Log& log) {
+Result<std::unique_ptr<Display>> Display::open(const DisplayOptions& options, const std::string& assetRoot, Log& log) {
   auto display = std::make_unique<SdlDisplay>(assetRoot, options.rasterCache);
   std::string error;
   if (!display->init(options, error)) {
     log.error("display could not open: " + error);
-    return nullptr;
+    return Result<std::unique_ptr<Display>>::failed(error);
   }
-  return display;
+  return Result<std::unique_ptr<Display>>(std::move(display));
 }
 
 WindowSize fitWindow(WindowSize want, WindowSize usable, WindowSize frame) {

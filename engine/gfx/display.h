@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace eng {
 
 class World;
@@ -30,8 +32,8 @@ struct DisplayOptions {
 class Display {
  public:
   virtual ~Display() = default;
-  // Null with one error line on failure.
-  static std::unique_ptr<Display> open(const DisplayOptions& options, const std::string& assetRoot, Log& log);
+  // On failure, why (the log has it too, as one error line).
+  static Result<std::unique_ptr<Display>> open(const DisplayOptions& options, const std::string& assetRoot, Log& log);
   // Window events into the pointer; the camera learns the drawable size. False once the user quits.
   virtual bool pollEvents(Pointer& pointer, Camera& camera) = 0;
   virtual void render(World& world) = 0;
@@ -55,7 +57,8 @@ bool savePng(const Image& image, const std::string& path, std::string& error);
 Image makeStoryboard(const std::vector<std::pair<double, Image>>& frames, const std::string& assetRoot, int columns = 4,
                      int tileWidth = 480);
 
-// SDL_mixer voices for sound sources; null with one warning when no audio device can be opened.
-std::unique_ptr<AudioBackend> openMixer(const std::string& assetRoot, Log& log);
+// SDL_mixer voices for sound sources. Without an audio device, why (the log has it too, as one
+// warning: the game then runs silent).
+Result<std::unique_ptr<AudioBackend>> openMixer(const std::string& assetRoot, Log& log);
 
 }  // namespace eng

@@ -25,6 +25,7 @@
 #include "engine/gfx/raster_cache.h"
 #include "engine/input/script.h"
 #include "engine/platform/dump.h"
+#include "engine/platform/frame_driver.h"
 #include "engine/platform/host.h"
 #include "engine/platform/url.h"
 #include "engine/scene/world.h"
@@ -147,7 +148,7 @@ struct Timed {
 class Session {
  public:
   Session(const RunOptions& o, const Registry& registry)
-      : opt_(o), world_(registry, WorldConfig{o.assetRoot, o.seed}) {}
+      : opt_(o), world_(registry, WorldConfig{o.assetRoot, o.seed}), frames_(world_) {}
 
   ~Session() {
     if (opt_.prepare) opt_.prepare(nullptr, opt_);
@@ -172,19 +173,11 @@ class Session {
     } catch (const SceneError& e) {
       return fail(e.what());
     }
-    size_t before = world_.log().lines().size();  // the ad settings may have said something already
-    if (isIndex(opt_.scene)) world_.loadScene(std::stoi(opt_.scene));  // checkOptions bounded it
-    else world_.loadScene(opt_.scene);
-    if (!world_.loadPending() || world_.scenesLoaded() == 0) {
-      // One line: why there is no first scene. "Staying in the current scene" means nothing here.
-      std::string why = "the first scene could not be loaded";
-      const auto& lines = world_.log().lines();
-      for (size_t i = before; i < lines.size(); ++i)
-        if (lines[i].level == LogLevel::Error) {
-          why = lines[i].text;
-          break;
-        }
-      if (auto cut = why.rfind("; staying in the current scene"); cut != std::string::npos) why.erase(cut);
+    // checkOptions bounded the index.
+    Result<void> first = isIndex(opt_.scene) ? world_.loadScene(std::stoi(opt_.scene)) : world_.loadScene(opt_.scene);
+    if (first) first = world_.loadPending();
+    if (!first) {
+      std::string why = first.error;
       if (isIndex(opt_.scene) && !world_.buildList().byIndex.count(std::stoi(opt_.scene))) {
         std::string have;
         for (auto& [index, file] : world_.buildList().byIndex) have += (have.empty() ? "" : ", ") + std::to_string(index);
@@ -230,8 +223,9 @@ class Session {
     std::vector<ScriptEvent> events;
     if (!loadScript(events)) return 1;
     ScriptPlayer script(std::move(events));
+    frames_.play(&script);
     for (auto& [t, f] : opt_.dumps) dumps_.push_back({t, f});
-    for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
+    for (auto& [t, f] : opt_.screenshots) shots_.add(t, f);
     bool pictures = !shots_.empty() || !opt_.storyboard.empty();
     if (pictures || perf_.on()) {
       setenv("SDL_VIDEODRIVER", "dummy", 0);
@@ -241,8 +235,9 @@ class Session {
       d.width = opt_.width;
       d.height = opt_.height;
       d.rasterCache = defaultRasterCacheFolder();
-      display_ = Display::open(d, opt_.assetRoot, world_.log());
-      if (!display_) return failCode("the offscreen renderer could not be opened (see the log)");
+      Result<std::unique_ptr<Display>> opened = Display::open(d, opt_.assetRoot, world_.log());
+      if (!opened) return failCode("the offscreen renderer could not be opened: " + opened.error);
+      display_ = std::move(opened.value);
       world_.camera().setScreen(opt_.width, opt_.height);
     }
     setUrlOpener(nullptr);  // headless only logs
@@ -254,18 +249,11 @@ class Session {
       if (gStopSignal) return stopped(gStopSignal);
       if (!logFile_.writable()) return 1;  // finishOutputs says why
       long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
-      double upcoming = frame == 0 ? 0 : world_.time() + dt;
-      // Script times are game time: while a full-screen ad holds the game, its input waits.
-      if (!world_.paused()) script.apply(world_, upcoming);
-      else if (world_.overlays().parentalGate().isOpen()) script.apply(world_, scriptClockUnderGate(world_, dt));
-      world_.step(dt);
-      world_.presentationUpdate();
-      // Pictures follow the run clock, so that an ad that holds the game still shows in them. A
-      // frame that ended with a scene load is not drawn: its pictures are the next frame's.
+      // A frame that ended with a scene load is not drawn: its pictures are the next frame's.
+      bool drawable = frames_.step(dt);
       double now = world_.runTime();
-      bool drawable = world_.drawable();
       bool wantBoard = drawable && !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
-      bool wantShot = drawable && std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && now + 1e-9 >= s.time; });
+      bool wantShot = drawable && shots_.due(now);
       if (display_ && perf_.on() && drawable && !wantBoard && !wantShot) {
         display_->render(world_);
         perf_.firstFrame();
@@ -273,13 +261,10 @@ class Session {
       if (display_ && (wantBoard || wantShot)) {
         display_->render(world_);
         Image img = display_->capture();
-        for (auto& s : shots_)
-          if (!s.done && now + 1e-9 >= s.time) {
-            s.done = true;
-            std::string err;
-            if (!savePng(img, s.file, err)) return failCode("cannot write " + s.file + ": " + err);
-            perf_.firstFrame();
-          }
+        if (wantShot) {
+          if (auto failed = shots_.take(img, now); !failed.empty()) return failCode(failed.front());
+          perf_.firstFrame();
+        }
         if (wantBoard) {
           board.push_back({now, std::move(img)});
           nextBoard += opt_.every > 0 ? opt_.every : 1;
@@ -292,7 +277,7 @@ class Session {
           if (!writeWholeFile(d.file, dumpWorld(world_) + '\n', why))
             return failCode("cannot write the dump " + d.file + ": " + why);
         }
-      world_.pointer().beginFrame();
+      frames_.endFrame();
       perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
       if (world_.time() + 1e-9 >= seconds) break;
     }
@@ -300,11 +285,10 @@ class Session {
     if (gStopSignal) return stopped(gStopSignal);
     // Pictures follow the run clock, which an ad may carry past the game's end; one it never
     // reached is said, not skipped in silence.
-    for (auto& s : shots_)
-      if (!s.done)
-        return failCode("--screenshot " + secs(s.time) + "=" + s.file + ": the run ended at " + secs(world_.runTime()) +
-                            " s, before it",
-                        kBadArguments);
+    if (auto left = shots_.left(); !left.empty())
+      return failCode("--screenshot " + secs(left[0].time) + "=" + left[0].file + ": the run ended at " +
+                          secs(world_.runTime()) + " s, before it",
+                      kBadArguments);
     if (!opt_.storyboard.empty() && board.empty())
       return failCode("--from " + secs(opt_.from) + ": the run ended at " + secs(world_.runTime()) + " s, before it",
                       kBadArguments);
@@ -323,15 +307,15 @@ class Session {
     if (!loadScript(events)) return false;
     // A script plays in the window too, on real frame times, beside the real pointer.
     script_.emplace(std::move(events));
+    frames_.play(&*script_, FrameDriver::ScriptClock::Frames);
     windowDisplay_ = std::move(display);
-    mixer_ = openMixer(opt_.assetRoot, world_.log());
-    if (!mixer_)  // the one line a start without a sound card prints
-      for (auto& l : world_.log().lines())
-        if (l.level == LogLevel::Warning && l.text.rfind("audio device", 0) == 0) std::cerr << "wrenchy: " << l.text << '\n';
+    Result<std::unique_ptr<AudioBackend>> mixer = openMixer(opt_.assetRoot, world_.log());
+    if (!mixer) std::cerr << "wrenchy: " << mixer.error << '\n';  // the one line a start without a sound card prints
+    mixer_ = std::move(mixer.value);
     world_.audio().setBackend(mixer_.get());
     host::unlockAudioOnFirstTouch();
     setUrlOpener([d = windowDisplay_.get()](const std::string& url, Log& log) { d->openUrl(url, log); });
-    for (auto& [t, f] : opt_.screenshots) shots_.push_back({t, f});
+    for (auto& [t, f] : opt_.screenshots) shots_.add(t, f);
     host::exposeWorld(&world_);
     last_ = begin_ = Clock::now();
     return true;
@@ -339,31 +323,25 @@ class Session {
 
   bool windowFrame() {
     Display& display = *windowDisplay_;
-    world_.pointer().beginFrame();
     if (!display.pollEvents(world_.pointer(), world_.camera())) return false;
     auto now = Clock::now();
     double dt = std::min(0.1, std::chrono::duration<double>(now - last_).count());  // a stall is not a jump
     last_ = now;
     long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
-    script_->apply(world_, world_.hasStepped() ? world_.time() + dt : 0);
-    world_.step(dt);
-    world_.presentationUpdate();
-    if (!world_.drawable()) {  // the screen keeps the last picture until the new scene has started
+    if (!frames_.step(dt)) {  // the screen keeps the last picture until the new scene has started
+      frames_.endFrame();
       perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
       return true;
     }
-    if (std::any_of(shots_.begin(), shots_.end(), [&](auto& s) { return !s.done && world_.runTime() + 1e-9 >= s.time; }))
-      display.keepNextFrame();
+    bool shot = shots_.due(world_.runTime());
+    if (shot) display.keepNextFrame();
     display.render(world_);
-    for (auto& shot : shots_)
-      if (!shot.done && world_.runTime() + 1e-9 >= shot.time) {
-        shot.done = true;
-        std::string err;
-        if (!savePng(display.capture(), shot.file, err)) {
-          fail("cannot write " + shot.file + ": " + err);
-          windowStatus_ = 1;
-        }
+    if (shot)
+      for (auto& why : shots_.take(display.capture(), world_.runTime())) {
+        fail(why);
+        windowStatus_ = 1;
       }
+    frames_.endFrame();
     long long work = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0;
     display.present();
     perf_.firstFrame();
@@ -374,16 +352,14 @@ class Session {
     }
     // --seconds is wall time here, and pictures follow the run clock, which a slow machine makes
     // lag behind it (a frame steps at most 0.1 s): the window stays until the last one is taken.
-    bool shotsLeft = std::any_of(shots_.begin(), shots_.end(), [](auto& s) { return !s.done; });
-    return shotsLeft || !(opt_.seconds >= 0 && std::chrono::duration<double>(now - begin_).count() >= opt_.seconds);
+    return !shots_.left().empty() || !(opt_.seconds >= 0 && std::chrono::duration<double>(now - begin_).count() >= opt_.seconds);
   }
 
   void windowEnd() {
-    for (auto& s : shots_)
-      if (!s.done)
-        windowStatus_ = failCode("--screenshot " + secs(s.time) + "=" + s.file + ": the window closed at " +
-                                     secs(world_.runTime()) + " s, before it",
-                                 kBadArguments);
+    for (auto& s : shots_.left())
+      windowStatus_ = failCode("--screenshot " + secs(s.time) + "=" + s.file + ": the window closed at " +
+                                   secs(world_.runTime()) + " s, before it",
+                               kBadArguments);
     perf_.finish();
     windowStatus_ = finishOutputs(windowStatus_);
     host::exposeWorld(nullptr);
@@ -419,7 +395,9 @@ class Session {
   int windowStatus_ = 0;
   World world_;
   OutputFile logFile_;
-  std::vector<Timed> dumps_, shots_;
+  FrameDriver frames_;
+  std::vector<Timed> dumps_;
+  TimedPictures shots_;
   std::unique_ptr<Display> display_;
   PerfMarks perf_;
   std::unique_ptr<Display> windowDisplay_;
@@ -481,13 +459,10 @@ int run(const RunOptions& options, const Registry& registry) {
     d.width = opt.width;
     d.height = opt.height;
     d.rasterCache = defaultRasterCacheFolder();
-    display = Display::open(d, opt.assetRoot, session.world().log());
-    if (!display) {
-      constexpr std::string_view kOpenFailed = "display could not open: ";
-      std::string why = "no display to open a window on";
-      for (auto& l : session.world().log().lines())
-        if (l.level == LogLevel::Error) why = l.text.starts_with(kOpenFailed) ? l.text.substr(kOpenFailed.size()) : l.text;
-      std::cerr << "wrenchy: " << why << "; running headless instead\n";
+    Result<std::unique_ptr<Display>> opened = Display::open(d, opt.assetRoot, session.world().log());
+    display = std::move(opened.value);
+    if (!opened) {
+      std::cerr << "wrenchy: " << opened.error << "; running headless instead\n";
       opt.headless = true;
       if (opt.storyboard.empty()) opt.storyboard = "wrenchy-storyboard.png";
     }

@@ -429,55 +429,52 @@ bool World::sequenceRunning(const Behaviour& owner, std::string_view name) const
 
 // --- Scenes --------------------------------------------------------------------------------
 
-void World::loadScene(int buildIndex) {
+Result<void> World::loadScene(int buildIndex) {
   auto it = build_.byIndex.find(buildIndex);
-  if (it == build_.byIndex.end()) {
-    log_.error("scene " + std::to_string(buildIndex) + " is not in the build list; staying in the current scene");
-    return;
-  }
+  if (it == build_.byIndex.end()) return sceneRefused("scene " + std::to_string(buildIndex) + " is not in the build list");
   pendingLoad_ = PendingLoad{buildIndex, "", it->second, "", false};
+  return {};
 }
 
-void World::loadScene(std::string_view name) {
+Result<void> World::loadScene(std::string_view name) {
   auto it = build_.named.find(std::string(name));
   std::string file = it != build_.named.end() ? it->second : std::string(name);
   // A name for a scene of the build list loads it by its index, so it behaves as in the game.
   for (auto& [index, f] : build_.byIndex)
     if (f == file) return loadScene(index);
-  if (it == build_.named.end()) {
-    log_.error("no scene named \"" + std::string(name) + "\" in the build list; staying in the current scene");
-    return;
-  }
+  if (it == build_.named.end()) return sceneRefused("no scene named \"" + std::string(name) + "\" in the build list");
   pendingLoad_ = PendingLoad{-1, std::string(name), file, "", false};
+  return {};
 }
 
 void World::loadSceneJson(std::string json, std::string label) {
   pendingLoad_ = PendingLoad{-1, label, label, std::move(json), true};
 }
 
-bool World::loadPending() {
-  if (!pendingLoad_) return false;
-  performSceneLoad();
-  return true;
+Result<void> World::loadPending() {
+  if (!pendingLoad_) return Result<void>::failed("no scene load was asked for");
+  return performSceneLoad();
 }
 
-void World::performSceneLoad() {
+Result<void> World::sceneRefused(const std::string& why) {
+  log_.error(why + "; staying in the current scene");
+  return Result<void>::failed(why);
+}
+
+Result<void> World::performSceneLoad() {
   PendingLoad pl = std::move(*pendingLoad_);
   pendingLoad_.reset();
   std::string text = pl.json;
   if (!pl.inlineJson) {
     std::string why;
-    if (!readRegularFile(config_.assetRoot + "/" + pl.label, kMaxSceneFileBytes, "a scene file", text, why)) {
-      log_.error(pl.label + ": cannot read the scene file: " + why + "; staying in the current scene");
-      return;
-    }
+    if (!readRegularFile(config_.assetRoot + "/" + pl.label, kMaxSceneFileBytes, "a scene file", text, why))
+      return sceneRefused(pl.label + ": cannot read the scene file: " + why);
   }
   SceneDesc desc;
   try {
     desc = parseScene(pl.label, text, registry_, config_.assetRoot);
   } catch (const SceneError& e) {
-    log_.error(std::string(e.what()) + "; staying in the current scene");
-    return;
+    return sceneRefused(e.what());
   }
   for (auto& problem : lintScene(desc)) log_.warning(problem);
   for (uint32_t i = 0; i < slots_.size(); ++i) {
@@ -494,6 +491,7 @@ void World::performSceneLoad() {
   startsDue_ = true;
   instantiateScene(*this, desc);
   flushDestroyed();
+  return {};
 }
 
 void World::queuePlayOnLoad(SlotId id) { playOnLoad_.push_back(id); }
@@ -628,7 +626,7 @@ void World::endFrame() {
   flushDestroyed();
   std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
   std::erase_if(frameOrder_, [&](SlotId id) { return !behaviour(id); });
-  if (pendingLoad_) performSceneLoad();
+  if (pendingLoad_) performSceneLoad();  // a refused load is logged, and the scene stays
 }
 
 // Completions may start or stop tweens; they run once the tweens' list is settled. The name is a

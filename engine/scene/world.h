@@ -15,6 +15,7 @@
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
+#include "engine/core/result.h"
 #include "engine/core/random.h"
 #include "engine/fx/particles.h"
 #include "engine/input/pointer.h"
@@ -157,13 +158,15 @@ class World {
   // --- Scenes ------------------------------------------------------------------------------
   void setBuildList(BuildList list) { build_ = std::move(list); }
   const BuildList& buildList() const { return build_; }
-  // Requests; the load happens at the end of the frame. A bad index logs an error and is ignored.
-  void loadScene(int buildIndex);
-  void loadScene(std::string_view name);
+  // Requests; the load happens at the end of the frame. A scene not in the build list logs an
+  // error and is ignored; the error also comes back.
+  Result<void> loadScene(int buildIndex);
+  Result<void> loadScene(std::string_view name);
   // Loads a scene from inline JSON at the end of the frame (tests).
   void loadSceneJson(std::string json, std::string label = "inline");
-  // Performs a requested load now (start-up, before the first frame). False when none was asked.
-  bool loadPending();
+  // Performs a requested load now (start-up, before the first frame). An error when none was
+  // asked or the file could not be read or was refused (logged too, and the scene stays).
+  Result<void> loadPending();
   int sceneIndex() const { return sceneIndex_; }
   const std::string& sceneName() const { return sceneName_; }
   uint64_t scenesLoaded() const { return scenesLoaded_; }
@@ -246,7 +249,8 @@ class World {
   void runFrameHooks();
   void sendTweenCompletions(const std::vector<tween::Completion>& done);
   void endFrame();
-  void performSceneLoad();
+  Result<void> performSceneLoad();
+  Result<void> sceneRefused(const std::string& why);
   void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
   // A handle that remembers what was looked for ("named \"X\""), for the error line.
   SlotId missing(std::string_view what);

@@ -45,6 +45,7 @@ HeadlessWorld::HeadlessWorld(uint64_t seed) {
   game::registerBehaviours(registry_);
   world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
   world_->setBuildList(eng::BuildList::load(assetRoot()));
+  frames_ = std::make_unique<eng::FrameDriver>(*world_);
 }
 
 HeadlessWorld::~HeadlessWorld() = default;
@@ -64,11 +65,7 @@ void HeadlessWorld::loadJson(const std::string& json) {
   world_->loadPending();
 }
 
-void HeadlessWorld::frame() {
-  world_->step(kStep);
-  world_->presentationUpdate();
-  world_->pointer().beginFrame();
-}
+void HeadlessWorld::frame() { frames_->frame(kStep); }
 
 void HeadlessWorld::step(int frames) {
   for (int i = 0; i < frames; ++i) frame();
@@ -89,15 +86,12 @@ void HeadlessWorld::play(const std::string& scriptFile, double until, const std:
   std::stringstream text;
   text << in.rdbuf();
   eng::ScriptPlayer player(eng::parseScript(text.str(), scriptFile));
-  bool first = !world_->hasStepped();
+  frames_->play(&player);  // as in the runner: script times are game time
   while (world_->time() + 1e-9 < until) {
-    // As in the runner: script times are game time, so input waits while an ad holds the game.
-    if (!world_->paused()) player.apply(*world_, first ? 0 : world_->time() + kStep);
-    else if (world_->overlays().parentalGate().isOpen()) player.apply(*world_, eng::scriptClockUnderGate(*world_, kStep));
-    first = false;
     frame();
     if (afterFrame) afterFrame();
   }
+  frames_->play(nullptr);
 }
 
 void HeadlessWorld::tap(const std::string& objectName) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/behaviour/registry.h"
+#include "engine/platform/frame_driver.h"
 #include "engine/scene/world.h"
 
 namespace eng {
@@ -76,6 +77,7 @@ class HeadlessWorld {
   void frame();
   eng::Registry registry_;
   std::unique_ptr<eng::World> world_;
+  std::unique_ptr<eng::FrameDriver> frames_;
 };
 
 }  // namespace test

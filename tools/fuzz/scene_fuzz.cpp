@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/platform/dump.h"
+#include "engine/platform/frame_driver.h"
 #include "engine/scene/world.h"
 #include "tools/fuzz/fuzz_world.h"
 
@@ -17,10 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.animator) d.animator->play();
     if (d.particles) d.particles->play();
   });
-  for (int i = 0; i < 90; ++i) {
-    world->step(1.0 / 30);
-    world->presentationUpdate();
-  }
+  eng::FrameDriver frames(*world);
+  for (int i = 0; i < 90; ++i) frames.frame(1.0 / 30);
   // Names and texts of any bytes the loader took reach the JSON writer of --dump.
   (void)eng::dumpWorld(*world);
   world->log().clear();

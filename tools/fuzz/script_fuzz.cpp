@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/input/script.h"
+#include "engine/platform/frame_driver.h"
 #include "engine/scene/world.h"
 #include "tools/fuzz/fuzz_world.h"
 
@@ -19,12 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world->loadPending();
   world->pointer().release();
   eng::ScriptPlayer player(std::move(events));
-  for (int i = 0; i < 120; ++i) {
-    player.apply(*world, i == 0 ? world->time() : world->time() + 1.0 / 60);
-    world->step(1.0 / 60);
-    world->presentationUpdate();
-    world->pointer().beginFrame();
-  }
+  // As the runner plays it, waiting under an ad and answering the grown-ups' gate.
+  eng::FrameDriver frames(*world);
+  frames.play(&player);
+  for (int i = 0; i < 120; ++i) frames.frame(1.0 / 60);
   world->log().clear();
   return 0;
 }
