@@ -4,6 +4,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -543,6 +544,58 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"objects": [{"name": "A", "components": {"sprite": {"image": "images/star.svg\u0000.png"}}}]})",
                  "/objects/0/components/sprite/image", "holds a NUL character"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A refused load hands back what its one log line says, so the runner needs no log text; the scene
+// stays. A good load hands back nothing.
+TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
+  struct Case {
+    const char* name;
+    std::function<eng::Result<void>(eng::World&)> load;
+    std::string error;  // empty: the load works
+  } cases[] = {
+      {"IndexNotInTheList", [](eng::World& w) { return w.loadScene(99); }, "scene 99 is not in the build list"},
+      {"NameNotInTheList", [](eng::World& w) { return w.loadScene("nowhere"); },
+       "no scene named \"nowhere\" in the build list"},
+      {"RefusedFile",
+       [](eng::World& w) {
+         w.loadSceneJson(R"({"objects": [)", "scenes/bad.json");
+         return w.loadPending();
+       },
+       "scenes/bad.json: not valid JSON"},
+      {"GoodFile",
+       [](eng::World& w) {
+         if (auto asked = w.loadScene("demo"); !asked) return asked;
+         return w.loadPending();
+       },
+       ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeadlessWorld hw;
+    hw.loadJson(R"({"objects": [{"name": "Keep"}]})");
+    eng::Result<void> r = c.load(hw.world());
+    auto errs = errors(hw.log());
+    if (c.error.empty()) {
+      EXPECT_TRUE(r.ok()) << r.error;
+      EXPECT_TRUE(errs.empty()) << errs.front();
+      EXPECT_EQ(hw.world().sceneName(), "demo");
+      continue;
+    }
+    EXPECT_FALSE(r.ok());
+    EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_EQ(errs[0], r.error + "; staying in the current scene");
+    EXPECT_TRUE(hw.obj("Keep").alive());
+  }
+}
+
+TEST(SceneLoad, PerformingALoadThatWasNotAskedForIsAnErrorThatLogsNothing) {
+  HeadlessWorld hw;
+  eng::Result<void> r = hw.world().loadPending();
+  EXPECT_FALSE(r.ok());
+  EXPECT_FALSE(r.error.empty());
+  EXPECT_TRUE(hw.log().lines().empty());
+}
 
 TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
   // Each number at an edge of its range: accepted as given.
