@@ -472,7 +472,7 @@ TEST(Drawing, ACopyFarLargerThanTheScreenDrawsWhatShowsWithoutScalingTheWhole) {
   for (const Case& c : cases) {
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    eng::copyRect(renderer, tex, SDL_FRect{c.x, -50, c.w, 50000}, 0, nullptr, SDL_FLIP_NONE, 255, 64, 64);
+    eng::copyRect(renderer, tex, SDL_FRect{c.x, -50, c.w, 50000}, 0, nullptr, SDL_FLIP_NONE, 255, 64, 64, nullptr);
     SDL_RenderFlush(renderer);
     EXPECT_EQ(pixel(8, 32), c.left) << "copy at x " << c.x;
     EXPECT_EQ(pixel(56, 32), c.right) << "copy at x " << c.x;

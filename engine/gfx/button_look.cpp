@@ -34,8 +34,8 @@ void drawRing(DrawContext& ctx, Vec2 c, float radius, float thickness, float fro
       for (int k : {b - 2, b - 1, b + 1, b - 2, b + 1, b}) ctx.indices.push_back(k);
     }
   }
-  if (trace::on())
-    trace::geometry(ctx.renderer, nullptr, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()), ctx.indices.data(),
+  if (ctx.trace)
+    ctx.trace->geometry(ctx.renderer, nullptr, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()), ctx.indices.data(),
                     static_cast<int>(ctx.indices.size()));
   SDL_RenderGeometry(ctx.renderer, nullptr, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()), ctx.indices.data(),
                      static_cast<int>(ctx.indices.size()));
@@ -55,10 +55,10 @@ void drawHint(DrawContext& ctx, const std::string& text, Vec2 top, World& world)
   SDL_FRect plate{cx - w * 0.5f - pad, cy - h * 0.5f - pad * 0.5f, w + 2 * pad, h + pad};
   SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(ctx.renderer, 43, 33, 24, 190);
-  if (trace::on()) trace::fillRect(ctx.renderer, plate);
+  if (ctx.trace) ctx.trace->fillRect(ctx.renderer, plate);
   SDL_RenderFillRectF(ctx.renderer, &plate);
   drawOutlinedText(ctx.renderer, *tex, {cx, cy}, k, k, 0, false, {1, 1, 1, 1}, {0.17f, 0.13f, 0.09f, 1},
-                   ctx.camera->screenWidth(), ctx.camera->screenHeight());
+                   ctx.camera->screenWidth(), ctx.camera->screenHeight(), ctx.trace);
 }
 
 }  // namespace

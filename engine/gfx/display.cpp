@@ -78,6 +78,7 @@ class SdlDisplay final : public Display {
   bool drawToTarget_ = false;  // the renderer can draw to a target
   bool keepNext_ = false;      // the next frame will be captured
   bool onTarget_ = false;      // the frame last rendered is in frame_
+  std::unique_ptr<DrawTrace> trace_;  // the draw record, when WRENCHY_DRAW_TRACE asks for one
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextRenderer> text_;
   SDL_Texture* glow_ = nullptr;
@@ -177,7 +178,7 @@ bool SdlDisplay::init(const DisplayOptions& options, std::string& error) {
   }
   IMG_Init(IMG_INIT_PNG);
   ttf_ = TTF_Init() == 0;
-  trace::openFromEnvironment();
+  trace_ = DrawTrace::fromEnvironment();
   resetCaches();
   items_.reserve(256);
   return true;
@@ -190,8 +191,8 @@ void SdlDisplay::resetCaches() {
   glow_ = nullptr;
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
-  textures_ = std::make_unique<TextureCache>(renderer_, root_, rasterCache_);
-  text_ = std::make_unique<TextRenderer>(renderer_, root_);
+  textures_ = std::make_unique<TextureCache>(renderer_, root_, rasterCache_, trace_.get());
+  text_ = std::make_unique<TextRenderer>(renderer_, root_, trace_.get());
   makeGlow();
 }
 
@@ -212,7 +213,7 @@ void SdlDisplay::makeGlow() {
   }
   glow_ = SDL_CreateTextureFromSurface(renderer_, s);
   SDL_FreeSurface(s);
-  if (trace::on()) trace::glowTexture(glow_, kGlowSide);
+  if (trace_) trace_->glowTexture(glow_, kGlowSide);
   if (glow_) {
     SDL_SetTextureBlendMode(glow_, SDL_BLENDMODE_ADD);
     SDL_SetTextureScaleMode(glow_, SDL_ScaleModeLinear);
@@ -306,6 +307,7 @@ void SdlDisplay::render(World& world) {
   ctx_.textures = textures_.get();
   ctx_.text = text_.get();
   ctx_.glow = glow_;
+  ctx_.trace = trace_.get();
   if (world.scenesLoaded() != warmedLoads_ || world.serial() != warmedWorld_) {
     warmedLoads_ = world.scenesLoaded();
     warmedWorld_ = world.serial();
@@ -325,7 +327,7 @@ void SdlDisplay::render(World& world) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, kSky.r, kSky.g, kSky.b, kSky.a);
   SDL_RenderClear(renderer_);
-  if (trace::on()) trace::frameBegin(renderer_, w, h);
+  if (trace_) trace_->frameBegin(renderer_, w, h);
 
   // Under a full-screen overlay the world is not drawn at all (an ad covers it while it plays).
   items_.clear();
@@ -337,7 +339,7 @@ void SdlDisplay::render(World& world) {
   for (const DrawItem& item : items_) drawItem(ctx_, item, world);
   drawHoldRings(ctx_, order_, world);
   drawOverlays(ctx_, world, w, h);
-  if (trace::on()) trace::frameEnd();
+  if (trace_) trace_->frameEnd();
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   textures_->endFrame();
   text_->endFrame();

@@ -25,7 +25,7 @@ bool place(const Mat4& m, const Camera& cam, Placement& p) {
 }
 
 void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
-              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH) {
+              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH, DrawTrace* trace) {
   if (!t || alpha == 0 || dst.w == 0 || dst.h == 0) return;
   bool plain = angle == 0 && flip == SDL_FLIP_NONE;
   float x0 = std::min(dst.x, dst.x + dst.w), x1 = std::max(dst.x, dst.x + dst.w);
@@ -42,7 +42,7 @@ void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angl
   }
   // A pixel of margin for the linear filter.
   if (x1 < -2 || y1 < -2 || x0 > screenW + 2 || y0 > screenH + 2) return;
-  if (trace::on()) trace::copy(r, t, dst, angle, centre, plain ? -1 : flip);
+  if (trace) trace->copy(r, t, dst, angle, centre, plain ? -1 : flip);
   int tw = 0, th = 0;
   if (plain && dst.w > 0 && dst.h > 0 && (dst.w > 2.0f * screenW || dst.h > 2.0f * screenH) &&
       SDL_QueryTexture(t, nullptr, nullptr, &tw, &th) == 0 && tw > 0 && th > 0) {
@@ -65,14 +65,14 @@ void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angl
 }
 
 void drawOutlinedText(SDL_Renderer* r, const TextTextures& tex, Vec2 centre, float kx, float ky, double angle,
-                      bool mirrored, Color fill, Color outline, int screenW, int screenH) {
+                      bool mirrored, Color fill, Color outline, int screenW, int screenH, DrawTrace* trace) {
   auto draw = [&](SDL_Texture* texture, int tw, int th, Color c) {
     float w = tw * kx, h = th * ky;
     SDL_FRect dst{centre.x - w * 0.5f, centre.y - h * 0.5f, w, h};
     SDL_SetTextureColorMod(texture, channel(c.r), channel(c.g), channel(c.b));
     SDL_SetTextureAlphaMod(texture, channel(c.a));
     copyRect(r, texture, dst, angle, nullptr, mirrored ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, channel(c.a), screenW,
-             screenH);
+             screenH, trace);
   };
   draw(tex.outline, tex.outlineW, tex.outlineH, outline);
   draw(tex.fill, tex.fillW, tex.fillH, fill);

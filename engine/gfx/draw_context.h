@@ -18,6 +18,7 @@
 namespace eng {
 
 class Camera;
+class DrawTrace;
 class TextRenderer;
 class TextureCache;
 struct TextTextures;
@@ -28,6 +29,7 @@ struct DrawContext {
   TextureCache* textures = nullptr;
   TextRenderer* text = nullptr;
   SDL_Texture* glow = nullptr;  // a soft white disc, for lights
+  DrawTrace* trace = nullptr;   // the display's draw record, when it keeps one
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   std::vector<SDL_FRect> rects;
@@ -52,14 +54,14 @@ bool place(const Mat4& m, const Camera& cam, Placement& p);
 // its middle), skipping what cannot show: no alpha, or wholly off the screen whatever its turn
 // (the turned path stretches the whole rectangle before it clips). Neither turned nor flipped, it
 // takes the plain copy, which clips first; one far larger than the screen sends only the texels
-// that show. The alpha mod is already set to `alpha`.
+// that show. The alpha mod is already set to `alpha`. What is sent goes into `trace` too, when given.
 void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
-              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH);
+              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH, DrawTrace* trace);
 
 // A text as the game draws every text: its outline raster in `outline`, then its fill raster in
 // `fill` over it, both centred on `centre` pixels, a raster pixel `kx` by `ky` screen pixels,
 // turned `angle` degrees clockwise and mirrored when asked.
 void drawOutlinedText(SDL_Renderer* r, const TextTextures& tex, Vec2 centre, float kx, float ky, double angle,
-                      bool mirrored, Color fill, Color outline, int screenW, int screenH);
+                      bool mirrored, Color fill, Color outline, int screenW, int screenH, DrawTrace* trace);
 
 }  // namespace eng

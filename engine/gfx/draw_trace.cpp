@@ -6,15 +6,9 @@
 #include <cstdlib>
 #include <unordered_map>
 
-namespace eng::trace {
-
-bool enabled = false;
+namespace eng {
 
 namespace {
-
-std::FILE* out = nullptr;
-std::unordered_map<SDL_Texture*, int> ids;
-int nextId = 0;
 
 // Paths and texts with spaces or line breaks stay one field.
 std::string escaped(const std::string& s) {
@@ -31,20 +25,22 @@ std::string escaped(const std::string& s) {
   return r.empty() ? "%" : r;
 }
 
-int newId(SDL_Texture* t) {
-  int id = nextId++;
-  ids[t] = id;
+}  // namespace
+
+int DrawTrace::newId(SDL_Texture* t) {
+  int id = nextId_++;
+  ids_[t] = id;
   return id;
 }
 
-int idOf(SDL_Texture* t) {
+int DrawTrace::idOf(SDL_Texture* t) const {
   if (!t) return -1;
-  auto it = ids.find(t);
-  return it == ids.end() ? -1 : it->second;
+  auto it = ids_.find(t);
+  return it == ids_.end() ? -1 : it->second;
 }
 
 // The state a texture draws with: colour and alpha mod, blend mode.
-void textureState(SDL_Texture* t) {
+void DrawTrace::textureState(SDL_Texture* t) {
   Uint8 r = 255, g = 255, b = 255, a = 255;
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
   if (t) {
@@ -52,81 +48,76 @@ void textureState(SDL_Texture* t) {
     SDL_GetTextureAlphaMod(t, &a);
     SDL_GetTextureBlendMode(t, &mode);
   }
-  std::fprintf(out, " %u %u %u %u %d", r, g, b, a, static_cast<int>(mode));
+  std::fprintf(out_, " %u %u %u %u %d", r, g, b, a, static_cast<int>(mode));
 }
 
-}  // namespace
-
-void openFromEnvironment() {
-  if (out) return;
+std::unique_ptr<DrawTrace> DrawTrace::fromEnvironment() {
   const char* path = std::getenv("WRENCHY_DRAW_TRACE");
-  if (!path || !*path) return;
-  out = std::fopen(path, "w");
-  enabled = out != nullptr;
+  if (!path || !*path) return nullptr;
+  std::FILE* out = std::fopen(path, "w");
+  if (!out) return nullptr;
+  return std::unique_ptr<DrawTrace>(new DrawTrace(out));
 }
 
-void svgTexture(SDL_Texture* t, const std::string& path, int width) {
-  if (out && t) std::fprintf(out, "T %d svg %s %d\n", newId(t), escaped(path).c_str(), width);
+DrawTrace::~DrawTrace() { std::fclose(out_); }
+
+void DrawTrace::svgTexture(SDL_Texture* t, const std::string& path, int width) {
+  if (t) std::fprintf(out_, "T %d svg %s %d\n", newId(t), escaped(path).c_str(), width);
 }
 
-void fileTexture(SDL_Texture* t, const std::string& path) {
-  if (out && t) std::fprintf(out, "T %d file %s\n", newId(t), escaped(path).c_str());
+void DrawTrace::fileTexture(SDL_Texture* t, const std::string& path) {
+  if (t) std::fprintf(out_, "T %d file %s\n", newId(t), escaped(path).c_str());
 }
 
-void textTexture(SDL_Texture* t, const std::string& font, int pointSize, int outline, const std::string& text) {
-  if (out && t)
-    std::fprintf(out, "T %d text %s %d %d %s\n", newId(t), escaped(font).c_str(), pointSize, outline,
+void DrawTrace::textTexture(SDL_Texture* t, const std::string& font, int pointSize, int outline, const std::string& text) {
+  if (t)
+    std::fprintf(out_, "T %d text %s %d %d %s\n", newId(t), escaped(font).c_str(), pointSize, outline,
                  escaped(text).c_str());
 }
 
-void glowTexture(SDL_Texture* t, int side) {
-  if (out && t) std::fprintf(out, "T %d glow %d\n", newId(t), side);
+void DrawTrace::glowTexture(SDL_Texture* t, int side) {
+  if (t) std::fprintf(out_, "T %d glow %d\n", newId(t), side);
 }
 
-void frameBegin(SDL_Renderer* r, int width, int height) {
-  if (!out) return;
+void DrawTrace::frameBegin(SDL_Renderer* r, int width, int height) {
   Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
   SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
-  std::fprintf(out, "F %d %d %u %u %u %u\n", width, height, cr, cg, cb, ca);
+  std::fprintf(out_, "F %d %d %u %u %u %u\n", width, height, cr, cg, cb, ca);
 }
 
-void copy(SDL_Renderer*, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre, int flip) {
-  if (!out) return;
-  std::fprintf(out, "C %d", idOf(t));
+void DrawTrace::copy(SDL_Renderer*, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre, int flip) {
+  std::fprintf(out_, "C %d", idOf(t));
   textureState(t);
-  std::fprintf(out, " %.9g %.9g %.9g %.9g %.17g %d", dst.x, dst.y, dst.w, dst.h, angle, flip);
-  if (centre) std::fprintf(out, " %.9g %.9g", centre->x, centre->y);
-  std::fputc('\n', out);
+  std::fprintf(out_, " %.9g %.9g %.9g %.9g %.17g %d", dst.x, dst.y, dst.w, dst.h, angle, flip);
+  if (centre) std::fprintf(out_, " %.9g %.9g", centre->x, centre->y);
+  std::fputc('\n', out_);
 }
 
-void geometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int count, const int* indices, int indexCount) {
-  if (!out) return;
+void DrawTrace::geometry(SDL_Renderer* r, SDL_Texture* t, const SDL_Vertex* v, int count, const int* indices, int indexCount) {
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
   SDL_GetRenderDrawBlendMode(r, &mode);
-  std::fprintf(out, "G %d", idOf(t));
+  std::fprintf(out_, "G %d", idOf(t));
   textureState(t);
-  std::fprintf(out, " %d %d %d", static_cast<int>(mode), count, indexCount);
+  std::fprintf(out_, " %d %d %d", static_cast<int>(mode), count, indexCount);
   for (int i = 0; i < count; ++i)
-    std::fprintf(out, " %.9g %.9g %u %u %u %u %.9g %.9g", v[i].position.x, v[i].position.y, v[i].color.r,
+    std::fprintf(out_, " %.9g %.9g %u %u %u %u %.9g %.9g", v[i].position.x, v[i].position.y, v[i].color.r,
                  v[i].color.g, v[i].color.b, v[i].color.a, v[i].tex_coord.x, v[i].tex_coord.y);
-  for (int i = 0; i < indexCount; ++i) std::fprintf(out, " %d", indices[i]);
-  std::fputc('\n', out);
+  for (int i = 0; i < indexCount; ++i) std::fprintf(out_, " %d", indices[i]);
+  std::fputc('\n', out_);
 }
 
-void fillRect(SDL_Renderer* r, const SDL_FRect& rect) {
-  if (!out) return;
+void DrawTrace::fillRect(SDL_Renderer* r, const SDL_FRect& rect) {
   Uint8 cr = 0, cg = 0, cb = 0, ca = 0;
   SDL_BlendMode mode = SDL_BLENDMODE_NONE;
   SDL_GetRenderDrawColor(r, &cr, &cg, &cb, &ca);
   SDL_GetRenderDrawBlendMode(r, &mode);
-  std::fprintf(out, "R %u %u %u %u %d %.9g %.9g %.9g %.9g\n", cr, cg, cb, ca, static_cast<int>(mode), rect.x, rect.y,
+  std::fprintf(out_, "R %u %u %u %u %d %.9g %.9g %.9g %.9g\n", cr, cg, cb, ca, static_cast<int>(mode), rect.x, rect.y,
                rect.w, rect.h);
 }
 
-void frameEnd() {
-  if (!out) return;
-  std::fputs("E\n", out);
-  std::fflush(out);
+void DrawTrace::frameEnd() {
+  std::fputs("E\n", out_);
+  std::fflush(out_);
 }
 
-}  // namespace eng::trace
+}  // namespace eng

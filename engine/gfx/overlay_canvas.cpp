@@ -17,8 +17,8 @@ namespace {
 class SdlCanvas final : public Canvas {
  public:
   SdlCanvas(SDL_Renderer* r, TextureCache& tex, TextRenderer& text, Log& log, int w, int h,
-            std::vector<SDL_FRect>& rects)
-      : r_(r), tex_(tex), text_(text), log_(log), w_(w), h_(h), rects_(rects) {}
+            std::vector<SDL_FRect>& rects, DrawTrace* trace)
+      : r_(r), tex_(tex), text_(text), log_(log), w_(w), h_(h), rects_(rects), trace_(trace) {}
   int width() const override { return w_; }
   int height() const override { return h_; }
 
@@ -30,7 +30,7 @@ class SdlCanvas final : public Canvas {
     float rad = std::clamp(corner, 0.0f, std::min(rect.w, rect.h) * 0.5f);
     if (rad < 0.5f) {
       SDL_FRect f{rect.x, rect.y, rect.w, rect.h};
-      if (trace::on()) trace::fillRect(r_, f);
+      if (trace_) trace_->fillRect(r_, f);
       SDL_RenderFillRectF(r_, &f);
       return;
     }
@@ -49,8 +49,8 @@ class SdlCanvas final : public Canvas {
       rects_.push_back({left, y1 - 1 - j, right - left, 1});
     }
     if (rects_.empty()) return;
-    if (trace::on())
-      for (const SDL_FRect& f : rects_) trace::fillRect(r_, f);
+    if (trace_)
+      for (const SDL_FRect& f : rects_) trace_->fillRect(r_, f);
     SDL_RenderFillRectsF(r_, rects_.data(), static_cast<int>(rects_.size()));
   }
 
@@ -68,7 +68,7 @@ class SdlCanvas final : public Canvas {
     SDL_SetTextureBlendMode(t->texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureColorMod(t->texture, channel(tint.r), channel(tint.g), channel(tint.b));
     SDL_SetTextureAlphaMod(t->texture, channel(tint.a));
-    copyRect(r_, t->texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(tint.a), w_, h_);
+    copyRect(r_, t->texture, dst, 0, nullptr, SDL_FLIP_NONE, channel(tint.a), w_, h_, trace_);
   }
 
   void text(const std::string& str, Vec2 centre, float capPixels, Color color) override {
@@ -76,7 +76,7 @@ class SdlCanvas final : public Canvas {
     const TextTextures* t = text_.get(str, capPixels, log_);
     if (!t) return;
     float k = capPixels / (t->pointSize * kCapHeightPerEm);
-    drawOutlinedText(r_, *t, centre, k, k, 0, false, color, Color{0.17f, 0.13f, 0.09f, color.a}, w_, h_);
+    drawOutlinedText(r_, *t, centre, k, k, 0, false, color, Color{0.17f, 0.13f, 0.09f, color.a}, w_, h_, trace_);
   }
 
  private:
@@ -86,6 +86,7 @@ class SdlCanvas final : public Canvas {
   Log& log_;
   int w_, h_;
   std::vector<SDL_FRect>& rects_;
+  DrawTrace* trace_;
 };
 
 // The last overlay that paints the whole screen opaque: nothing before it can show.
@@ -104,7 +105,7 @@ bool worldCovered(const World& world) {
 
 void drawOverlays(DrawContext& ctx, World& world, int screenW, int screenH) {
   if (world.overlays().all().empty()) return;
-  SdlCanvas canvas(ctx.renderer, *ctx.textures, *ctx.text, world.log(), screenW, screenH, ctx.rects);
+  SdlCanvas canvas(ctx.renderer, *ctx.textures, *ctx.text, world.log(), screenW, screenH, ctx.rects, ctx.trace);
   const auto& all = world.overlays().all();
   for (size_t i = coveredUpTo(world); i < all.size(); ++i) all[i]->draw(canvas);
 }

@@ -37,7 +37,7 @@ void drawImage(DrawContext& ctx, const CachedTexture& tex, const Placement& p, V
   SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
   SDL_SetTextureAlphaMod(tex.texture, alpha);
   copyRect(ctx.renderer, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, alpha,
-           ctx.camera->screenWidth(), ctx.camera->screenHeight());
+           ctx.camera->screenWidth(), ctx.camera->screenHeight(), ctx.trace);
 }
 
 // A sprite under a turned camera: its quad's corners through the world matrix and the camera.
@@ -71,8 +71,8 @@ void drawProjected(DrawContext& ctx, const DrawItem& item, World& world) {
   SDL_SetTextureBlendMode(tex->texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex->texture, 255);
-  if (trace::on())
-    trace::geometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()),
+  if (ctx.trace)
+    ctx.trace->geometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()),
                     ctx.indices.data(), static_cast<int>(ctx.indices.size()));
   SDL_RenderGeometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()),
                      ctx.indices.data(), static_cast<int>(ctx.indices.size()));
@@ -145,8 +145,8 @@ void drawParticles(DrawContext& ctx, const DrawItem& item, World& world) {
   SDL_SetTextureBlendMode(tex->texture, e.additive ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex->texture, 255, 255, 255);
   SDL_SetTextureAlphaMod(tex->texture, 255);
-  if (trace::on())
-    trace::geometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()), ctx.indices.data(),
+  if (ctx.trace)
+    ctx.trace->geometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()), ctx.indices.data(),
                     static_cast<int>(ctx.indices.size()));
   SDL_RenderGeometry(ctx.renderer, tex->texture, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()), ctx.indices.data(),
                      static_cast<int>(ctx.indices.size()));
@@ -164,7 +164,7 @@ void drawText(DrawContext& ctx, const DrawItem& item, World& world) {
   Color outline = t.outline;
   outline.a *= t.color.a;  // fading text takes its outline along
   drawOutlinedText(ctx.renderer, *tex, p.origin, kx, k, -p.angle, p.mirrored, t.color, outline, ctx.camera->screenWidth(),
-                   ctx.camera->screenHeight());
+                   ctx.camera->screenHeight(), ctx.trace);
 }
 
 void drawLight(DrawContext& ctx, const DrawItem& item, World&) {
@@ -176,7 +176,7 @@ void drawLight(DrawContext& ctx, const DrawItem& item, World&) {
   SDL_SetTextureColorMod(ctx.glow, channel(l.color.r), channel(l.color.g), channel(l.color.b));
   SDL_SetTextureAlphaMod(ctx.glow, channel(l.intensity * l.color.a));
   copyRect(ctx.renderer, ctx.glow, dst, 0, nullptr, SDL_FLIP_NONE, channel(l.intensity * l.color.a), ctx.camera->screenWidth(),
-           ctx.camera->screenHeight());
+           ctx.camera->screenHeight(), ctx.trace);
 }
 
 }  // namespace

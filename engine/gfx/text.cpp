@@ -59,8 +59,8 @@ int TextRenderer::pointBucket(float points) {
   return kPointBuckets[std::size(kPointBuckets) - 1];
 }
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string assetRoot)
-    : renderer_(renderer), root_(std::move(assetRoot)) {
+TextRenderer::TextRenderer(SDL_Renderer* renderer, std::string assetRoot, DrawTrace* trace)
+    : renderer_(renderer), trace_(trace), root_(std::move(assetRoot)) {
   SDL_RendererInfo info{};
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
     if (info.max_texture_width > 0) maxSide_ = std::min(maxSide_, info.max_texture_width);
@@ -159,9 +159,9 @@ const TextTextures* TextRenderer::get(const std::string& text, float capPixels, 
     destroy(e.tex);
     return nullptr;
   }
-  if (trace::on()) {
-    trace::textTexture(e.tex.fill, fontFile_, size, 0, text);
-    trace::textTexture(e.tex.outline, fontFile_, size, outlinePixels(size), text);
+  if (trace_) {
+    trace_->textTexture(e.tex.fill, fontFile_, size, 0, text);
+    trace_->textTexture(e.tex.outline, fontFile_, size, outlinePixels(size), text);
   }
   for (SDL_Texture* t : {e.tex.fill, e.tex.outline}) {
     SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);

@@ -13,6 +13,7 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace eng {
 
+class DrawTrace;
 class Log;
 
 // Cap height of the face as a fraction of its em: fontSize in world units is the cap height.
@@ -32,7 +33,8 @@ struct TextTextures {
 
 class TextRenderer {
  public:
-  TextRenderer(SDL_Renderer* renderer, std::string assetRoot);
+  // Textures made are written into `trace`, when given (the display's draw record).
+  TextRenderer(SDL_Renderer* renderer, std::string assetRoot, DrawTrace* trace = nullptr);
   ~TextRenderer();
   TextRenderer(const TextRenderer&) = delete;
   TextRenderer& operator=(const TextRenderer&) = delete;
@@ -63,6 +65,7 @@ class TextRenderer {
   static bool measure(TTF_Font* font, const std::string& text, int& w, int& h);
 
   SDL_Renderer* renderer_;
+  DrawTrace* trace_;
   std::string root_;
   int maxSide_ = kMaxSide;
   bool ttfReady_ = false;

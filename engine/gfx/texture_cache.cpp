@@ -34,8 +34,8 @@ int TextureCache::bucket(float pixels) {
   return kMaxSide;
 }
 
-TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string rasterFolder)
-    : renderer_(renderer), root_(std::move(assetRoot)), rasters_(std::move(rasterFolder), root_) {
+TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string rasterFolder, DrawTrace* trace)
+    : renderer_(renderer), trace_(trace), root_(std::move(assetRoot)), rasters_(std::move(rasterFolder), root_) {
   key_.reserve(256);
   SDL_RendererInfo info{};
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) {
@@ -143,7 +143,7 @@ const CachedTexture* TextureCache::get(const std::string& path, float pixelW, fl
     info.failed = true;
     return nullptr;
   }
-  if (trace::on()) info.svg ? trace::svgTexture(e->tex.texture, path, width) : trace::fileTexture(e->tex.texture, path);
+  if (trace_) info.svg ? trace_->svgTexture(e->tex.texture, path, width) : trace_->fileTexture(e->tex.texture, path);
   return &e->tex;
 }
 

@@ -15,6 +15,7 @@ struct SDL_Surface;
 
 namespace eng {
 
+class DrawTrace;
 class Log;
 
 struct CachedTexture {
@@ -27,7 +28,8 @@ class TextureCache {
   static constexpr int kMaxSide = 2048;
 
   // `rasterFolder`: where SVG rasters are kept between runs (empty: nowhere).
-  TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string rasterFolder = {});
+  // Textures made are written into `trace`, when given (the display's draw record).
+  TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::string rasterFolder = {}, DrawTrace* trace = nullptr);
   ~TextureCache();
   TextureCache(const TextureCache&) = delete;
   TextureCache& operator=(const TextureCache&) = delete;
@@ -62,6 +64,7 @@ class TextureCache {
   Entry* makeEntry(const std::string& key, SDL_Surface* surface);
 
   SDL_Renderer* renderer_;
+  DrawTrace* trace_;
   std::string root_;
   int maxSide_ = kMaxSide;
   RasterCache rasters_;
