@@ -35,6 +35,7 @@ bool keepsFiles() { return true; }
 bool hasThreads() { return true; }
 void unlockAudioOnFirstTouch() {}
 void exposeWorld(World*) {}
+void sendLogToPage(Log&) {}
 void firstFrameDrawn() {}
 std::string assetFile(const std::string& path) { return path; }
 
@@ -126,14 +127,11 @@ bool keepsFiles() { return false; }
 bool hasThreads() { return false; }
 void unlockAudioOnFirstTouch() { pageUnlockAudio(); }
 
-void exposeWorld(World* world) {
-  static bool sinkAdded = false;
-  exposed = world;
-  if (world && !sinkAdded) {
-    sinkAdded = true;
-    for (const LogLine& l : world->log().lines()) pageLogLine(l.time, std::string(levelName(l.level)).c_str(), l.text.c_str());
-    world->log().addSink([](const LogLine& l) { pageLogLine(l.time, std::string(levelName(l.level)).c_str(), l.text.c_str()); });
-  }
+void exposeWorld(World* world) { exposed = world; }
+
+void sendLogToPage(Log& log) {
+  for (const LogLine& l : log.lines()) pageLogLine(l.time, std::string(levelName(l.level)).c_str(), l.text.c_str());
+  log.addSink([](const LogLine& l) { pageLogLine(l.time, std::string(levelName(l.level)).c_str(), l.text.c_str()); });
 }
 
 void firstFrameDrawn() { pageFirstFrame(); }

@@ -6,6 +6,7 @@
 
 namespace eng {
 
+class Log;
 class World;
 
 namespace host {
@@ -27,9 +28,13 @@ bool hasThreads();
 // Browsers hold sound back until the player touches the page; from then on it plays.
 void unlockAudioOnFirstTouch();
 
-// The world the page's read-only hook reports on (scene, time, log, world-to-screen), or none.
+// The world the page's read-only hook reports on (scene, time, world-to-screen), or none.
 // The desktop has no such hook.
 void exposeWorld(World* world);
+
+// The page's log hook gets every line of `log`, those written so far first. Whoever runs a world's
+// frames calls it once for that world's log; the desktop has no page.
+void sendLogToPage(Log& log);
 
 // The file an asset path is read from, under the asset folder. The page carries its sounds as Ogg
 // Vorbis (a fifth of the download): a clip named x.wav is read from x.ogg there.

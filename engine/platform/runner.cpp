@@ -317,6 +317,7 @@ class Session {
     setUrlOpener([d = windowDisplay_.get()](const std::string& url, Log& log) { d->openUrl(url, log); });
     for (auto& [t, f] : opt_.screenshots) shots_.add(t, f);
     host::exposeWorld(&world_);
+    host::sendLogToPage(world_.log());
     last_ = begin_ = Clock::now();
     return true;
   }
