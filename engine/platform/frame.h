@@ -1,5 +1,6 @@
 #pragma once
-// One frame, in this order (World::step runs 1 to 8; the runner then does 9):
+// One frame, in this order (World::step runs 1 to 8; the runner then does 9; FrameDriver in
+// frame_driver.h runs a frame so for every loop):
 //   1. the run clock advances; overlays (the grown-ups' gate on top, then the ad networks' test
 //      ads) take the pointer when it is theirs, top first, and deliver what is due, and one that
 //      holds the game paused ends the frame here,

@@ -222,8 +222,8 @@ class Session {
     catchStopSignals();
     std::vector<ScriptEvent> events;
     if (!loadScript(events)) return 1;
-    ScriptPlayer script(std::move(events));
-    frames_.play(&script);
+    script_.emplace(std::move(events));
+    frames_.play(&*script_);
     for (auto& [t, f] : opt_.dumps) dumps_.push_back({t, f});
     for (auto& [t, f] : opt_.screenshots) shots_.add(t, f);
     bool pictures = !shots_.empty() || !opt_.storyboard.empty();
@@ -245,7 +245,7 @@ class Session {
     double dt = 1.0 / (opt_.fps > 0 ? opt_.fps : 60);
     double nextBoard = opt_.from;
     std::vector<std::pair<double, Image>> board;
-    for (uint64_t frame = 0;; ++frame) {
+    for (;;) {
       if (gStopSignal) return stopped(gStopSignal);
       if (!logFile_.writable()) return 1;  // finishOutputs says why
       long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
