@@ -1,5 +1,6 @@
 // Logic per frame of a scene copied 1x / 10x / 100x / 1000x in one world, beside the floor: the
 // same number of running tweens stepped as plain arrays. Headless, no drawing, a fixed 1/60 s step.
+// The copies are made past a scene file's limits on colliders, to see how the engine grows.
 //
 //   wrenchy_logic --assets DIR [--scene FILE] [--frames N] [--copies 1,10,100,1000]
 #include <time.h>
@@ -9,13 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/behaviour/registry.h"
+#include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
 #include "game/registry.h"
@@ -35,24 +36,16 @@ double median(std::vector<long long> v) {
   return v.empty() ? 0 : static_cast<double>(v[v.size() / 2]);
 }
 
-// Every object of the scene `copies` times over, in one file, each copy beside the last: copies
-// stacked in one place would make every collider touch every other copy's, which no scene does.
-std::string copied(const nlohmann::json& scene, int copies) {
-  constexpr double kApart = 40;
-  nlohmann::json out = scene;
-  out["objects"] = nlohmann::json::array();
-  for (int c = 0; c < copies; ++c)
-    for (nlohmann::json o : scene["objects"]) {
-      // In rows of 32, well inside the range a scene file may place things.
-      nlohmann::json p = o.value("position", nlohmann::json::array({0.0, 0.0, 0.0}));
-      if (p.is_array() && p.size() >= 2 && p[0].is_number() && p[1].is_number()) {
-        p[0] = p[0].get<double>() + kApart * (c % 32);
-        p[1] = p[1].get<double>() + kApart * (c / 32);
-      }
-      o["position"] = p;
-      out["objects"].push_back(o);
-    }
-  return out.dump();
+// Each copy beside the last: copies stacked in one place would make every collider touch every
+// other copy's, which no scene does. In rows of 32, well inside the range a scene file may place things.
+eng::SceneDesc shifted(const eng::SceneDesc& scene, int copy) {
+  constexpr float kApart = 40;
+  eng::SceneDesc out = scene;
+  for (auto& o : out.objects) {
+    o.position.x += kApart * static_cast<float>(copy % 32);
+    o.position.y += kApart * static_cast<float>(copy / 32);
+  }
+  return out;
 }
 
 // The floor: n looping position tweens with an ease, as plain arrays.
@@ -107,17 +100,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "wrenchy_logic: cannot read %s/%s\n", assets.c_str(), sceneFile.c_str());
     return 1;
   }
-  nlohmann::json scene = nlohmann::json::parse(in, nullptr, false);
-  if (scene.is_discarded() || !scene.contains("objects")) {
-    std::fprintf(stderr, "wrenchy_logic: %s is not a scene file\n", sceneFile.c_str());
-    return 1;
-  }
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   eng::Registry registry;
   game::registerBehaviours(registry);
+  eng::SceneDesc scene;
+  try {
+    scene = eng::parseScene(sceneFile, text, registry, assets);
+  } catch (const eng::SceneError& e) {
+    std::fprintf(stderr, "wrenchy_logic: %s\n", e.what());
+    return 1;
+  }
   for (int n : copies) {
     eng::World world(registry, eng::WorldConfig{assets, 1});
-    world.loadSceneJson(copied(scene, n), sceneFile);
+    world.loadSceneJson(text, sceneFile);
     world.step(kStep);
+    // The other copies join the loaded scene at once, made as a scene file's objects are: a file
+    // holding them all would pass a scene's limits on colliders (a thousand workshops hold 11,000).
+    for (int c = 1; c < n && world.objectCount() > 0; ++c) eng::instantiateScene(world, shifted(scene, c));
     if (world.objectCount() == 0) {
       for (auto& l : world.log().lines())
         if (l.level == eng::LogLevel::Error) std::fprintf(stderr, "wrenchy_logic: %s\n", l.text.c_str());
