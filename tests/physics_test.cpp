@@ -229,3 +229,47 @@ TEST_F(Physics, APressAreaCatchesTheFingerButOnlyTheColliderEntersATrigger) {
   EXPECT_EQ(entries(hw.log()), std::vector<std::string>{"entered Zone by Tool"});
   EXPECT_EQ(errorCount(hw.log()), 0);
 }
+
+// Static colliders standing still are not read again while something moves: each way a zone can
+// come to where the tool stands, after several steady steps, must still bring its entry.
+TEST(PhysicsStill, AStaticZoneThatStoodStillIsFoundWhereverItComesToWhileSomethingMoves) {
+  using Change = void (*)(HeadlessWorld&);
+  struct Case {
+    const char* what;
+    Change before;  // ahead of the steady steps
+    Change change;
+  };
+  auto zone = [](HeadlessWorld& w) { return w.world().findAny("Zone"); };
+  static const Case cases[] = {
+      {"its parent moves", nullptr, [](HeadlessWorld& w) { w.world().findAny("Holder").setPosition({3, 0, 0}); }},
+      {"it moves", nullptr, [](HeadlessWorld& w) { w.world().findAny("Zone").setPosition({3, 0, 0}); }},
+      {"it grows", nullptr, [](HeadlessWorld& w) { w.world().findAny("Zone").setLocalScale({7, 7, 1}); }},
+      {"its parent grows", nullptr, [](HeadlessWorld& w) { w.world().findAny("Holder").setLocalScale({7, 7, 1}); }},
+      {"its collider grows", nullptr, [](HeadlessWorld& w) { w.world().findAny("Zone").collider2D().size = {7, 7}; }},
+      {"it is shown again", [](HeadlessWorld& w) { w.world().findAny("Zone").setActive(false); },
+       [](HeadlessWorld& w) { w.world().findAny("Zone").setActive(true); }},
+      {"its parent is shown again", [](HeadlessWorld& w) { w.world().findAny("Holder").setActive(false); },
+       [](HeadlessWorld& w) { w.world().findAny("Holder").setActive(true); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWorld w;
+    w.registry().add<Zone>();
+    w.loadJson(R"({"objects": [
+      {"name": "Holder", "children": [
+        {"name": "Zone", "components": {"collider2D": {"box": [1, 1], "trigger": true}}, "behaviours": [{"type": "Zone"}]}]},
+      {"name": "Tool", "position": [3, 0, 0], "components": {"collider2D": {"box": [0.5, 0.5], "body": "moving"}}}]})");
+    w.step();
+    ASSERT_TRUE(zone(w).alive());
+    if (c.before) {
+      c.before(w);
+      zone(w).setPosition({3, 0, 0});  // hidden on the tool: shown again, it finds it there
+    }
+    w.step(5);
+    EXPECT_TRUE(entries(w.log()).empty());
+    c.change(w);
+    w.step(2);
+    EXPECT_EQ(entries(w.log()), std::vector<std::string>{"entered Zone by Tool"});
+    EXPECT_EQ(errorCount(w.log()), 0);
+  }
+}

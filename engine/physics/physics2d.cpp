@@ -2,7 +2,9 @@
 
 #include <box2d/box2d.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,6 +67,23 @@ std::string unfit(const Shape& s, const Pose& p, const b2Shape& shape) {
   return "";
 }
 
+// Bit for bit, so that the same inputs are known to give the same body (and -0 is not 0).
+bool same(const Transform& a, const Transform& b) {
+  return std::memcmp(&a.position, &b.position, sizeof a.position) == 0 && std::memcmp(&a.euler, &b.euler, sizeof a.euler) == 0 &&
+         std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0 && a.parent == b.parent;
+}
+
+// A static collider as its body was last made: its transform and its parents', and whether it
+// was active. While these and the collider are as they were, following its object again would
+// change nothing, so the step need not read its object at all.
+struct Watch {
+  static constexpr size_t kDeep = 4;  // deeper chains are always read
+  bool known = false;
+  bool active = false;
+  uint8_t depth = 0;
+  std::array<Transform, kDeep> chain;
+};
+
 }  // namespace
 
 // The Box2D shape of a collider, in body space.
@@ -99,6 +118,7 @@ struct Physics2D::Impl : b2ContactListener {
   void reset() {
     bodies.clear();
     events.clear();
+    ++edits;  // no body stands as it was made
     box = std::make_unique<b2World>(gravity);
     box->SetContactListener(this);
   }
@@ -247,15 +267,35 @@ struct Physics2D::Impl : b2ContactListener {
     b.seen = stepNo;
   }
 
+  // What a static collider's body was made from, read from the dense tables only.
+  void remember(Watch& w, SlotId id) {
+    w.known = false;
+    uint32_t i = id.index;
+    size_t n = 0;
+    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = world.transformAt(i).parent) w.chain[n] = world.transformAt(i);
+    if (i != kNoIndex) return;
+    w.depth = static_cast<uint8_t>(n);
+    w.active = world.activeInHierarchy(id);
+    w.known = true;
+  }
+
+  bool unchanged(const Watch& w, SlotId id) const {
+    if (!w.known || world.activeInHierarchy(id) != w.active) return false;
+    uint32_t i = id.index;
+    for (size_t k = 0; k < w.depth; i = w.chain[k++].parent)
+      if (i == kNoIndex || !same(world.transformAt(i), w.chain[k])) return false;
+    return i == kNoIndex;
+  }
+
   void step(float dt) {
     ++stepNo;
     // Two static colliders never meet, so while no collider moves the static ones need not follow
     // their objects (a screen of pulsing buttons would otherwise rebuild their shapes every frame).
     statics.clear();
     bool anyMoves = false;
-    auto visit = [this, &anyMoves](SlotId id, ObjectData& d) {
+    auto visit = [this, &anyMoves](SlotId id, ObjectData& d, int watch) {
       if (d.collider2D && d.collider2D->body == Collider2D::Body::Static) {
-        statics.push_back(id);
+        statics.emplace_back(id, watch);
         keep(id);
         return;
       }
@@ -265,17 +305,39 @@ struct Physics2D::Impl : b2ContactListener {
     // Every object after a change (one that lost its collider loses its body), else only those
     // with a collider, in the same order.
     const World::Carriers& carriers = world.carriers();
-    if (carriers.version != carriersSeen) {
+    // Past the caches' size every object read is a miss, and a scene is mostly static colliders
+    // standing still: while no object came or went, no component was given, taken or handed out
+    // for writing and nothing waits to be destroyed, those whose transforms are as they were are
+    // not read again.
+    uint64_t edited = edits;
+    bool trusted = carriers.version == carriersSeen && edited == editsSeen && !world.destroysPending();
+    editsSeen = edited;
+    bool changed = carriers.version != carriersSeen;
+    if (changed) {
       carriersSeen = carriers.version;
-      world.forEachObject(visit);
+      watches.assign(carriers.colliders2D.size(), Watch{});
+      world.forEachObject([&visit](SlotId id, ObjectData& d) { visit(id, d, -1); });
     } else {
-      for (SlotId id : carriers.colliders2D)
-        if (ObjectData* d = world.data(id)) visit(id, *d);
+      if (!trusted)
+        for (Watch& w : watches) w.known = false;
+      for (size_t i = 0; i < carriers.colliders2D.size(); ++i) {
+        SlotId id = carriers.colliders2D[i];
+        if (watches[i].known)  // static when last made, and nothing since could have made it otherwise
+          statics.emplace_back(id, static_cast<int>(i));
+        else if (ObjectData* d = world.data(id))
+          visit(id, *d, static_cast<int>(i));
+      }
     }
     if (anyMoves)
-      for (SlotId id : statics) sync(id, *world.data(id));
-    for (auto& b : bodies)
-      if (b.body && b.seen != stepNo) destroy(b);  // its object is gone
+      for (auto [id, watch] : statics) {
+        if (watch >= 0 && unchanged(watches[watch], id)) continue;
+        sync(id, *world.data(id));
+        if (watch >= 0) remember(watches[watch], id);
+      }
+    // A body loses its object or its collider only with a change of the list.
+    if (changed)
+      for (auto& b : bodies)
+        if (b.body && b.seen != stepNo) destroy(b);  // its object is gone
     box->Step(dt, 8, 3);
     writeBack();
     report();
@@ -286,9 +348,11 @@ struct Physics2D::Impl : b2ContactListener {
   std::unique_ptr<b2World> box;
   std::vector<Body> bodies;  // by object slot index
   std::vector<std::pair<SlotId, SlotId>> events;  // (trigger, entering), in Box2D's order
-  std::vector<SlotId> statics;                    // this step's static colliders
+  std::vector<std::pair<SlotId, int>> statics;    // this step's static colliders, and their watches
+  std::vector<Watch> watches;                     // by place in the world's list of 2D colliders
   uint64_t stepNo = 0;
   uint64_t carriersSeen = 0;
+  uint64_t edits = 0, editsSeen = 0;  // colliders handed out for writing
 };
 
 Physics2D::Physics2D(World& world) : impl_(std::make_unique<Impl>(world)) {}
@@ -296,6 +360,8 @@ Physics2D::~Physics2D() = default;
 
 void Physics2D::step(float dt) { impl_->step(dt); }
 void Physics2D::reset() { impl_->reset(); }
+
+void Physics2D::colliderHandedOut() { ++impl_->edits; }
 
 size_t Physics2D::bodyCount() const { return impl_->box->GetBodyCount(); }
 

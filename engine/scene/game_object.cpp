@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/physics/physics2d.h"
 #include "engine/scene/world.h"
 
 namespace eng {
@@ -123,7 +124,11 @@ Light& GameObject::light() const { auto& d = data(); return need(d.light, d, "li
 UiImage& GameObject::uiImage() const { auto& d = data(); return need(d.uiImage, d, "image element"); }
 UiText& GameObject::uiText() const { auto& d = data(); return need(d.uiText, d, "text element"); }
 RigidBody& GameObject::rigidBody() const { auto& d = data(); return need(d.rigidBody, d, "rigid body"); }
-Collider2D& GameObject::collider2D() const { auto& d = data(); return need(d.collider2D, d, "2D collider"); }
+Collider2D& GameObject::collider2D() const {
+  auto& d = data();
+  World::withSerial(id_.world)->physics2d().colliderHandedOut();  // its fields may change
+  return need(d.collider2D, d, "2D collider");
+}
 Collider3D& GameObject::collider3D() const { auto& d = data(); return need(d.collider3D, d, "3D collider"); }
 Bounds GameObject::spriteWorldBounds() const {
   const Sprite& s = sprite();

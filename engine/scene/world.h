@@ -189,6 +189,7 @@ class World {
   // run only in the next frame (the picture before them is the authored scene, not the screen).
   // Under a full-screen overlay the frame is drawn, since the overlay covers the world.
   bool drawable() const { return !startsDue_ || paused_; }
+  bool destroysPending() const { return !pendingDestroy_.empty(); }  // until the end of the frame
 
   // Test ads and the grown-ups' gate, drawn over the world; every way out of the game asks there.
   Overlays& overlays() { return *overlays_; }
