@@ -273,3 +273,17 @@ TEST(PhysicsStill, AStaticZoneThatStoodStillIsFoundWhereverItComesToWhileSomethi
     EXPECT_EQ(errorCount(w.log()), 0);
   }
 }
+
+// While nothing moves, static colliders are not read either: one made moving by game code after
+// several such steps starts to move and meets the zone it stands on.
+TEST_F(Physics, AStaticColliderMadeMovingWhileNothingMovesMeetsTheZoneItStandsOn) {
+  load(R"([
+    {"name": "Zone", "components": {"collider2D": {"box": [1, 1], "trigger": true}}, "behaviours": [{"type": "Zone"}]},
+    {"name": "Tool", "components": {"collider2D": {"box": [0.5, 0.5]}}}
+  ])");
+  hw.step(5);
+  EXPECT_TRUE(entries(hw.log()).empty());  // two static colliders never meet
+  hw.obj("Tool").collider2D().body = eng::Collider2D::Body::Moving;
+  hw.step(2);
+  EXPECT_EQ(entries(hw.log()), std::vector<std::string>{"entered Zone by Tool"});
+}

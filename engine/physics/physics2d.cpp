@@ -78,7 +78,8 @@ bool same(const Transform& a, const Transform& b) {
 // change nothing, so the step need not read its object at all.
 struct Watch {
   static constexpr size_t kDeep = 4;  // deeper chains are always read
-  bool known = false;
+  bool still = false;  // a static collider: while nothing could have changed that, its object is not read
+  bool known = false;  // the chain below is what its body was made from
   bool active = false;
   uint8_t depth = 0;
   std::array<Transform, kDeep> chain;
@@ -297,6 +298,7 @@ struct Physics2D::Impl : b2ContactListener {
       if (d.collider2D && d.collider2D->body == Collider2D::Body::Static) {
         statics.emplace_back(id, watch);
         keep(id);
+        if (watch >= 0) watches[watch].still = true;
         return;
       }
       anyMoves |= d.collider2D != nullptr;
@@ -319,10 +321,10 @@ struct Physics2D::Impl : b2ContactListener {
       world.forEachObject([&visit](SlotId id, ObjectData& d) { visit(id, d, -1); });
     } else {
       if (!trusted)
-        for (Watch& w : watches) w.known = false;
+        for (Watch& w : watches) w.still = w.known = false;
       for (size_t i = 0; i < carriers.colliders2D.size(); ++i) {
         SlotId id = carriers.colliders2D[i];
-        if (watches[i].known)  // static when last made, and nothing since could have made it otherwise
+        if (watches[i].still)  // static when last read, and nothing since could have made it otherwise
           statics.emplace_back(id, static_cast<int>(i));
         else if (ObjectData* d = world.data(id))
           visit(id, *d, static_cast<int>(i));
