@@ -118,6 +118,7 @@ struct Physics2D::Impl : b2ContactListener {
 
   void reset() {
     bodies.clear();
+    simulatedBodies = 0;
     events.clear();
     ++edits;  // no body stands as it was made
     box = std::make_unique<b2World>(gravity);
@@ -156,6 +157,7 @@ struct Physics2D::Impl : b2ContactListener {
   }
 
   void destroy(Body& b) {
+    if (b.body && b.shape.body == Collider2D::Body::Simulated) --simulatedBodies;
     if (b.body) box->DestroyBody(b.body);
     b = Body{};
   }
@@ -172,6 +174,7 @@ struct Physics2D::Impl : b2ContactListener {
       def.gravityScale = s.body == Collider2D::Body::Simulated ? 1.0f : 0.0f;
       def.userData.pointer = index;
       b.body = box->CreateBody(&def);
+      if (s.body == Collider2D::Body::Simulated) ++simulatedBodies;
     }
     while (b2Fixture* f = b.body->GetFixtureList()) b.body->DestroyFixture(f);
     b2FixtureDef fd;
@@ -231,6 +234,7 @@ struct Physics2D::Impl : b2ContactListener {
   }
 
   void writeBack() {
+    if (simulatedBodies == 0) return;  // most scenes have none: no walk over every slot
     for (uint32_t i = 0; i < bodies.size(); ++i) {
       Body& b = bodies[i];
       if (!b.body || !b.enabled || b.shape.body != Collider2D::Body::Simulated) continue;
@@ -352,6 +356,7 @@ struct Physics2D::Impl : b2ContactListener {
   std::vector<std::pair<SlotId, SlotId>> events;  // (trigger, entering), in Box2D's order
   std::vector<std::pair<SlotId, int>> statics;    // this step's static colliders, and their watches
   std::vector<Watch> watches;                     // by place in the world's list of 2D colliders
+  size_t simulatedBodies = 0;                     // of those in Box2D
   uint64_t stepNo = 0;
   uint64_t carriersSeen = 0;
   uint64_t edits = 0, editsSeen = 0;  // colliders handed out for writing

@@ -542,7 +542,8 @@ void World::simulateParticles() {
   for (SlotId id : carriers().particles) {
     ObjectData* d = data(id);
     if (!d || !d->particles) continue;
-    Vec3 origin = worldMatrix(id).translation();
+    // Only a new particle needs the origin, and most emitters are idle.
+    Vec3 origin = d->particles->emitting() ? worldMatrix(id).translation() : Vec3{};
     d->particles->simulate(static_cast<float>(clocks_.step()), origin, random_, collider);
     if (!d->particles->collisionEvents().empty()) struckEmitters_.push_back(id);
   }
