@@ -1,10 +1,30 @@
 #include "engine/behaviour/behaviour.h"
 
+#include "engine/scene/component_schema.h"
 #include "engine/scene/world.h"
 
 namespace eng {
 
+namespace {
+
+// "the name of an object with a sprite", from the kind's row and its component's table.
+template <class C>
+const std::string& referenceName() {
+  static const std::string name = "the name of an object with a " + std::string(ComponentSchema<C>::what);
+  return name;
+}
+
+}  // namespace
+
 std::string_view fieldTypeName(FieldType t) {
+  std::string_view reference;
+  if (anyReferenceKind([&](auto* kind) {
+        using C = std::remove_pointer_t<decltype(kind)>;
+        if (ReferenceKind<C>::type != t) return false;
+        reference = referenceName<C>();
+        return true;
+      }))
+    return reference;
   switch (t) {
     case FieldType::Float: return "a number";
     case FieldType::Int: return "a whole number";
@@ -12,11 +32,9 @@ std::string_view fieldTypeName(FieldType t) {
     case FieldType::String: return "a string";
     case FieldType::Vector3: return "an array of 3 numbers";
     case FieldType::Object: return "an object name";
-    case FieldType::Sprite: return "the name of an object with a sprite";
-    case FieldType::Sound: return "the name of an object with a sound source";
-    case FieldType::Emitter: return "the name of an object with a particle emitter";
     case FieldType::AssetList: return "an array of asset paths";
     case FieldType::RecordList: return "an array of records";
+    default: break;  // the component kinds, above
   }
   return "?";
 }

@@ -21,8 +21,6 @@ namespace eng {
 class World;
 class Behaviour;
 
-// Object and the component kinds hold a GameObject in a FieldValue; the scene gives a name.
-enum class FieldType { Float, Int, Bool, String, Vector3, Object, Sprite, Sound, Emitter, AssetList, RecordList };
 struct FieldInfo;
 struct RecordValue;
 using AssetList = std::vector<std::string>;  // asset paths under assets/ (a list of sound clips)
@@ -45,14 +43,7 @@ struct FieldInfo {
   const std::vector<FieldInfo>* recordFields = nullptr;  // RecordList: the fields of one entry
 };
 
-template <class C> constexpr FieldType componentFieldType() {
-  if constexpr (std::is_same_v<C, Sprite>) return FieldType::Sprite;
-  else if constexpr (std::is_same_v<C, SoundSource>) return FieldType::Sound;
-  else {
-    static_assert(std::is_same_v<C, ParticleEmitter>, "no field type for this component");
-    return FieldType::Emitter;
-  }
-}
+template <class C> constexpr FieldType componentFieldType() { return ReferenceKind<C>::type; }
 
 template <class V> struct IsRecordList : std::false_type {};
 template <class R> struct IsRecordList<std::vector<R>> : std::bool_constant<requires { R::recordFields(); }> {};

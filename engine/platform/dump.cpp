@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/scene/component_schema.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
 
@@ -11,6 +12,49 @@ namespace {
 
 nlohmann::json vec(Vec3 v) { return {v.x, v.y, v.z}; }
 nlohmann::json col(Color c) { return {c.r, c.g, c.b, c.a}; }
+
+// What a component does now, beside the fields its table shows.
+void addState(const SpriteAnimator& a, nlohmann::json& e) {
+  e["playing"] = a.isPlaying();
+  e["clip"] = a.current;
+}
+void addState(const SoundSource& s, nlohmann::json& e) {
+  e["playing"] = s.isPlaying();
+  e["volume"] = s.volume();
+  e["position"] = s.playPosition();
+}
+void addState(const ParticleEmitter& p, nlohmann::json& e) {
+  e["playing"] = p.isPlaying();
+  e["live"] = p.live().size();
+}
+template <class C> void addState(const C&, nlohmann::json&) {}
+
+// A component as its table says the dump shows it.
+template <class C>
+void dumpComponent(const C& c, nlohmann::json& object) {
+  using Schema = ComponentSchema<C>;
+  if constexpr (Schema::dump != DumpAs::None) {
+    nlohmann::json e = nlohmann::json::object();
+    for (const FieldSchema<C>& f : Schema::fields) {
+      if (!(f.flags & kDumped)) continue;
+      std::visit(
+          [&](auto member) {
+            if constexpr (!std::is_same_v<decltype(member), std::monostate>) {
+              const auto& v = c.*member;
+              using V = std::decay_t<decltype(v)>;
+              nlohmann::json& out = Schema::dump == DumpAs::Value ? e : e[std::string(f.key)];
+              if constexpr (std::is_same_v<V, Color>) out = col(v);
+              else if constexpr (std::is_same_v<V, Vec3>) out = vec(v);
+              else if constexpr (std::is_same_v<V, Vec2>) out = {v.x, v.y};
+              else out = v;
+            }
+          },
+          f.member);
+    }
+    if constexpr (Schema::dump == DumpAs::Fields) addState(c, e);
+    object[std::string(Schema::key)] = std::move(e);
+  }
+}
 
 }  // namespace
 
@@ -37,15 +81,9 @@ std::string dumpWorld(World& world) {
     auto& bs = e["behaviours"] = nlohmann::json::array();
     for (auto& b : d.behaviours)
       if (!b->removed()) bs.push_back(b->typeInfo().name);
-    if (d.sprite) e["sprite"] = {{"image", d.sprite->image}, {"color", col(d.sprite->color)}, {"flipX", d.sprite->flipX},
-                                 {"sortingOrder", d.sprite->sortingOrder}};
-    if (d.button) e["button"] = {{"enabled", d.button->enabled}, {"handler", d.button->handler}};
-    if (d.sound) e["sound"] = {{"clip", d.sound->clip}, {"playing", d.sound->isPlaying()}, {"volume", d.sound->volume()},
-                               {"position", d.sound->playPosition()}};
-    if (d.particles) e["particles"] = {{"playing", d.particles->isPlaying()}, {"sortingOrder", d.particles->sortingOrder},
-                                       {"live", d.particles->live().size()}};
-    if (d.animator) e["animator"] = {{"playing", d.animator->isPlaying()}, {"clip", d.animator->current}};
-    if (d.uiText) e["text"] = d.uiText->text;
+    d.each([&](auto& holder) {
+      if (holder) dumpComponent(*holder, e);
+    });
     auto running = world.tweens().running(o.id());
     if (!running.empty()) {
       auto& ts = e["tweens"] = nlohmann::json::array();

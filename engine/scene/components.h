@@ -157,6 +157,22 @@ struct ComponentSet {
   Holder<Collider3D> collider3D;
   Holder<RigidBody> rigidBody;
 
+  // Calls f(holder) for each component, in this order.
+  template <class F>
+  void each(F&& f) {
+    f(sprite);
+    f(animator);
+    f(button);
+    f(sound);
+    f(particles);
+    f(light);
+    f(uiImage);
+    f(uiText);
+    f(collider2D);
+    f(collider3D);
+    f(rigidBody);
+  }
+
   // Calls f(mine, theirs) for each component, in the same order on both sets.
   template <class Other, class F>
   void zip(const Other& o, F&& f) {

@@ -12,97 +12,30 @@
 
 #include "engine/behaviour/registry.h"
 #include "engine/scene/asset_path.h"
+#include "engine/scene/component_schema.h"
 #include "engine/scene/world.h"
 
 namespace eng {
+
+// The camera a scene asks for is read as a component is.
+template <> struct ComponentSchema<CameraDesc> {
+  static constexpr std::string_view key = "camera";
+  static constexpr FieldSchema<CameraDesc> fields[] = {
+      {"position", &CameraDesc::position, "where it stands", {-1e4, 1e4}},
+      {"rotation", &CameraDesc::rotation, "degrees about x, y and z", {-3600, 3600}},
+      {"orthoSize", &CameraDesc::orthoSize, "half the height it sees, in world units", {0, 1e3, "a number", true}},
+  };
+};
 
 namespace {
 
 using json = nlohmann::json;
 
-// The range of every number a scene file gives, the one place where they are set: a number the
-// engine cannot live with (a negative frame rate, a million particles, an integer past int) is an
-// error at load, like a wrong type. Keyed by the reader's section and the key; a number read
-// without a line here is refused with an error that says so (a new field needs its line).
-struct NumberRange {
-  std::string_view section, key;
-  double min, max;
-  std::string_view what = "a number";  // as the error names it: "seconds", "a number"
-  bool aboveMin = false;               // min itself is outside
-};
+// Ranges of the numbers that are not a component's: the object's transform, the camera, and
+// behaviour fields by type (the game reads those as it likes, so only finite and sane).
 constexpr double kInt = 2147483647.0;  // whole numbers that are not counts still fit an int
-constexpr NumberRange kNumberRanges[] = {
-    {"object", "position", -1e4, 1e4},
-    {"object", "rotation", -3600, 3600},
-    {"object", "scale", -1e3, 1e3},
-    {"sprite", "size", 0, 1e3},
-    {"sprite", "pivot", -10, 10},
-    {"sprite", "color", -1e3, 1e3},  // stored as set, clamped when drawn
-    {"sprite", "sortingOrder", -32768, 32767},
-    {"sprite", "layer", -32768, 32767},
-    {"clip", "fps", 0.01, 1000},
-    {"sound", "volume", 0, 1},
-    {"particles", "duration", 0.01, 3600},
-    {"particles", "emissionRate", 0, 10000},
-    {"particles", "burst", 0, 5000},
-    {"particles", "lifetime", 0.01, 600},
-    {"particles", "lifetimeJitter", 0, 1},
-    {"particles", "speed", -1e3, 1e3},
-    {"particles", "speedJitter", 0, 1},
-    {"particles", "direction", -3600, 3600},
-    {"particles", "spread", 0, 360},
-    {"particles", "gravity", -1e3, 1e3},
-    {"particles", "spawnArea", 0, 1e3},
-    {"particles", "startSize", 0, 100},
-    {"particles", "endSize", 0, 100},
-    {"particles", "spinSpeed", -1e4, 1e4},
-    {"particles", "startColor", -1e3, 1e3},
-    {"particles", "endColor", -1e3, 1e3},
-    {"particles", "maxParticles", 0, 5000},  // live particles of one emitter
-    {"particles", "sortingOrder", -32768, 32767},
-    {"particles", "coneAxis", -1e3, 1e3},
-    {"particles", "bounce", 0, 10},
-    {"button", "pressedScale", 0, 2, "a number", true},
-    {"button", "pressedTint", -1e3, 1e3},
-    {"button", "disabledTint", -1e3, 1e3},
-    {"button", "hold", 0, 10, "seconds"},
-    {"button", "lockedShake", 0, 1, "world units"},
-    {"light", "color", -1e3, 1e3},
-    {"light", "intensity", 0, 100},
-    {"light", "range", 0, 1e4},
-    {"uiImage", "size", 0, 1e3},
-    {"uiImage", "color", -1e3, 1e3},
-    {"uiImage", "sortingOrder", -32768, 32767},
-    {"text", "fontSize", 0.01, 100},
-    {"text", "color", -1e3, 1e3},
-    {"text", "outline", -1e3, 1e3},
-    {"text", "sortingOrder", -32768, 32767},
-    {"collider2D", "box", 0, 1e4},
-    {"collider2D", "circle", 0, 1e4},
-    {"collider2D", "offset", -1e4, 1e4},
-    {"collider2D", "press", 0, 1e4},
-    {"collider3D", "size", 0, 1e4},
-    {"collider3D", "center", -1e4, 1e4},
-    {"rigidBody", "mass", 0, 1e4, "a number", true},
-    {"rigidBody", "friction", 0, 100},
-    {"rigidBody", "restitution", 0, 1},
-    {"rigidBody", "linearDamping", 0, 1},
-    {"rigidBody", "angularDamping", 0, 1},
-    {"camera", "position", -1e4, 1e4},
-    {"camera", "rotation", -3600, 3600},
-    {"camera", "orthoSize", 0, 1e3, "a number", true},
-    // Behaviour fields by type: the game reads them as it likes, so only finite and sane.
-    {"fields", "float", -1e6, 1e6},
-    {"fields", "int", -kInt - 1, kInt},
-    {"fields", "vector3", -1e6, 1e6},
-};
-
-// Null when the table has no line for it.
-const NumberRange* rangeOf(std::string_view section, std::string_view key) {
-  for (const NumberRange& r : kNumberRanges)
-    if (r.section == section && r.key == key) return &r;
-  return nullptr;
-}
+constexpr Range kObjectPosition{-1e4, 1e4}, kObjectRotation{-3600, 3600}, kObjectScale{-1e3, 1e3};
+constexpr Range kFieldFloat{-1e6, 1e6}, kFieldInt{-kInt - 1, kInt}, kFieldVector3{-1e6, 1e6};
 
 // A bound as a person writes it: 1000, 0.01, 2147483647, 1e+06.
 std::string bound(double v) {
@@ -112,9 +45,9 @@ std::string bound(double v) {
 }
 
 // One JSON number checked against its range; the message when it is outside, empty when not.
-std::string outOfRange(const json& v, const NumberRange* range, bool whole) {
-  if (!range) return "the engine gives this number no range yet (kNumberRanges in engine/scene/scene_file.cpp)";
-  const NumberRange& r = *range;
+std::string outOfRange(const json& v, const Range* range, bool whole) {
+  if (!range) return "the engine gives this number no range yet (its component's table in engine/scene/component_schema.h)";
+  const Range& r = *range;
   double d;
   if (whole && v.is_number_unsigned()) d = static_cast<double>(v.get<uint64_t>());
   else if (whole) d = static_cast<double>(v.get<int64_t>());
@@ -136,48 +69,49 @@ std::string outOfRange(const json& v, const NumberRange* range, bool whole) {
 // Reads one JSON object, checking types, ranges and that every key is known.
 class Reader {
  public:
-  Reader(const std::string& file, const std::string& root, const json& j, std::string ptr, std::string_view section)
-      : file_(file), root_(root), j_(j), ptr_(std::move(ptr)), section_(section) {
+  Reader(const std::string& file, const std::string& root, const json& j, std::string ptr)
+      : file_(file), root_(root), j_(j), ptr_(std::move(ptr)) {
     if (!j_.is_object()) fail("", "expected an object");
   }
 
   [[noreturn]] void fail(const std::string& key, const std::string& msg) const {
     throw SceneError(file_, key.empty() ? ptr_ : ptr_ + "/" + key, msg);
   }
-  void allow(std::initializer_list<const char*> keys) const {
-    for (auto& [k, v] : j_.items()) {
-      bool known = false;
-      for (const char* a : keys) known |= k == a;
-      if (!known) fail(k, "unknown field");
-    }
+  template <class Known>
+  void allow(Known&& known) const {
+    for (auto& [k, v] : j_.items())
+      if (!known(std::string_view(k))) fail(k, "unknown field");
   }
-  bool has(const char* key) const { return j_.contains(key); }
-  const json& at(const char* key) const { return j_.at(key); }
+  void allow(std::initializer_list<std::string_view> keys) const {
+    allow([&](std::string_view k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); });
+  }
+  bool has(const std::string& key) const { return j_.contains(key); }
+  const json& at(const std::string& key) const { return j_.at(key); }
   std::string child(const std::string& key) const { return ptr_ + "/" + key; }
 
-  float num(const char* key, float def) const {
+  float num(const std::string& key, float def, const Range* range) const {
     if (!has(key)) return def;
     if (!at(key).is_number()) fail(key, "expected a number");
-    if (auto why = outOfRange(at(key), rangeOf(section_, key), false); !why.empty()) fail(key, why);
+    if (auto why = outOfRange(at(key), range, false); !why.empty()) fail(key, why);
     return at(key).get<float>();
   }
-  int integer(const char* key, int def) const {
+  int integer(const std::string& key, int def, const Range* range) const {
     if (!has(key)) return def;
     if (!at(key).is_number_integer()) fail(key, "expected a whole number");
-    if (auto why = outOfRange(at(key), rangeOf(section_, key), true); !why.empty()) fail(key, why);
+    if (auto why = outOfRange(at(key), range, true); !why.empty()) fail(key, why);
     return static_cast<int>(at(key).get<int64_t>());
   }
-  bool boolean(const char* key, bool def) const {
+  bool boolean(const std::string& key, bool def) const {
     if (!has(key)) return def;
     if (!at(key).is_boolean()) fail(key, "expected true or false");
     return at(key).get<bool>();
   }
-  std::string str(const char* key, const std::string& def) const {
+  std::string str(const std::string& key, const std::string& def) const {
     if (!has(key)) return def;
     if (!at(key).is_string()) fail(key, "expected a string");
     return at(key).get<std::string>();
   }
-  std::string asset(const char* key, const std::string& def, bool required) const {
+  std::string asset(const std::string& key, const std::string& def, bool required) const {
     if (!has(key)) {
       if (required) fail(key, "missing");
       return def;
@@ -186,41 +120,82 @@ class Reader {
     if (!checkAssetPath(root_, p, why)) fail(key, why);
     return p;
   }
-  std::vector<float> floats(const char* key, size_t minN, size_t maxN) const {
+  std::vector<float> floats(const std::string& key, size_t minN, size_t maxN, const Range* range) const {
     const json& a = at(key);
     if (!a.is_array() || a.size() < minN || a.size() > maxN) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
-    const NumberRange* range = rangeOf(section_, key);
     std::vector<float> out;
     for (size_t i = 0; i < a.size(); ++i) {
       if (!a[i].is_number()) fail(key, "expected an array of " + count(minN, maxN) + " numbers");
-      if (auto why = outOfRange(a[i], range, false); !why.empty()) fail(std::string(key) + "/" + std::to_string(i), why);
+      if (auto why = outOfRange(a[i], range, false); !why.empty()) fail(key + "/" + std::to_string(i), why);
       out.push_back(a[i].get<float>());
     }
     return out;
   }
-  Vec2 vec2(const char* key, Vec2 def) const {
+  Vec2 vec2(const std::string& key, Vec2 def, const Range* range) const {
     if (!has(key)) return def;
-    auto f = floats(key, 2, 2);
+    auto f = floats(key, 2, 2, range);
     return {f[0], f[1]};
   }
-  Vec3 vec3(const char* key, Vec3 def) const {
+  Vec3 vec3(const std::string& key, Vec3 def, const Range* range) const {
     if (!has(key)) return def;
-    auto f = floats(key, 2, 3);
+    auto f = floats(key, 2, 3, range);
     return {f[0], f[1], f.size() > 2 ? f[2] : def.z};
   }
-  Color color(const char* key, Color def) const {
+  Color color(const std::string& key, Color def, const Range* range) const {
     if (!has(key)) return def;
-    auto f = floats(key, 3, 4);
+    auto f = floats(key, 3, 4, range);
     return {f[0], f[1], f[2], f.size() > 3 ? f[3] : 1.0f};
   }
 
+  // The fields of C its table keeps, in the table's order, starting from C's defaults; a field
+  // the table leaves to the component's own reader goes to own(key) at its place in the order.
+  template <class C, class Own>
+  C component(Own&& own, C out = {}) const {
+    static_assert(everyNumberHasARange<C>(), "a number of this component's table has no range");
+    allow([](std::string_view k) { return rangeOrNull<C>(k).first; });
+    for (const FieldSchema<C>& f : ComponentSchema<C>::fields) {
+      const std::string key(f.key);
+      const Range* range = f.range.given() ? &f.range : nullptr;
+      std::visit(
+          [&](auto member) {
+            using M = decltype(member);
+            if constexpr (std::is_same_v<M, std::monostate>) own(f.key, out);
+            else {
+              auto& v = out.*member;
+              using V = std::decay_t<decltype(v)>;
+              if constexpr (std::is_same_v<V, float>) v = num(key, v, range);
+              else if constexpr (std::is_same_v<V, int>) v = integer(key, v, range);
+              else if constexpr (std::is_same_v<V, bool>) v = boolean(key, v);
+              else if constexpr (std::is_same_v<V, Vec2>) v = vec2(key, v, range);
+              else if constexpr (std::is_same_v<V, Vec3>) v = vec3(key, v, range);
+              else if constexpr (std::is_same_v<V, Color>) v = color(key, v, range);
+              else if (f.flags & kNoneOrAsset) v = has(key) && str(key, "").empty() ? "" : asset(key, v, false);
+              else if (f.flags & kAsset) v = asset(key, v, (f.flags & kRequired) != 0);
+              else v = str(key, v);
+            }
+          },
+          f.member);
+    }
+    return out;
+  }
+  template <class C>
+  C component() const {
+    return component<C>([](std::string_view, C&) {});
+  }
+
  private:
+  // Whether C's table names the key, and its range.
+  template <class C>
+  static std::pair<bool, const Range*> rangeOrNull(std::string_view key) {
+    for (const auto& f : ComponentSchema<C>::fields)
+      if (f.key == key) return {true, f.range.given() ? &f.range : nullptr};
+    return {false, nullptr};
+  }
   static std::string count(size_t a, size_t b) { return a == b ? std::to_string(a) : std::to_string(a) + " or " + std::to_string(b); }
   const std::string& file_;
   const std::string& root_;
   const json& j_;
   std::string ptr_;
-  std::string_view section_;
 };
 
 struct Ctx {
@@ -228,111 +203,63 @@ struct Ctx {
   const Registry& registry;
   const std::string& root;
   mutable int colliders2D = 0, moving2D = 0, colliders3D = 0, bodies3D = 0;
-  Reader reader(const json& j, const std::string& ptr, std::string_view section) const {
-    return Reader(file, root, j, ptr, section);
-  }
+  Reader reader(const json& j, const std::string& ptr) const { return Reader(file, root, j, ptr); }
 };
 
-Sprite readSprite(const Reader& r) {
-  r.allow({"image", "size", "pivot", "color", "flipX", "sortingOrder", "layer", "visible"});
-  Sprite s;
-  s.image = r.asset("image", "", true);
-  s.size = r.vec2("size", s.size);
-  s.pivot = r.vec2("pivot", s.pivot);
-  s.color = r.color("color", s.color);
-  s.flipX = r.boolean("flipX", false);
-  s.sortingOrder = r.integer("sortingOrder", 0);
-  s.layer = r.integer("layer", 0);
-  s.visible = r.boolean("visible", true);
-  return s;
-}
-
-SpriteAnimator readAnimator(const Ctx& c, const Reader& r, const std::string& ptr) {
-  r.allow({"clips", "default", "playOnLoad"});
-  SpriteAnimator a;
-  if (!r.has("clips") || !r.at("clips").is_array()) r.fail("clips", "expected an array of clips");
-  for (size_t i = 0; i < r.at("clips").size(); ++i) {
-    Reader cr = c.reader(r.at("clips")[i], ptr + "/clips/" + std::to_string(i), "clip");
-    cr.allow({"name", "frames", "fps", "loop"});
-    AnimationClip clip;
-    clip.name = cr.str("name", "");
-    if (clip.name.empty()) cr.fail("name", "a clip needs a name");
-    clip.fps = cr.num("fps", clip.fps);
-    clip.loop = cr.boolean("loop", true);
-    if (!cr.has("frames") || !cr.at("frames").is_array() || cr.at("frames").empty())
-      cr.fail("frames", "expected an array of image paths");
-    for (size_t f = 0; f < cr.at("frames").size(); ++f) {
-      const json& fr = cr.at("frames")[f];
-      std::string why, at = ptr + "/clips/" + std::to_string(i) + "/frames/" + std::to_string(f);
+AnimationClip readClip(const Ctx& c, const json& j, const std::string& ptr) {
+  Reader r = c.reader(j, ptr);
+  return r.component<AnimationClip>([&](std::string_view key, AnimationClip& clip) {
+    if (key == "name") {
+      clip.name = r.str("name", "");
+      if (clip.name.empty()) r.fail("name", "a clip needs a name");
+      return;
+    }
+    if (!r.has("frames") || !r.at("frames").is_array() || r.at("frames").empty())
+      r.fail("frames", "expected an array of image paths");
+    for (size_t f = 0; f < r.at("frames").size(); ++f) {
+      const json& fr = r.at("frames")[f];
+      std::string why, at = ptr + "/frames/" + std::to_string(f);
       if (!fr.is_string()) throw SceneError(c.file, at, "expected a string");
       if (!checkAssetPath(c.root, fr.get<std::string>(), why)) throw SceneError(c.file, at, why);
       clip.frames.push_back(fr.get<std::string>());
     }
-    a.clips.push_back(std::move(clip));
-  }
-  a.defaultClip = r.str("default", a.clips.empty() ? "" : a.clips.front().name);
-  if (!a.findClip(a.defaultClip)) r.fail("default", "no clip named \"" + a.defaultClip + "\"");
-  a.playOnLoad = r.boolean("playOnLoad", false);
-  return a;
+  });
 }
 
-ParticleEmitter readParticles(const Reader& r) {
-  ParticleEmitter p;
-  struct F {
-    const char* name;
-    float ParticleEmitter::*member;
-  };
-  static const F floats[] = {{"duration", &ParticleEmitter::duration},   {"emissionRate", &ParticleEmitter::emissionRate},
-                             {"lifetime", &ParticleEmitter::lifetime},   {"lifetimeJitter", &ParticleEmitter::lifetimeJitter},
-                             {"speed", &ParticleEmitter::speed},         {"speedJitter", &ParticleEmitter::speedJitter},
-                             {"direction", &ParticleEmitter::direction}, {"spread", &ParticleEmitter::spread},
-                             {"startSize", &ParticleEmitter::startSize}, {"endSize", &ParticleEmitter::endSize},
-                             {"spinSpeed", &ParticleEmitter::spinSpeed}, {"bounce", &ParticleEmitter::bounce}};
-  r.allow({"image", "duration", "looping", "playOnLoad", "emissionRate", "burst", "lifetime", "lifetimeJitter", "speed",
-           "speedJitter", "direction", "spread", "gravity", "spawnArea", "startSize", "endSize", "spinSpeed", "startColor",
-           "endColor", "maxParticles", "sortingOrder", "additive", "coneAxis", "collides", "bounce", "dieOnCollision", "randomRotation"});
-  for (auto& f : floats) p.*(f.member) = r.num(f.name, p.*(f.member));
-  p.image = r.asset("image", p.image, false);
-  p.looping = r.boolean("looping", p.looping);
-  p.playOnLoad = r.boolean("playOnLoad", p.playOnLoad);
-  p.burst = r.integer("burst", p.burst);
-  p.gravity = r.vec3("gravity", p.gravity);
-  p.spawnArea = r.vec2("spawnArea", p.spawnArea);
-  p.startColor = r.color("startColor", p.startColor);
-  p.endColor = r.color("endColor", p.endColor);
-  p.maxParticles = r.integer("maxParticles", p.maxParticles);
-  p.sortingOrder = r.integer("sortingOrder", p.sortingOrder);
-  p.additive = r.boolean("additive", p.additive);
-  p.coneAxis = r.vec3("coneAxis", p.coneAxis);
-  p.collides = r.boolean("collides", p.collides);
-  p.dieOnCollision = r.boolean("dieOnCollision", p.dieOnCollision);
-  p.randomRotation = r.boolean("randomRotation", p.randomRotation);
-  return p;
+SpriteAnimator readAnimator(const Ctx& c, const Reader& r, const std::string& ptr) {
+  return r.component<SpriteAnimator>([&](std::string_view key, SpriteAnimator& a) {
+    if (key == "clips") {
+      if (!r.has("clips") || !r.at("clips").is_array()) r.fail("clips", "expected an array of clips");
+      for (size_t i = 0; i < r.at("clips").size(); ++i)
+        a.clips.push_back(readClip(c, r.at("clips")[i], ptr + "/clips/" + std::to_string(i)));
+    } else {
+      a.defaultClip = r.str("default", a.clips.empty() ? "" : a.clips.front().name);
+      if (!a.findClip(a.defaultClip)) r.fail("default", "no clip named \"" + a.defaultClip + "\"");
+    }
+  });
 }
+
+bool isReference(FieldType t);
 
 // One field's value as the file gives it; object references stay names until the scene exists.
 FieldValue readValue(const Ctx& c, const FieldInfo& f, const json& v, const std::string& at, const std::string& owner) {
   auto bad = [&] { throw SceneError(c.file, at, "expected " + std::string(fieldTypeName(f.type))); };
-  auto inRange = [&](const json& n, const char* kind, bool whole, const std::string& where) {
-    if (auto why = outOfRange(n, rangeOf("fields", kind), whole); !why.empty()) throw SceneError(c.file, where, why);
+  auto inRange = [&](const json& n, const Range& range, bool whole, const std::string& where) {
+    if (auto why = outOfRange(n, &range, whole); !why.empty()) throw SceneError(c.file, where, why);
   };
   switch (f.type) {
-    case FieldType::Float: if (!v.is_number()) bad(); inRange(v, "float", false, at); return v.get<float>();
+    case FieldType::Float: if (!v.is_number()) bad(); inRange(v, kFieldFloat, false, at); return v.get<float>();
     case FieldType::Int:
       if (!v.is_number_integer()) bad();
-      inRange(v, "int", true, at);
+      inRange(v, kFieldInt, true, at);
       return static_cast<int>(v.get<int64_t>());
     case FieldType::Bool: if (!v.is_boolean()) bad(); return v.get<bool>();
-    case FieldType::String:
-    case FieldType::Object:
-    case FieldType::Sprite:
-    case FieldType::Sound:
-    case FieldType::Emitter: if (!v.is_string()) bad(); return v.get<std::string>();
+    case FieldType::String: if (!v.is_string()) bad(); return v.get<std::string>();
     case FieldType::Vector3: {
       if (!v.is_array() || v.size() != 3) bad();
       for (auto& e : v)
         if (!e.is_number()) bad();
-      for (size_t i = 0; i < 3; ++i) inRange(v[i], "vector3", false, at + "/" + std::to_string(i));
+      for (size_t i = 0; i < 3; ++i) inRange(v[i], kFieldVector3, false, at + "/" + std::to_string(i));
       return Vec3{v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     }
     case FieldType::AssetList: {
@@ -363,13 +290,14 @@ FieldValue readValue(const Ctx& c, const FieldInfo& f, const json& v, const std:
       }
       return out;
     }
+    default:  // an object or one of its components, by the object's name
+      if (!isReference(f.type) || !v.is_string()) bad();
+      return v.get<std::string>();
   }
-  bad();
-  return {};
 }
 
 BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr) {
-  Reader r = c.reader(j, ptr, "behaviour");
+  Reader r = c.reader(j, ptr);
   r.allow({"type", "fields"});
   BehaviourDesc b;
   std::string type = r.str("type", "");
@@ -390,8 +318,80 @@ BehaviourDesc readBehaviour(const Ctx& c, const json& j, const std::string& ptr)
 // Deeper than any scene needs, shallow enough that a hostile file cannot exhaust the stack.
 constexpr int kMaxDepth = 64;
 
+// The components an object carries, each read off its table in ComponentSet's order; what a table
+// leaves to its component (a choice of words, a field kept elsewhere) and the checks across fields
+// and across the scene follow here.
+void readComponents(const Ctx& c, const Reader& cr, const std::string& cp, ObjectDesc& o) {
+  cr.allow([](std::string_view k) {
+    bool known = false;
+    ComponentSet<std::optional>{}.each([&](auto& holder) {
+      known |= ComponentSchema<typename std::decay_t<decltype(holder)>::value_type>::key == k;
+    });
+    return known;
+  });
+  auto sub = [&](std::string_view k) { return c.reader(cr.at(std::string(k)), cp + "/" + std::string(k)); };
+  auto present = [&](auto& holder) {
+    using C = typename std::decay_t<decltype(holder)>::value_type;
+    return cr.has(std::string(ComponentSchema<C>::key));
+  };
+  if (present(o.sprite)) o.sprite = sub("sprite").component<Sprite>();
+  if (present(o.animator)) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
+  if (present(o.button)) {
+    Reader br = sub("button");
+    o.button = br.component<TapButton>();
+    if (o.button->handler.empty()) br.fail("handler", "a button needs a handler");
+  }
+  if (present(o.sound)) {
+    Reader sr = sub("sound");
+    o.sound = sr.component<SoundSource>(
+        [&](std::string_view, SoundSource&) { o.soundVolume = sr.num("volume", 1, rangeOf<SoundSource>("volume")); });
+  }
+  if (present(o.particles)) o.particles = sub("particles").component<ParticleEmitter>();
+  if (present(o.light)) o.light = sub("light").component<Light>();
+  if (present(o.uiImage)) o.uiImage = sub("uiImage").component<UiImage>();
+  if (present(o.uiText)) o.uiText = sub("text").component<UiText>();
+  if (present(o.collider2D)) {
+    Reader kr = sub("collider2D");
+    o.collider2D = kr.component<Collider2D>([&](std::string_view key, Collider2D& k) {
+      if (key == "circle") {
+        if (!kr.has("circle")) return;
+        k.shape = Collider2D::Shape::Circle;
+        k.radius = kr.num("circle", 0.5f, rangeOf<Collider2D>("circle"));
+      } else if (key == "box") {
+        if (!kr.has("circle")) k.size = kr.vec2("box", o.sprite ? o.sprite->size : k.size, rangeOf<Collider2D>("box"));
+      } else {
+        std::string body = kr.str("body", "static");
+        if (body == "moving") k.body = Collider2D::Body::Moving;
+        else if (body == "simulated") k.body = Collider2D::Body::Simulated;
+        else if (body != "static") kr.fail("body", "expected \"static\", \"moving\" or \"simulated\"");
+      }
+    });
+    if (++c.colliders2D > kMaxColliders2D)
+      kr.fail("", "a scene holds at most " + std::to_string(kMaxColliders2D) + " 2D colliders");
+    if (o.collider2D->body != Collider2D::Body::Static && ++c.moving2D > kMaxMovingColliders2D)
+      kr.fail("body", "a scene holds at most " + std::to_string(kMaxMovingColliders2D) + " moving or simulated 2D colliders");
+  }
+  if (present(o.collider3D)) {
+    Reader kr = sub("collider3D");
+    o.collider3D = kr.component<Collider3D>([&](std::string_view, Collider3D& k) {
+      std::string shape = kr.str("shape", "box");
+      if (shape == "plane") k.shape = Collider3D::Shape::Plane;
+      else if (shape != "box") kr.fail("shape", "expected \"box\" or \"plane\"");
+    });
+    if (++c.colliders3D > kMaxColliders3D)
+      kr.fail("", "a scene holds at most " + std::to_string(kMaxColliders3D) + " 3D colliders");
+  }
+  if (present(o.rigidBody)) {
+    Reader br = sub("rigidBody");
+    o.rigidBody = br.component<RigidBody>();
+    if (!o.collider3D || o.collider3D->shape != Collider3D::Shape::Box)
+      br.fail("", "a rigid body needs a box collider3D on the same object");
+    if (++c.bodies3D > kMaxRigidBodies) br.fail("", "a scene holds at most " + std::to_string(kMaxRigidBodies) + " rigid bodies");
+  }
+}
+
 ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int depth = 0) {
-  Reader r = c.reader(j, ptr, "object");
+  Reader r = c.reader(j, ptr);
   if (depth >= kMaxDepth) r.fail("", "objects nest deeper than " + std::to_string(kMaxDepth) + " levels");
   r.allow({"name", "tag", "active", "position", "rotation", "scale", "components", "behaviours", "children"});
   ObjectDesc o;
@@ -399,129 +399,11 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
   o.name = r.str("name", "");
   o.tag = r.str("tag", o.tag);
   o.active = r.boolean("active", true);
-  o.position = r.vec3("position", {});
-  if (r.has("rotation") && r.at("rotation").is_number()) o.rotation = {0, 0, r.num("rotation", 0)};
-  else o.rotation = r.vec3("rotation", {});
-  o.scale = r.vec3("scale", {1, 1, 1});
-  if (r.has("components")) {
-    std::string cp = ptr + "/components";
-    Reader cr = c.reader(r.at("components"), cp, "components");
-    cr.allow({"sprite", "animator", "button", "sound", "particles", "light", "uiImage", "text", "collider2D", "collider3D",
-              "rigidBody"});
-    auto sub = [&](const char* k) { return c.reader(cr.at(k), cp + "/" + k, k); };
-    if (cr.has("sprite")) o.sprite = readSprite(sub("sprite"));
-    if (cr.has("animator")) o.animator = readAnimator(c, sub("animator"), cp + "/animator");
-    if (cr.has("button")) {
-      Reader br = sub("button");
-      br.allow({"handler", "target", "enabled", "pressedScale", "pressedTint", "disabledTint", "click", "hold", "holdHint", "grownUps",
-                "lockedShake", "lockedSound"});
-      TapButton b;
-      b.enabled = br.boolean("enabled", true);
-      b.handler = br.str("handler", "");
-      b.target = br.str("target", "");
-      b.pressedScale = br.num("pressedScale", b.pressedScale);
-      b.pressedTint = br.color("pressedTint", b.pressedTint);
-      b.disabledTint = br.color("disabledTint", b.disabledTint);
-      b.click = br.has("click") && br.str("click", "").empty() ? "" : br.asset("click", b.click, false);
-      b.hold = br.num("hold", b.hold);
-      b.lockedShake = br.num("lockedShake", b.lockedShake);
-      b.lockedSound =
-          br.has("lockedSound") && br.str("lockedSound", "").empty() ? "" : br.asset("lockedSound", b.lockedSound, false);
-      b.holdHint = br.str("holdHint", b.holdHint);
-      b.grownUps = br.boolean("grownUps", false);
-      if (b.handler.empty()) br.fail("handler", "a button needs a handler");
-      o.button = std::move(b);
-    }
-    if (cr.has("sound")) {
-      Reader sr = sub("sound");
-      sr.allow({"clip", "volume", "loop", "playOnLoad"});
-      SoundSource s;
-      s.clip = sr.asset("clip", "", true);
-      s.loop = sr.boolean("loop", false);
-      s.playOnLoad = sr.boolean("playOnLoad", false);
-      o.soundVolume = sr.num("volume", 1);
-      o.sound = std::move(s);
-    }
-    if (cr.has("particles")) o.particles = readParticles(sub("particles"));
-    if (cr.has("light")) {
-      Reader lr = sub("light");
-      lr.allow({"color", "intensity", "range"});
-      Light l;
-      l.color = lr.color("color", l.color);
-      l.intensity = lr.num("intensity", l.intensity);
-      l.range = lr.num("range", l.range);
-      o.light = l;
-    }
-    if (cr.has("uiImage")) {
-      Reader ur = sub("uiImage");
-      ur.allow({"texture", "size", "color", "sortingOrder"});
-      UiImage u;
-      u.texture = ur.asset("texture", "", true);
-      u.size = ur.vec2("size", u.size);
-      u.color = ur.color("color", u.color);
-      u.sortingOrder = ur.integer("sortingOrder", u.sortingOrder);
-      o.uiImage = u;
-    }
-    if (cr.has("text")) {
-      Reader tr = sub("text");
-      tr.allow({"text", "fontSize", "color", "outline", "sortingOrder"});
-      UiText t;
-      t.text = tr.str("text", "");
-      t.fontSize = tr.num("fontSize", t.fontSize);
-      t.color = tr.color("color", t.color);
-      t.outline = tr.color("outline", t.outline);
-      t.sortingOrder = tr.integer("sortingOrder", t.sortingOrder);
-      o.uiText = t;
-    }
-    if (cr.has("collider2D")) {
-      Reader kr = sub("collider2D");
-      kr.allow({"box", "circle", "offset", "trigger", "body", "press"});
-      Collider2D k;
-      if (kr.has("circle")) {
-        k.shape = Collider2D::Shape::Circle;
-        k.radius = kr.num("circle", 0.5f);
-      } else {
-        k.size = kr.vec2("box", o.sprite ? o.sprite->size : k.size);
-      }
-      k.offset = kr.vec2("offset", {});
-      k.trigger = kr.boolean("trigger", false);
-      k.press = kr.vec2("press", {});
-      std::string body = kr.str("body", "static");
-      if (body == "moving") k.body = Collider2D::Body::Moving;
-      else if (body == "simulated") k.body = Collider2D::Body::Simulated;
-      else if (body != "static") kr.fail("body", "expected \"static\", \"moving\" or \"simulated\"");
-      if (++c.colliders2D > kMaxColliders2D)
-        kr.fail("", "a scene holds at most " + std::to_string(kMaxColliders2D) + " 2D colliders");
-      if (k.body != Collider2D::Body::Static && ++c.moving2D > kMaxMovingColliders2D)
-        kr.fail("body", "a scene holds at most " + std::to_string(kMaxMovingColliders2D) + " moving or simulated 2D colliders");
-      o.collider2D = k;
-    }
-    if (cr.has("collider3D")) {
-      Reader kr = sub("collider3D");
-      kr.allow({"size", "center", "shape"});
-      Collider3D k{kr.vec3("size", {1, 1, 1}), kr.vec3("center", {})};
-      std::string shape = kr.str("shape", "box");
-      if (shape == "plane") k.shape = Collider3D::Shape::Plane;
-      else if (shape != "box") kr.fail("shape", "expected \"box\" or \"plane\"");
-      if (++c.colliders3D > kMaxColliders3D)
-        kr.fail("", "a scene holds at most " + std::to_string(kMaxColliders3D) + " 3D colliders");
-      o.collider3D = k;
-    }
-    if (cr.has("rigidBody")) {
-      Reader br = sub("rigidBody");
-      br.allow({"mass", "friction", "restitution", "linearDamping", "angularDamping"});
-      RigidBody b;
-      b.mass = br.num("mass", b.mass);
-      b.friction = br.num("friction", b.friction);
-      b.restitution = br.num("restitution", b.restitution);
-      b.linearDamping = br.num("linearDamping", b.linearDamping);
-      b.angularDamping = br.num("angularDamping", b.angularDamping);
-      if (!o.collider3D || o.collider3D->shape != Collider3D::Shape::Box)
-        br.fail("", "a rigid body needs a box collider3D on the same object");
-      if (++c.bodies3D > kMaxRigidBodies) br.fail("", "a scene holds at most " + std::to_string(kMaxRigidBodies) + " rigid bodies");
-      o.rigidBody = b;
-    }
-  }
+  o.position = r.vec3("position", {}, &kObjectPosition);
+  if (r.has("rotation") && r.at("rotation").is_number()) o.rotation = {0, 0, r.num("rotation", 0, &kObjectRotation)};
+  else o.rotation = r.vec3("rotation", {}, &kObjectRotation);
+  o.scale = r.vec3("scale", {1, 1, 1}, &kObjectScale);
+  if (r.has("components")) readComponents(c, c.reader(r.at("components"), ptr + "/components"), ptr + "/components", o);
   if (r.has("behaviours")) {
     if (!r.at("behaviours").is_array()) r.fail("behaviours", "expected an array");
     for (size_t i = 0; i < r.at("behaviours").size(); ++i)
@@ -536,34 +418,34 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
 }
 
 bool isReference(FieldType t) {
-  return t == FieldType::Object || t == FieldType::Sprite || t == FieldType::Sound || t == FieldType::Emitter;
+  return t == FieldType::Object || anyReferenceKind([&](auto* kind) {
+           return ReferenceKind<std::remove_pointer_t<decltype(kind)>>::type == t;
+         });
 }
 
+// The component a field of type t refers to, as errors name it; null for other types.
 const char* componentName(FieldType t) {
-  switch (t) {
-    case FieldType::Sprite: return ComponentAccess<Sprite>::kWhat;
-    case FieldType::Sound: return ComponentAccess<SoundSource>::kWhat;
-    case FieldType::Emitter: return ComponentAccess<ParticleEmitter>::kWhat;
-    default: return nullptr;
-  }
+  const char* what = nullptr;
+  anyReferenceKind([&](auto* kind) {
+    using C = std::remove_pointer_t<decltype(kind)>;
+    if (ReferenceKind<C>::type == t) what = ComponentSchema<C>::what.data();
+    return what != nullptr;
+  });
+  return what;
 }
 
-bool carries(const ObjectDesc& o, FieldType t) {
-  switch (t) {
-    case FieldType::Sprite: return o.sprite.has_value();
-    case FieldType::Sound: return o.sound.has_value();
-    case FieldType::Emitter: return o.particles.has_value();
-    default: return true;
-  }
-}
-
-bool carries(GameObject o, FieldType t) {
-  switch (t) {
-    case FieldType::Sprite: return o.hasSprite();
-    case FieldType::Sound: return o.hasSound();
-    case FieldType::Emitter: return o.hasParticles();
-    default: return true;
-  }
+// Whether an object carries the component a field of type t refers to (any object does for the rest).
+template <class Object>
+bool carries(const Object& o, FieldType t) {
+  bool has = true;
+  anyReferenceKind([&](auto* kind) {
+    using C = std::remove_pointer_t<decltype(kind)>;
+    if (ReferenceKind<C>::type != t) return false;
+    if constexpr (std::is_same_v<Object, GameObject>) has = ReferenceKind<C>::has(o);
+    else has = ComponentSchema<C>::in(o).has_value();
+    return true;
+  });
+  return has;
 }
 
 // A sprite, sound or emitter field must name an object of the file that carries one. Names the
@@ -621,7 +503,7 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
     throw SceneError(file, "", std::string("not valid JSON: ") + e.what());
   }
   Ctx c{file, registry, root};
-  Reader r = c.reader(j, "", "scene");
+  Reader r = c.reader(j, "");
   r.allow({"objects", "camera"});
   SceneDesc desc;
   desc.file = file;
@@ -630,11 +512,7 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
     desc.objects.push_back(readObject(c, r.at("objects")[i], "/objects/" + std::to_string(i)));
   checkComponentFields(desc);
   if (r.has("camera")) {
-    Reader cr = c.reader(r.at("camera"), "/camera", "camera");
-    cr.allow({"position", "rotation", "orthoSize"});
-    desc.camera.position = cr.vec3("position", desc.camera.position);
-    desc.camera.rotation = cr.vec3("rotation", desc.camera.rotation);
-    desc.camera.orthoSize = cr.num("orthoSize", desc.camera.orthoSize);
+    desc.camera = c.reader(r.at("camera"), "/camera").component<CameraDesc>();
   }
   return desc;
 }
