@@ -5,8 +5,7 @@
 #include <cmath>
 
 #include "engine/tween/tween.h"
-#include "game/screens/ButtonEffect.h"
-#include "game/screens/Rotation.h"
+#include "game/screens/TweenEffects.h"
 #include "game/state/GameManager.h"
 #include "game/workshop/Drag.h"
 #include "game/workshop/workshop.h"

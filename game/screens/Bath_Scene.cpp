@@ -4,7 +4,7 @@
 
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
-#include "game/screens/Rotation.h"
+#include "game/screens/TweenEffects.h"
 #include "game/tools/AlphaDragTool.h"
 
 using eng::tween::Args;

@@ -2,7 +2,7 @@
 
 #include "engine/scene/world.h"
 #include "game/ads/AdController.h"
-#include "game/screens/Rotation.h"
+#include "game/screens/TweenEffects.h"
 
 namespace {
 constexpr eng::Vec3 kHidden{0, 0, 0};

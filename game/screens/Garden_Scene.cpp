@@ -3,7 +3,7 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
 #include "game/effects/Fire.h"
-#include "game/screens/Rotation.h"
+#include "game/screens/TweenEffects.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;

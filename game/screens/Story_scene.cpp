@@ -4,7 +4,7 @@
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
 #include "game/ads/AdController.h"
-#include "game/screens/ScaleBtnEffect.h"
+#include "game/screens/TweenEffects.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;

@@ -1,7 +1,7 @@
 #include "game/workshop/Repair_Scene.h"
 
 #include "game/ads/AdController.h"
-#include "game/screens/ButtonEffect.h"
+#include "game/screens/TweenEffects.h"
 #include "game/workshop/Drag.h"
 #include "game/workshop/workshop.h"
 

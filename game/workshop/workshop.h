@@ -4,7 +4,7 @@
 #include "engine/scene/components.h"
 #include "engine/scene/world.h"
 #include "engine/tween/tween.h"
-#include "game/screens/Rotation.h"
+#include "game/screens/TweenEffects.h"
 
 namespace workshop {
 
