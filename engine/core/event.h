@@ -1,65 +1,67 @@
 #pragma once
-// A list of parameterless callbacks, raised in the order they subscribed. Subscribing hands back
-// a ticket to unsubscribe with. A callback may subscribe or unsubscribe while the list is being
-// raised: one that leaves is not called again, one that joins is called from the next raise on.
+// A list of callbacks, raised in the order they subscribed; the one event class of the engine,
+// the game and the ad networks. Subscribing hands back a ticket to unsubscribe with. It may be
+// raised from another thread than the one that subscribes (a network's worker), and callbacks run
+// outside its lock, so one may subscribe or unsubscribe while the list is being raised: one that
+// leaves is not called again, one that joins is called from the next raise on.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <utility>
 #include <vector>
 
 namespace eng {
 
-class Event {
+template <class... Args>
+class EventOf {
  public:
   using Ticket = uint64_t;
+  using Handler = std::function<void(const Args&...)>;
 
-  Ticket subscribe(std::function<void()> callback) {
-    subs_.push_back({next_, std::move(callback)});
+  Ticket subscribe(Handler callback) {
+    std::lock_guard lock(mutex_);
+    subs_.push_back({next_, std::make_shared<const Handler>(std::move(callback))});
     return next_++;
   }
-  void unsubscribe(Ticket ticket) {
-    for (size_t i = 0; i < subs_.size(); ++i)
-      if (subs_[i].first == ticket) {
-        if (raising_ > 0) {
-          subs_[i].second = nullptr;  // compacted once the raise is over
-          stale_ = true;
-        } else {
-          subs_.erase(subs_.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        return;
-      }
+  EventOf& operator+=(Handler callback) {
+    subscribe(std::move(callback));
+    return *this;
   }
-  void raise() {
-    if (subs_.empty()) return;
-    struct Depth {
-      Event& e;
-      ~Depth() {
-        if (--e.raising_ == 0 && e.stale_) {
-          std::erase_if(e.subs_, [](auto& s) { return !s.second; });
-          e.stale_ = false;
-        }
-      }
-    } depth{*this};
-    ++raising_;
-    size_t n = subs_.size();
-    for (size_t i = 0; i < n; ++i)
-      if (subs_[i].second) {
-        auto call = subs_[i].second;  // the list may grow, and move, under the call
-        call();
-      }
+  void unsubscribe(Ticket ticket) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(subs_, [&](const Sub& s) { return s.first == ticket; });
+  }
+  void raise(const Args&... args) const {
+    std::vector<Sub> now;
+    {
+      std::lock_guard lock(mutex_);
+      if (subs_.empty()) return;
+      now = subs_;
+    }
+    for (const Sub& s : now)
+      if (subscribed(s.first)) (*s.second)(args...);
   }
   size_t size() const {
-    size_t n = 0;
-    for (auto& s : subs_) n += s.second != nullptr;
-    return n;
+    std::lock_guard lock(mutex_);
+    return subs_.size();
   }
 
  private:
-  std::vector<std::pair<Ticket, std::function<void()>>> subs_;
+  using Sub = std::pair<Ticket, std::shared_ptr<const Handler>>;
+  bool subscribed(Ticket ticket) const {
+    std::lock_guard lock(mutex_);
+    return std::any_of(subs_.begin(), subs_.end(), [&](const Sub& s) { return s.first == ticket; });
+  }
+
+  mutable std::mutex mutex_;
+  std::vector<Sub> subs_;
   Ticket next_ = 1;
-  int raising_ = 0;
-  bool stale_ = false;
 };
+
+// The game's tool events carry nothing.
+using Event = EventOf<>;
 
 }  // namespace eng
