@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/event.h"
@@ -159,6 +161,24 @@ TEST(Event, CallsInOrderAndToleratesLeavingAndJoiningWhileRaised) {
   EXPECT_EQ(seen, "acn");
   e.unsubscribe(12345);  // an unknown ticket changes nothing
   EXPECT_EQ(e.size(), 4u);
+}
+
+// The ad networks' events are the same class with an argument, raised from their worker threads.
+TEST(Event, PassesItsArgumentAndRaisesFromAnotherThreadWhileHandlersLeave) {
+  eng::EventOf<int> e;
+  std::atomic<int> sum{0};
+  eng::EventOf<int>::Ticket leaver = 0;
+  e += [&](const int& v) {
+    sum += v;
+    e.unsubscribe(leaver);
+  };
+  leaver = e.subscribe([&](const int& v) { sum += 100 * v; });
+  std::thread network([&] { e.raise(2); });
+  network.join();
+  EXPECT_EQ(sum, 2) << "the second handler left before its turn";
+  e.raise(3);
+  EXPECT_EQ(sum, 5);
+  EXPECT_EQ(e.size(), 1u);
 }
 
 }  // namespace
