@@ -53,19 +53,17 @@ class OfflineB final : public b::Sdk {
   void show(const std::string&) override {}
 };
 
-OfflineA g_offlineA;
-OfflineB g_offlineB;
-a::Sdk* g_a = &g_offlineA;
-b::Sdk* g_b = &g_offlineB;
-
 }  // namespace
 
-a::Sdk& networkA() { return *g_a; }
-b::Sdk& networkB() { return *g_b; }
+Networks::Networks()
+    : offlineA_(std::make_unique<OfflineA>()), offlineB_(std::make_unique<OfflineB>()), a_(offlineA_.get()),
+      b_(offlineB_.get()) {}
 
-void install(a::Sdk* networkA, b::Sdk* networkB) {
-  g_a = networkA ? networkA : &g_offlineA;
-  g_b = networkB ? networkB : &g_offlineB;
+Networks::~Networks() = default;
+
+void Networks::use(a::Sdk* networkA, b::Sdk* networkB) {
+  a_ = networkA ? networkA : offlineA_.get();
+  b_ = networkB ? networkB : offlineB_.get();
 }
 
 }  // namespace adnet

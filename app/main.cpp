@@ -97,6 +97,10 @@ int main(int argc, char** argv) {
   // The sandbox ad networks: their test ads draw over the game; a bad settings file leaves the
   // game without ads after one clear error.
   if (adsFile.empty()) adsFile = opt.assetRoot + "/ads/sandbox.json";
+  // Static: in the browser the page goes on calling the game's frames after main has returned.
+  static adnet::Networks networks;
+  static eng::Registry registry;
+  game::registerBehaviours(registry, networks);
   // Held by the run's copy of this function: in the browser the game goes on after main returns.
   struct Ads {
     std::unique_ptr<adnet::Sandbox> sandbox;
@@ -107,7 +111,7 @@ int main(int argc, char** argv) {
     eng::World*& adWorld = ads->world;
     if (!world) {
       if (adWorld && sandbox) adWorld->overlays().remove(*sandbox);
-      adnet::install(nullptr, nullptr);
+      networks.use(nullptr, nullptr);
       adWorld = nullptr;
       return;
     }
@@ -122,10 +126,7 @@ int main(int argc, char** argv) {
     }
     adWorld = world;
     world->overlays().add(*sandbox);
-    adnet::install(&sandbox->networkA(), &sandbox->networkB());
+    networks.use(&sandbox->networkA(), &sandbox->networkB());
   };
-  // Static: in the browser the page goes on calling the game's frames after main has returned.
-  static eng::Registry registry;
-  game::registerBehaviours(registry);
   return eng::run(opt, registry);
 }

@@ -3,6 +3,7 @@
 // Its peer is the same frame with particle collisions off, where the droplets fall through.
 #include <benchmark/benchmark.h>
 
+#include "adnet/networks.h"
 #include "engine/behaviour/registry.h"
 #include "engine/physics/physics3d.h"
 #include "engine/platform/frame_driver.h"
@@ -19,8 +20,9 @@ constexpr double kStep = 1.0 / 60.0;
 
 void Garden_spraying(benchmark::State& state) {
   const bool collisions = state.range(0) != 0;
+  adnet::Networks networks;  // offline: no ads
   eng::Registry reg;
-  game::registerBehaviours(reg);
+  game::registerBehaviours(reg, networks);
   eng::World w(reg, {WRENCHY_ASSET_DIR, 1});
   w.setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
   w.loadScene("garden");

@@ -47,10 +47,12 @@
 
 namespace game {
 
-void registerBehaviours(eng::Registry& registry) {
+void registerBehaviours(eng::Registry& registry, adnet::Networks& networks) {
 #define WRENCHY_BEHAVIOUR(T) registry.add<T>();
 #include "game/behaviours.inc"
 #undef WRENCHY_BEHAVIOUR
+  registry.add(AdController::staticType(), [&networks] { return std::make_unique<AdController>(networks); });
+  registry.add(NativeAdPanel::staticType(), [&networks] { return std::make_unique<NativeAdPanel>(networks); });
 }
 
 }  // namespace game

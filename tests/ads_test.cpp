@@ -71,12 +71,11 @@ class AdWorld {
   explicit AdWorld(SandboxSettings s = unpaced(), uint64_t seed = 1)
       : sandbox(std::move(s), seed), hw_(std::make_unique<HeadlessWorld>(seed)) {
     hw_->world().overlays().add(sandbox);
-    adnet::install(&sandbox.networkA(), &sandbox.networkB());
+    hw_->networks().use(&sandbox.networkA(), &sandbox.networkB());
   }
   ~AdWorld() {
     sandbox.settle();
     hw_.reset();  // the controller's teardown still reaches network B
-    adnet::install(nullptr, nullptr);
   }
   HeadlessWorld& hw() { return *hw_; }
   eng::World& world() { return hw_->world(); }
@@ -211,7 +210,7 @@ TEST(AdController, CallbacksComeFromTheNetworksThreadsAndHandlersRunOnTheMainThr
   std::thread::id main = std::this_thread::get_id();
   std::set<std::thread::id> raisedOn, handledOn;
   std::mutex m;
-  auto ad = adnet::networkA().createInterstitialAd("unit/probe");
+  auto ad = aw.hw().networks().networkA().createInterstitialAd("unit/probe");
   ad->OnAdLoaded += [&](const adnet::a::AdArgs&) {
     std::lock_guard lock(m);
     raisedOn.insert(std::this_thread::get_id());
@@ -233,11 +232,11 @@ TEST(AdController, CallbacksComeFromTheNetworksThreadsAndHandlersRunOnTheMainThr
   auto probe = std::make_shared<Probe>();
   probe->m = &m;
   probe->ids = &bOn;
-  adnet::networkB().addListener(probe);
+  aw.hw().networks().networkB().addListener(probe);
   aw.ads().ShowBInterstitial();  // after the show, the placement loads again and reports ready
   aw.untilClosed();
   aw.hw().runFor(1.5);
-  adnet::networkB().removeListener(probe.get());
+  aw.hw().networks().networkB().removeListener(probe.get());
   EXPECT_EQ(raisedOn, (std::set<std::thread::id>{aw.sandbox.workerA()}));
   EXPECT_EQ(handledOn, (std::set<std::thread::id>{main}));
   EXPECT_EQ(bOn, (std::set<std::thread::id>{aw.sandbox.workerB()}));
@@ -1145,10 +1144,9 @@ adnet::NativeCreative creative(const std::string& name, bool withImage = true) {
 struct PanelWorld {
   explicit PanelWorld(bool active = false) {
     net.world = &hw.world();
-    adnet::install(&net, nullptr);
+    hw.networks().use(&net, nullptr);
     hw.loadJson(panelScene(active));
   }
-  ~PanelWorld() { adnet::install(nullptr, nullptr); }
   eng::GameObject any(const std::string& n) { return hw.world().findAny(n); }
   HandA net;
   HeadlessWorld hw;
@@ -1380,8 +1378,8 @@ TEST(AdThreads, CallbacksThatArriveWhileTheGameRunsAreHandedToTheMainThread) {
   };
   ASSERT_TRUE(settle([&] {
     return aw.count("HandleAdLoaded event received") == 2 && aw.count("HandleRewardedAdLoaded event received") == 1 &&
-           AdController::Instance() && aw.ads().rewardedInterstitialAd && adnet::networkB().isReady() &&
-           adnet::networkB().isReady("rewardedVideo") && aw.world().findAny("NativePanel").activeSelf();
+           AdController::Instance() && aw.ads().rewardedInterstitialAd && aw.hw().networks().networkB().isReady() &&
+           aw.hw().networks().networkB().isReady("rewardedVideo") && aw.world().findAny("NativePanel").activeSelf();
   }));
   // Each show waits for the answers of the one before, as their reward checks share `reward`.
   const std::function<void()> shows[] = {[&] { aw.ads().ShowRewardedAd("100 coins"); },

@@ -622,8 +622,9 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
     "behaviours": [{"type": "Demo", "fields": {"spinSpeed": -1000000}}]},
     {"name": "Box", "components": {"collider2D": {"box": [10000, 0]}}}],
     "camera": {"position": [10000, 0, -10000], "rotation": [3600, 0, 0], "orthoSize": 1000}})";
+  adnet::Networks networks;
   eng::Registry registry;
-  game::registerBehaviours(registry);
+  game::registerBehaviours(registry, networks);
   eng::SceneDesc desc = eng::parseScene("edges.json", scene, registry, test::assetRoot());
   const eng::ObjectDesc& o = desc.objects.at(0);
   EXPECT_EQ(o.position.y, 10000);

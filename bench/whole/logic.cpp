@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "adnet/networks.h"
 #include "engine/behaviour/registry.h"
 #include "engine/scene/scene_file.h"
 #include "engine/scene/world.h"
@@ -101,8 +102,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  adnet::Networks networks;  // offline: no ads
   eng::Registry registry;
-  game::registerBehaviours(registry);
+  game::registerBehaviours(registry, networks);
   eng::SceneDesc scene;
   try {
     scene = eng::parseScene(sceneFile, text, registry, assets);

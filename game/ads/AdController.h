@@ -7,11 +7,14 @@
 
 #include "adnet/network_a.h"
 #include "adnet/network_b.h"
+#include "adnet/networks.h"
 #include "engine/behaviour/behaviour.h"
 #include "game/ads/ChildDirectedSettings.h"
 
 class AdController : public eng::Behaviour {
  public:
+  AdController() = default;  // with no networks: its hooks fail under the failure rule
+  explicit AdController(adnet::Networks& networks) : networks_(&networks) {}
   static eng::BehaviourRef<AdController> Instance() { return instance; }
 
   // Settings (the scene sets the ad unit ids; the others have placeholders).
@@ -57,6 +60,10 @@ class AdController : public eng::Behaviour {
  private:
   class BListener;
   static inline eng::BehaviourRef<AdController> instance;
+
+  adnet::Networks* networks_ = nullptr;
+  adnet::a::Sdk& networkA() const { return adnet::handed(networks_, "AdController").networkA(); }
+  adnet::b::Sdk& networkB() const { return adnet::handed(networks_, "AdController").networkB(); }
 
   adnet::a::AdRequest CreateAdRequest() const;
   bool interstitialLoaded() const;

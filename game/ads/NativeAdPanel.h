@@ -5,11 +5,15 @@
 #include <string>
 
 #include "adnet/network_a.h"
+#include "adnet/networks.h"
 #include "engine/behaviour/behaviour.h"
 #include "game/ads/ChildDirectedSettings.h"
 
 class NativeAdPanel : public eng::Behaviour {
  public:
+  NativeAdPanel() = default;  // with no networks: its hooks fail under the failure rule
+  explicit NativeAdPanel(adnet::Networks& networks) : networks_(&networks) {}
+
   static eng::BehaviourRef<NativeAdPanel> Instance() { return instance; }
 
   std::string AppId;
@@ -25,6 +29,9 @@ class NativeAdPanel : public eng::Behaviour {
 
  private:
   static inline eng::BehaviourRef<NativeAdPanel> instance;
+
+  adnet::Networks* networks_ = nullptr;
+  adnet::a::Sdk& networkA() const { return adnet::handed(networks_, "NativeAdPanel").networkA(); }
 
   void Requestnative();
   // No test devices; the child-directed tags, as on every request of the game.

@@ -42,7 +42,7 @@ std::filesystem::path tempPath(const std::string& name) {
 }
 
 HeadlessWorld::HeadlessWorld(uint64_t seed) {
-  game::registerBehaviours(registry_);
+  game::registerBehaviours(registry_, networks_);
   world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
   world_->setBuildList(eng::BuildList::load(assetRoot()));
   frames_ = std::make_unique<eng::FrameDriver>(*world_);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "adnet/networks.h"
 #include "engine/behaviour/registry.h"
 #include "engine/platform/frame_driver.h"
 #include "engine/scene/world.h"
@@ -49,6 +50,8 @@ class HeadlessWorld {
   eng::Log& log() { return world_->log(); }
   // Tests may add behaviour types of their own.
   eng::Registry& registry() { return registry_; }
+  // The SDKs the game's ad behaviours talk to: offline until a test puts its own in.
+  adnet::Networks& networks() { return networks_; }
 
   // Loads now, as at start-up: `created` runs at once, `started` on the next frame.
   void loadScene(int buildIndex);
@@ -75,6 +78,7 @@ class HeadlessWorld {
 
  private:
   void frame();
+  adnet::Networks networks_;  // outlives the world: the ad controller's teardown still reaches it
   eng::Registry registry_;
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<eng::FrameDriver> frames_;

@@ -1,14 +1,16 @@
 #pragma once
 // The one game world a fuzz target feeds, made on first use and kept for the process: building a
 // world per input would spend the run on start-up instead of on the inputs.
+#include "adnet/networks.h"
 #include "engine/behaviour/registry.h"
 #include "engine/scene/world.h"
 #include "game/registry.h"
 
 inline eng::World& fuzzWorld() {
+  static adnet::Networks networks;  // offline: the inputs are scenes, not ads
   static eng::Registry registry = [] {
     eng::Registry r;
-    game::registerBehaviours(r);
+    game::registerBehaviours(r, networks);
     return r;
   }();
   static eng::World* world = [] {
