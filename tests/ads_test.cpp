@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <fstream>
@@ -717,6 +718,25 @@ TEST(AdSandbox, AnEmptyAdUnitIdFailsWithAClearMessage) {
   aw.hw().runFor(2);
   EXPECT_EQ(aw.count("HandleFailedToReceiveAd event received with message: Ad unit id is empty."), 2);
   EXPECT_EQ(aw.count("HandleRewardedAdFailedToLoad event received with message: Ad unit id is empty."), 1);
+}
+
+// A registry that makes the ad behaviours without handing them the networks (the engine's plain
+// registration) gets one clear failure per hook, and the game goes on.
+TEST(AdSandbox, AdBehavioursMadeWithoutTheNetworksFailTheirHooksClearly) {
+  HeadlessWorld hw;
+  hw.registry().add<AdController>();
+  hw.registry().add<NativeAdPanel>();
+  hw.loadJson(R"({"objects": [{"name": "Ads", "behaviours": [{"type": "AdController"}]},
+    {"name": "Panel", "behaviours": [{"type": "NativeAdPanel"}]}]})");
+  hw.step(3);
+  std::vector<std::string> errs = test::errors(hw.log());
+  auto mentions = [&](const std::string& text) {
+    return std::count_if(errs.begin(), errs.end(), [&](auto& e) { return e.find(text) != std::string::npos; });
+  };
+  EXPECT_EQ(mentions("AdController was made without the ad networks"), 1) << ::testing::PrintToString(errs);
+  EXPECT_EQ(mentions("NativeAdPanel was made without the ad networks"), 1) << ::testing::PrintToString(errs);
+  EXPECT_EQ(errs.size(), 2u) << ::testing::PrintToString(errs);
+  EXPECT_TRUE(hw.world().find("Ads"));
 }
 
 TEST(AdSandbox, BadSettingsAreOneErrorNamingTheFileAndThePlace) {
