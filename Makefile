@@ -26,13 +26,14 @@ bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target wrenchy_bench
 	@$(BUILD)/wrenchy_bench
 
-# The whole program beside a bare SDL2 program (bench/whole); several minutes, not part of test.
-# Without a display it starts its own X server for the window rows.
-perf: configure
+# The whole program beside a bare SDL2 program (bench/whole), and the page in Chromium beside a
+# one-sprite page; several minutes, not part of test. Without a display it starts its own X server
+# for the window rows.
+perf: configure web
 	@cmake --build $(BUILD) -j $(JOBS) --target wrenchy wrenchy_bare wrenchy_logic
 	@if [ -z "$$DISPLAY" ] && command -v xvfb-run >/dev/null; then \
-	  xvfb-run -a -s "-screen 0 1920x1080x24" python3 bench/whole/perf.py --build $(BUILD) --write-doc $(PERF_FLAGS); \
-	else python3 bench/whole/perf.py --build $(BUILD) --write-doc $(PERF_FLAGS); fi
+	  xvfb-run -a -s "-screen 0 1920x1080x24" python3 bench/whole/perf.py --build $(BUILD) --web $(WEB) --write-doc $(PERF_FLAGS); \
+	else python3 bench/whole/perf.py --build $(BUILD) --web $(WEB) --write-doc $(PERF_FLAGS); fi
 
 # Every test again in a build with address and undefined-behaviour checks (build-asan), at -O1:
 # the checks see the same code paths and the build takes about half as long.

@@ -3,9 +3,11 @@
 
 Runs both interleaved, pinned to one core, several times; prints one table of medians (min..max)
 and ratios with every goal marked met or missed, and writes the same table to docs/performance.md
-when --write-doc is given. Needs the build (wrenchy, wrenchy_bare, wrenchy_logic) in BUILD.
+when --write-doc is given. Needs the build (wrenchy, wrenchy_bare, wrenchy_logic) in BUILD, and
+for the browser rows the web build in --web (web/test/frames.mjs drives Chromium).
 """
 import argparse
+import json
 import math
 import os
 import shutil
@@ -20,6 +22,10 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 SCENES = ["menu", "story", "workshop", "final", "bath", "garden"]
 LOGIC_SCENES = ["menu", "workshop"]
 FRAME_BUDGET_MS = 1000.0 / 60
+# A frame interval of one refresh, with room for the timer's jitter (a missed refresh is 33 ms).
+REFRESH_MET_MS = FRAME_BUDGET_MS * 1.05
+BROWSER_P95_MS = 20.0
+BROWSER_FIRST_RATIO = 2.0
 
 
 def parse_marks(text):
@@ -100,6 +106,78 @@ def fmt(s, unit):
     return "%.2f %s (%.2f..%.2f)" % (med, unit, lo, hi)
 
 
+def percentile(values, q):
+    v = sorted(values)
+    return v[min(len(v) - 1, int(round(q * (len(v) - 1))))] if v else None
+
+
+def browser_measure(args, m):
+    """The browser rows: the web build on an emulated phone beside the one-sprite page, interleaved
+    in one browser (web/test/frames.mjs). Returns a note, or the reason nothing was measured."""
+    def add(key, value):
+        m.setdefault(key, []).append(value)
+
+    web = args.web
+    if not os.path.exists(os.path.join(web, "index.html")) or not os.path.exists(os.path.join(web, "wrenchy.wasm")):
+        return "No web build in %s: the browser rows were not measured (make web builds it)." % web
+    if not os.path.isdir(os.path.join(ROOT, "web", "test", "node_modules")):
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"], cwd=os.path.join(ROOT, "web", "test"),
+                       check=True)
+    cmd = ["node", os.path.join(ROOT, "web", "test", "frames.mjs"), web, "--runs", str(args.runs),
+           "--seconds", str(args.browser_seconds), "--scenes", ",".join(SCENES), "--cover", "1"]
+    if shutil.which("taskset"):
+        cmd = ["taskset", "-c", args.browser_cores] + cmd
+    p = subprocess.run(cmd, capture_output=True, text=True)
+    if p.returncode != 0:
+        sys.exit("perf: the browser rows failed (%d):\n%s" % (p.returncode, p.stderr))
+    canvas = None
+    for line in p.stdout.splitlines():
+        d = json.loads(line)
+        if d["errors"]:
+            sys.exit("perf: the page %s failed in the browser: %s" % (d["page"], "; ".join(d["errors"])))
+        if len(d["intervals"]) < 10:
+            sys.exit("perf: the page %s drew %d frames in %s s" % (d["page"], len(d["intervals"]) + 1, args.browser_seconds))
+        add(("browser", "median", d["page"]), statistics.median(d["intervals"]))
+        add(("browser", "p95", d["page"]), percentile(d["intervals"], 0.95))
+        add(("browser", "first", d["page"]), d["firstFrameMs"])
+        add(("browser", "work", d["page"]), statistics.median(d["work"]))
+        if d.get("gpuMsPerFrame") is not None:
+            add(("browser", "gpu", d["page"]), d["gpuMsPerFrame"])
+        canvas = canvas or d["canvas"]
+    return ("Browser: headless Chromium (WebGL through SwiftShader) as a phone, canvas %s device pixels, on cores %s; "
+            "frame intervals over %s s after a settling second, first frame from navigation, each page in a fresh "
+            "profile; the game's own work per frame (median): %s." %
+            ("x".join(map(str, canvas or [])), args.browser_cores, args.browser_seconds,
+             ", ".join("%s %.2f ms" % (s, statistics.median(w)) for s, w in
+                       ((s, m.get(("browser", "work", s), [])) for s in SCENES) if w)))
+
+
+def browser_rows(m, rows, ratio_row):
+    # What one more screen of drawn pixels costs this browser: the one-sprite page with a copy of
+    # its sprite stretched over the whole canvas. Where that misses 60 frames a second, so does any
+    # screen with a picture behind it, however it draws.
+    for key, what in (("median", "frame interval, median"), ("p95", "frame interval, p95"),
+                      ("gpu", "GPU process CPU per frame")):
+        ratio_row("browser: %s (one sprite and one screen of pixels)" % what, ("browser", key, "one-sprite+1"),
+                  ("browser", key, "one-sprite"), "ms", "-", lambda o, p, k: True, peer_name="one sprite")
+        if rows and rows[-1][0].endswith("(one sprite and one screen of pixels)"):
+            rows[-1] = rows[-1][:4] + ("-", "-")
+    for s in SCENES:
+        ratio_row("browser: frame interval, median (%s)" % s, ("browser", "median", s), ("browser", "median", "one-sprite"),
+                  "ms", "16.7 ms", lambda o, p, k: o <= REFRESH_MET_MS, peer_name="one sprite")
+    for s in SCENES:
+        ratio_row("browser: frame interval, p95 (%s)" % s, ("browser", "p95", s), ("browser", "p95", "one-sprite"),
+                  "ms", "<= %.0f ms" % BROWSER_P95_MS, lambda o, p, k: o <= BROWSER_P95_MS, peer_name="one sprite")
+    for s in SCENES:
+        ratio_row("browser: first frame (%s)" % s, ("browser", "first", s), ("browser", "first", "one-sprite"),
+                  "ms", "<= %.0fx" % BROWSER_FIRST_RATIO, lambda o, p, k: k <= BROWSER_FIRST_RATIO, peer_name="one sprite")
+    for s in SCENES:
+        ratio_row("browser: GPU process CPU per frame (%s)" % s, ("browser", "gpu", s), ("browser", "gpu", "one-sprite"),
+                  "ms", "-", lambda o, p, k: True, peer_name="one sprite")
+        if rows and rows[-1][0] == "browser: GPU process CPU per frame (%s)" % s:
+            rows[-1] = rows[-1][:4] + ("-", "-")
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--build", default=os.path.join(ROOT, "build"), type=os.path.abspath)
@@ -107,30 +185,35 @@ def main():
     ap.add_argument("--core", type=int, default=int(os.environ.get("PERF_CORE", "2")))
     ap.add_argument("--write-doc", action="store_true")
     ap.add_argument("--no-window", action="store_true")
-    ap.add_argument("--only", default="", help="comma-separated groups: start,cpu,window,longest,logic")
+    ap.add_argument("--only", default="", help="comma-separated groups: start,cpu,window,longest,logic,browser")
+    ap.add_argument("--web", default=os.path.join(ROOT, "build-web"), type=os.path.abspath, help="the web build")
+    ap.add_argument("--browser-cores", default=os.environ.get("PERF_BROWSER_CORES", "2-14"),
+                    help="the cores the browser runs on (taskset list)")
+    ap.add_argument("--browser-seconds", type=float, default=3)
     args = ap.parse_args()
 
     game = os.path.join(args.build, "wrenchy")
     bare = os.path.join(args.build, "wrenchy_bare")
     logic = os.path.join(args.build, "wrenchy_logic")
     assets = os.path.join(ROOT, "assets")
-    for exe in (game, bare, logic):
+    groups = set(filter(None, args.only.split(","))) or {"start", "cpu", "window", "longest", "logic", "browser"}
+    for exe in (game, bare, logic) if groups - {"browser"} else ():
         if not os.access(exe, os.X_OK):
             sys.exit("perf: %s is not built (make perf builds it)" % exe)
     r = Runner(args)
     os.chdir(r.work)
-    groups = set(filter(None, args.only.split(","))) or {"start", "cpu", "window", "longest", "logic"}
     window = "window" in groups and not args.no_window and bool(os.environ.get("DISPLAY"))
 
     # The draw records: the first frame of each scene (start-up), and two seconds (frame cost).
-    for s in SCENES:
+    native = groups - {"browser"}
+    for s in SCENES if native else []:
         r.run([game, "--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s],
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-first.trace")})
         r.run([game, "--headless", "--scene", s, "--seconds", "2"],
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + ".trace")})
         r.run([bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot", "bare-%s.png" % s])
     same = {}
-    for s in SCENES:
+    for s in SCENES if native else []:
         cmp = subprocess.run([bare, "--diff", "ours-%s.png" % s, "bare-%s.png" % s], cwd=r.work, capture_output=True,
                              text=True)
         same[s] = cmp.stdout.strip() if cmp.returncode == 0 else "not compared (%s)" % cmp.stderr.strip()
@@ -140,7 +223,8 @@ def main():
     def add(key, value):
         m.setdefault(key, []).append(value)
 
-    for run in range(args.runs):
+    browser_note = browser_measure(args, m) if "browser" in groups else None
+    for run in range(args.runs if native else 0):
         # Cold: the game's first start (after an update, and every start in the browser), each run
         # with an empty raster folder of its own. Warm: the shared folder, filled by the recording
         # runs above, as a player's second start is.
@@ -218,6 +302,7 @@ def main():
         rows.append(("longest frame in the first second after loading %s" % key[1], fmt(so, "ms"),
                      "budget: %.1f ms" % FRAME_BUDGET_MS, "%.2f" % (so[0] / FRAME_BUDGET_MS), "< 16.7 ms",
                      "met" if so[0] < FRAME_BUDGET_MS else "missed"))
+    browser_rows(m, rows, ratio_row)
     for ls in LOGIC_SCENES:
         counts = sorted({k[2] for k in m if k[0] == "logic" and k[1] == ls})
         for n in counts:
@@ -237,9 +322,13 @@ def main():
     lines = ["| " + " | ".join(head) + " |", "|" + "---|" * len(head)]
     lines += ["| " + " | ".join(row) + " |" for row in rows]
     table = "\n".join(lines)
-    notes = ["%d runs, pinned to core %d; first frames compared pixel by pixel (differing pixels): %s." %
-             (args.runs, args.core, ", ".join("%s %s" % (s, same[s]) for s in SCENES))]
-    if not window:
+    notes = []
+    if native:
+        notes.append("%d runs, pinned to core %d; first frames compared pixel by pixel (differing pixels): %s." %
+                     (args.runs, args.core, ", ".join("%s %s" % (s, same[s]) for s in SCENES)))
+    if browser_note:
+        notes.append(browser_note)
+    if not window and "window" in groups:
         notes.append("No display: the window rows were not measured.")
     print(table)
     for n in notes:
