@@ -138,6 +138,9 @@ bool SdlDisplay::init(const DisplayOptions& options, std::string& error) {
     }
     // A window taller than the screen loses its bottom edge under the title bar: fit the usable
     // area, with room for a frame until the window manager tells its real size.
+    // The renderer draws no depth: without this SDL asks for a 16-bit depth buffer, which the
+    // browser clears with every frame at the canvas's full size.
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
     SDL_Rect usable;
     WindowSize size{w, h};
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) size = fitWindow(size, {usable.w, usable.h}, kFrameGuess);
