@@ -656,6 +656,68 @@ TEST(Display, AStoryboardTilesFramesInRowsWithATimeLabelEach) {
   EXPECT_EQ(tilesInRow[1], 1);
 }
 
+// A picture asked for ahead is the raster a drawing would have made then and there, whether a
+// worker made it or the frame that needed it; a drawing waits for its own picture only; a file
+// that cannot be read is said when asked for, one that cannot be decoded when first drawn.
+TEST(TextureCache, APictureAskedForAheadIsTheOneADrawingMakesAndAFaultIsSaidOnce) {
+  std::filesystem::path root = test::tempPath("ahead_root");
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "images");
+  // Wide: a drawing's guess of its proportions from a square size is a bucket off.
+  std::ofstream(root / "images/wide.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 16" )"
+                                             R"(width="64" height="16"><rect width="64" height="16" fill="#f00"/></svg>)";
+  std::filesystem::copy_file(kData + "/images/red_square.svg", root / "images/square.svg");
+  std::filesystem::copy_file(kData + "/images/blue_square.svg", root / "images/other.svg");
+  // Not an SVG: SDL2_image keeps the half-parsed image of an SVG without a size (16 bytes).
+  std::ofstream(root / "images/broken.png") << "nothing like a picture";
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr);
+  // While a picture's proportions are unknown, a drawing of it takes in every raster of it asked
+  // for, so that the one it chooses does not depend on which were done.
+  struct Ask {
+    const char* path;
+    float w, h;
+    size_t waitingAfter;  // after the drawing
+  } asks[] = {{"images/wide.svg", 300, 300, 3},
+              {"images/square.svg", 100, 100, 1},
+              {"images/square.svg", 700, 700, 1},
+              {"images/other.svg", 50, 50, 0}};
+  for (int workers : {0, 1, 3}) {
+    SCOPED_TRACE("workers " + std::to_string(workers));
+    eng::Log log;
+    eng::TextureCache plain(renderer, root.string(), {}, nullptr, 0);
+    eng::TextureCache ahead(renderer, root.string(), {}, nullptr, workers);
+    EXPECT_EQ(ahead.workers(), workers);
+    for (const Ask& a : asks) ahead.ahead(a.path, a.w, a.h, log);
+    EXPECT_EQ(ahead.waiting(), 4u);
+    EXPECT_EQ(ahead.entries(), 0u) << "nothing is a texture before it is taken in";
+    for (const Ask& a : asks) {
+      const eng::CachedTexture* want = plain.get(a.path, a.w, a.h, log);
+      const eng::CachedTexture* got = ahead.get(a.path, a.w, a.h, log);
+      ASSERT_NE(got, nullptr) << a.path;
+      EXPECT_EQ(got->width, want->width) << a.path;
+      EXPECT_EQ(got->height, want->height) << a.path;
+      EXPECT_EQ(ahead.waiting(), a.waitingAfter) << a.path << ": a drawing waits for its own picture only";
+    }
+    EXPECT_EQ(ahead.entries(), plain.entries());
+
+    ahead.ahead("images/missing.svg", 10, 10, log);
+    EXPECT_EQ(log.lines().size(), 1u) << "an unreadable file is said when asked for";
+    ahead.ahead("images/broken.png", 10, 10, log);
+    ahead.finishAhead(log);
+    EXPECT_EQ(ahead.waiting(), 0u);
+    EXPECT_EQ(log.lines().size(), 1u) << "a picture that cannot be rasterised is said when drawn";
+    EXPECT_EQ(ahead.get("images/broken.png", 10, 10, log), nullptr);
+    EXPECT_EQ(ahead.get("images/broken.png", 10, 10, log), nullptr);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[1].text.find("images/broken.png could not be loaded"), std::string::npos) << log.lines()[1].text;
+  }
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+  std::filesystem::remove_all(root);
+}
+
 TEST(TextureCache, RastersCoverTheNeededSizeWithoutRedoingEveryFrameOfAScaleTween) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
@@ -824,34 +886,116 @@ TEST(Display, ASpriteTurnedInFromOffScreenIsDrawnAndOneWhollyOutIsNot) {
   }
 }
 
-// Every picture a scene can show is rasterised in the frame of its load: one that waits hidden
-// (inactive, or at a zero scale to pop in) is ready before it first appears. Seen through the
-// raster folder, which holds one file per raster made.
-TEST(Display, ALoadedSceneHasEveryPictureRasterisedInItsFirstFrame) {
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  std::filesystem::path folder = test::tempPath("warm_rasters");
-  std::filesystem::remove_all(folder);
-  eng::Registry registry;
-  eng::World world(registry, eng::WorldConfig{kData, 1});
-  eng::DisplayOptions options;
-  options.window = false;
-  options.softwareRenderer = true;
-  options.width = 480;
-  options.height = 270;
-  options.rasterCache = folder.string();
-  auto display = eng::Display::open(options, kData, world.log()).value;
-  ASSERT_NE(display, nullptr);
-  world.loadSceneJson(R"({"objects": [
-    {"name": "Shown", "components": {"sprite": {"image": "images/blue_square.svg"}}},
+namespace {
+
+// A scene of three pictures: one shown from the start, one that waits inactive and one that
+// pops in from a zero scale; each later frame brings one of them out.
+constexpr const char* kLaterScene = R"({"objects": [
+    {"name": "Shown", "position": [-3, 0, 0], "components": {"sprite": {"image": "images/blue_square.svg"}}},
     {"name": "Waiting", "active": false, "components": {"sprite": {"image": "images/red_square.svg"}}},
-    {"name": "Popping", "scale": [0, 0, 1], "components": {"sprite": {"image": "images/white_square.svg"}}}
-  ]})");
-  ASSERT_TRUE(world.loadPending());
-  world.step(1.0 / 60);
-  display->render(world);
-  size_t files = 0;
-  for (auto& e : std::filesystem::directory_iterator(folder)) files += e.is_regular_file();
-  EXPECT_EQ(files, 3u);
+    {"name": "Popping", "position": [3, 0, 0], "scale": [0, 0, 1],
+     "components": {"sprite": {"image": "images/white_square.svg"}}}
+  ]})";
+
+struct LaterStage {
+  eng::Registry registry;
+  std::unique_ptr<eng::World> world;
+  std::unique_ptr<eng::Display> display;
+
+  LaterStage(const std::filesystem::path& folder, int workers) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    world = std::make_unique<eng::World>(registry, eng::WorldConfig{kData, 1});
+    eng::DisplayOptions options;
+    options.window = false;
+    options.softwareRenderer = true;
+    options.width = 480;
+    options.height = 270;
+    options.rasterCache = folder.string();
+    options.rasterWorkers = workers;
+    display = eng::Display::open(options, kData, world->log()).value;
+    world->loadSceneJson(kLaterScene);
+  }
+  // Frame k (from 0): 1 shows the waiting picture, 2 pops the other to its size.
+  eng::Image frame(int k) {
+    if (k == 1) world->findAny("Waiting").setActive(true);
+    if (k == 2) world->find("Popping").setLocalScale({1, 1, 1});
+    world->step(1.0 / 60);
+    display->render(*world);
+    return display->capture();
+  }
+};
+
+size_t filesIn(const std::filesystem::path& folder) {
+  size_t n = 0;
+  std::error_code ec;
+  for (auto& e : std::filesystem::directory_iterator(folder, ec)) n += e.is_regular_file() && e.path().extension() == ".rgba";
+  return n;
+}
+
+}  // namespace
+
+// The frame of a load rasterises what it shows and nothing more; every other picture the scene
+// can show comes after it, one a frame without threads (the browser), and a picture a later
+// frame shows is whole in that frame. Without workers the raster folder, written as each raster
+// is made, shows when each was made.
+TEST(Display, TheFirstFrameMakesWhatItShowsAndTheRestComeOneAFrameAfterIt) {
+  std::filesystem::path folder = test::tempPath("later_rasters");
+  std::filesystem::remove_all(folder);
+  LaterStage s(folder, 0);
+  ASSERT_NE(s.display, nullptr);
+  ASSERT_TRUE(s.world->loadPending());
+  struct Expect {
+    size_t files;  // after the frame
+    bool blue, red, white;
+  } frames[] = {{1, true, false, false}, {2, true, true, false}, {3, true, true, true}, {3, true, true, true}};
+  for (int k = 0; k < 4; ++k) {
+    eng::Image img = s.frame(k);
+    auto shows = [&](Vec3 at, Rgb c) {
+      Vec2 px = s.world->camera().worldToScreen(at);
+      return near(pixel(img, static_cast<int>(px.x), static_cast<int>(px.y)), c);
+    };
+    EXPECT_EQ(filesIn(folder), frames[k].files) << "frame " << k;
+    EXPECT_EQ(shows({-3, 0, 0}, kBlue), frames[k].blue) << "frame " << k;
+    EXPECT_EQ(shows({0, 0, 0}, kRed), frames[k].red) << "frame " << k;
+    EXPECT_EQ(shows({3, 0, 0}, Rgb{255, 255, 255}), frames[k].white) << "frame " << k;
+  }
+  EXPECT_EQ(s.world->log().lines().size(), 0u);
+  std::filesystem::remove_all(folder);
+}
+
+// What is drawn does not depend on the workers, their timing or the raster folder: every frame's
+// pixels are those of a start with every raster already kept.
+TEST(Display, EveryFrameIsTheSameWithAnyWorkersAndACacheColdOrWarm) {
+  std::filesystem::path folder = test::tempPath("same_rasters");
+  std::filesystem::remove_all(folder);
+  constexpr int kFrames = 5;
+  std::vector<eng::Image> warm;
+  {
+    LaterStage fill(folder, 1);  // fills the folder for the warm start
+    for (int k = 0; k < kFrames; ++k) fill.frame(k);
+  }
+  {
+    LaterStage s(folder, 1);
+    for (int k = 0; k < kFrames; ++k) warm.push_back(s.frame(k));
+  }
+  enum Folder { Cold, Warm, None };
+  struct Case {
+    const char* what;
+    Folder folder;
+    int workers;
+  } cases[] = {{"cold, no workers", Cold, 0}, {"cold, one worker", Cold, 1}, {"cold, three workers", Cold, 3},
+               {"warm, three workers", Warm, 3}, {"no folder, two workers", None, 2}};
+  for (const Case& c : cases) {
+    std::filesystem::path own = test::tempPath("same_rasters_cold");
+    std::filesystem::remove_all(own);
+    LaterStage s(c.folder == Cold ? own : c.folder == Warm ? folder : std::filesystem::path(), c.workers);
+    for (int k = 0; k < kFrames; ++k) {
+      eng::Image img = s.frame(k);
+      ASSERT_EQ(img.rgba.size(), warm[k].rgba.size()) << c.what;
+      EXPECT_TRUE(img.rgba == warm[k].rgba) << c.what << ": frame " << k << " differs from the warm start's";
+    }
+    std::filesystem::remove_all(own);
+  }
   std::filesystem::remove_all(folder);
 }
 

@@ -45,8 +45,8 @@ void lateLine(uint32_t worldSerial, LogLevel level, const std::string& text) {
 
 class SdlDisplay final : public Display {
  public:
-  SdlDisplay(std::string assetRoot, std::string rasterCache)
-      : root_(std::move(assetRoot)), rasterCache_(std::move(rasterCache)) {}
+  SdlDisplay(std::string assetRoot, std::string rasterCache, int rasterWorkers)
+      : root_(std::move(assetRoot)), rasterCache_(std::move(rasterCache)), rasterWorkers_(rasterWorkers) {}
   ~SdlDisplay() override;
 
   bool init(const DisplayOptions& options, std::string& error);
@@ -65,6 +65,7 @@ class SdlDisplay final : public Display {
 
   std::string root_;
   std::string rasterCache_;
+  int rasterWorkers_ = -1;
   uint32_t subsystems_ = 0;
   bool ttf_ = false;
   SDL_Window* window_ = nullptr;
@@ -82,7 +83,7 @@ class SdlDisplay final : public Display {
   std::unique_ptr<TextureCache> textures_;
   std::unique_ptr<TextRenderer> text_;
   SDL_Texture* glow_ = nullptr;
-  uint64_t warmedLoads_ = 0;        // the scene load warmPictures() last ran for
+  uint64_t warmedLoads_ = 0;  // the scene load warmPictures() last ran for
   uint32_t warmedWorld_ = 0;
   uint32_t drawnWorld_ = 0;  // serial of the world last drawn
 
@@ -97,6 +98,12 @@ class SdlDisplay final : public Display {
 };
 
 SdlDisplay::~SdlDisplay() {
+  // The draw record names every picture a scene can show, made after the first frame or not.
+  if (textures_ && trace_) {
+    Log quiet;
+    World* w = World::withSerial(drawnWorld_);
+    textures_->finishAhead(w ? w->log() : quiet);
+  }
   // Textures belong to the renderer: they go first.
   text_.reset();
   textures_.reset();
@@ -194,7 +201,7 @@ void SdlDisplay::resetCaches() {
   glow_ = nullptr;
   if (frame_) SDL_DestroyTexture(frame_);
   frame_ = nullptr;
-  textures_ = std::make_unique<TextureCache>(renderer_, root_, rasterCache_, trace_.get());
+  textures_ = std::make_unique<TextureCache>(renderer_, root_, rasterCache_, trace_.get(), rasterWorkers_);
   text_ = std::make_unique<TextRenderer>(renderer_, root_, trace_.get());
   makeGlow();
 }
@@ -311,11 +318,7 @@ void SdlDisplay::render(World& world) {
   ctx_.text = text_.get();
   ctx_.glow = glow_;
   ctx_.trace = trace_.get();
-  if (world.scenesLoaded() != warmedLoads_ || world.serial() != warmedWorld_) {
-    warmedLoads_ = world.scenesLoaded();
-    warmedWorld_ = world.serial();
-    warmPictures(ctx_, world);
-  }
+  textures_->beginFrame(world.log());
   onTarget_ = drawToTarget_ && keepNext_;
   keepNext_ = false;
   if (onTarget_) {
@@ -344,6 +347,12 @@ void SdlDisplay::render(World& world) {
   drawOverlays(ctx_, world, w, h);
   if (trace_) trace_->frameEnd();
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
+  // What the frame of a load drew is made; the rest of the scene's pictures come after it.
+  if (world.scenesLoaded() != warmedLoads_ || world.serial() != warmedWorld_) {
+    warmedLoads_ = world.scenesLoaded();
+    warmedWorld_ = world.serial();
+    warmPictures(ctx_, world);
+  }
   textures_->endFrame();
   text_->endFrame();
 }
@@ -377,7 +386,7 @@ void SdlDisplay::openUrl(const std::string& url, Log& log) {
 }  // namespace
 
 Result<std::unique_ptr<Display>> Display::open(const DisplayOptions& options, const std::string& assetRoot, Log& log) {
-  auto display = std::make_unique<SdlDisplay>(assetRoot, options.rasterCache);
+  auto display = std::make_unique<SdlDisplay>(assetRoot, options.rasterCache, options.rasterWorkers);
   std::string error;
   if (!display->init(options, error)) {
     log.error("display could not open: " + error);

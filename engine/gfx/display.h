@@ -26,6 +26,7 @@ struct DisplayOptions {
   int width = 1280, height = 720;
   bool softwareRenderer = false;  // pixel tests pin the software renderer
   std::string rasterCache;        // folder for SVG rasters kept between runs; empty: none
+  int rasterWorkers = -1;         // threads that rasterise ahead (TextureCache); -1: by the cores
   std::string title = "Wrenchy";
 };
 

@@ -129,16 +129,31 @@ SDL_Surface* RasterCache::read(const std::string& file, int width) const {
 }
 
 void RasterCache::write(const std::string& file, SDL_Surface* s, Log& log) {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    folder = folder_;
+  }
   auto give_up = [&](const std::string& why) {
-    log.warning("raster cache folder " + folder_ + " is not writable (" + why +
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!writable_) return;  // another writer said it already
+    log.warning("raster cache folder " + folder + " is not writable (" + why +
                 "); images are rasterised at every start");
     writable_ = false;
   };
-  if (!made_) {
-    std::error_code ec;
-    fs::create_directories(folder_, ec);
-    if (ec && !fs::is_directory(folder_)) return give_up(ec.message());
-    made_ = true;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!made_) {
+      std::error_code ec;
+      fs::create_directories(folder, ec);
+      if (ec && !fs::is_directory(folder)) {
+        writable_ = false;
+        log.warning("raster cache folder " + folder + " is not writable (" + ec.message() +
+                    "); images are rasterised at every start");
+        return;
+      }
+      made_ = true;
+    }
   }
   // Written aside under a name of this writer's own, made new (never an existing file or link),
   // and renamed into place, so a reader never sees half a file and two starts never share one.
@@ -173,26 +188,42 @@ void RasterCache::write(const std::string& file, SDL_Surface* s, Log& log) {
   give_up(why);
 }
 
-SDL_Surface* RasterCache::rasterise(const std::string& bytes, int width, Log& log) {
+bool RasterCache::onDisk() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !folder_.empty();
+}
+
+bool RasterCache::keeps() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return !folder_.empty() && writable_;
+}
+
+std::string RasterCache::fileOrNone(const std::string& bytes, int width, Log& log) {
+  std::lock_guard<std::mutex> lock(mutex_);
   if (!refused_.empty()) {
     log.warning(refused_);
     refused_.clear();
   }
-  std::string file;
-  if (onDisk()) {
-    file = fileFor(bytes, width);
-    // The folder may have become a link since it was checked, or the file one.
-    if (!assetRoot_.empty() && inside(file, assetRoot_)) {
-      log.warning("raster cache file " + file + " leads into the assets; rasters are not kept on disk");
-      folder_.clear();
-    }
+  if (folder_.empty()) return {};
+  std::string file = fileFor(bytes, width);
+  // The folder may have become a link since it was checked, or the file one.
+  if (!assetRoot_.empty() && inside(file, assetRoot_)) {
+    log.warning("raster cache file " + file + " leads into the assets; rasters are not kept on disk");
+    folder_.clear();
+    return {};
   }
-  if (onDisk()) {
-    if (SDL_Surface* s = read(file, width)) {
-      ++hits_;
-      return s;
-    }
-  }
+  return file;
+}
+
+SDL_Surface* RasterCache::kept(const std::string& bytes, int width, Log& log) {
+  std::string file = fileOrNone(bytes, width, log);
+  if (file.empty()) return nullptr;
+  SDL_Surface* s = read(file, width);
+  if (s) ++hits_;
+  return s;
+}
+
+SDL_Surface* RasterCache::made(const std::string& bytes, int width) {
   SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
   if (!rw) return nullptr;
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, -1);
@@ -202,9 +233,20 @@ SDL_Surface* RasterCache::rasterise(const std::string& bytes, int width, Log& lo
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
     s = c;
-    if (!s) return nullptr;
   }
-  if (onDisk() && writable_ && s->w == width && s->h > 0) write(file, s, log);
+  return s;
+}
+
+void RasterCache::keep(const std::string& bytes, int width, SDL_Surface* s, Log& log) {
+  if (!s || s->w != width || s->h <= 0 || !keeps()) return;
+  std::string file = fileOrNone(bytes, width, log);
+  if (!file.empty()) write(file, s, log);
+}
+
+SDL_Surface* RasterCache::rasterise(const std::string& bytes, int width, Log& log) {
+  if (SDL_Surface* s = kept(bytes, width, log)) return s;
+  SDL_Surface* s = made(bytes, width);
+  keep(bytes, width, s, log);
   return s;
 }
 

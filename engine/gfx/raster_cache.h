@@ -3,7 +3,9 @@
 // is keyed by the SVG file's bytes, the raster width and the rasteriser's version: an edited file
 // or a new size is rasterised afresh. When the folder cannot be written, one warning says so and
 // every raster is made in memory as before.
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 struct SDL_Surface;
@@ -24,24 +26,37 @@ class RasterCache {
   RasterCache(std::string folder, const std::string& assetRoot);
 
   // The SVG in `bytes` rasterised at `width` (height from its proportions), as an RGBA32 surface;
-  // null when it cannot be rasterised (SDL_GetError says why).
+  // null when it cannot be rasterised (SDL_GetError says why). The same as kept(), else made()
+  // and keep().
   SDL_Surface* rasterise(const std::string& bytes, int width, Log& log);
 
-  bool onDisk() const { return !folder_.empty(); }
+  // The three steps apart, so that a raster can be shown first and written afterwards; any
+  // thread may call them (each with a log of its own). kept(): the raster from the folder, or
+  // null. made(): rasterised now. keep(): written to the folder when it keeps rasters.
+  SDL_Surface* kept(const std::string& bytes, int width, Log& log);
+  static SDL_Surface* made(const std::string& bytes, int width);
+  void keep(const std::string& bytes, int width, SDL_Surface* s, Log& log);
+  // Whether keep() would write (a folder that has not failed).
+  bool keeps() const;
+
+  bool onDisk() const;
   // The file a raster is kept in (for tests).
   std::string fileFor(const std::string& bytes, int width) const;
   uint64_t hits() const { return hits_; }
 
  private:
+  // The file for a raster, or empty when none is kept; says once why the folder is refused.
+  std::string fileOrNone(const std::string& bytes, int width, Log& log);
   SDL_Surface* read(const std::string& file, int width) const;
   void write(const std::string& file, SDL_Surface* s, Log& log);
 
+  mutable std::mutex mutex_;  // the folder's state below; reading and writing files go on outside
   std::string folder_;
   std::string assetRoot_;
   std::string refused_;
   bool writable_ = true;
   bool made_ = false;  // the folder exists
-  uint64_t hits_ = 0;
+  std::atomic<uint64_t> hits_{0};
 };
 
 }  // namespace eng

@@ -229,9 +229,9 @@ void drawItem(DrawContext& ctx, const DrawItem& item, World& world) {
   }
 }
 
-// Every picture a freshly loaded scene can show, rasterised in the frame of its load at the size it
-// has now (a picture that pops in from a zero scale at its own size), so the frames after a load
-// do not stall on a raster.
+// Every picture a freshly loaded scene can show, asked for after the frame of its load at the size
+// it has now (a picture that pops in from a zero scale at its own size), so that the frames after
+// a load seldom wait for a raster.
 void warmPictures(DrawContext& ctx, World& world) {
   float ppu = ctx.camera->pixelsPerUnit();
   world.forEachObject([&](SlotId id, ObjectData& d) {
@@ -240,7 +240,7 @@ void warmPictures(DrawContext& ctx, World& world) {
     if (!place(world.worldMatrix(id), *ctx.camera, p)) p.sx = p.sy = 1;
     auto want = [&](const std::string& image, Vec2 size) {
       if (!image.empty() && size.x != 0 && size.y != 0)
-        ctx.textures->get(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
+        ctx.textures->ahead(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
     };
     if (d.sprite) {
       want(d.sprite->image, d.sprite->size);
@@ -251,7 +251,7 @@ void warmPictures(DrawContext& ctx, World& world) {
     if (d.uiImage) want(d.uiImage->texture, d.uiImage->size);
     if (d.particles && !d.particles->image.empty()) {
       float biggest = std::max(d.particles->startSize, d.particles->endSize) * 1.25f * ppu;
-      ctx.textures->get(d.particles->image, biggest, biggest, world.log());
+      ctx.textures->ahead(d.particles->image, biggest, biggest, world.log());
     }
   });
 }

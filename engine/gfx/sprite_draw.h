@@ -8,8 +8,8 @@
 // geometry call, text as its outline then its fill, a light as the glow added over what is
 // beneath. Nothing is drawn that cannot show (see copyRect in draw_context.h).
 //
-// warmPictures() rasterises every picture a freshly loaded scene can show, at the size it has
-// then, so the frames after a load do not stall on a raster.
+// warmPictures() asks for every picture a freshly loaded scene can show, at the size it has then
+// (TextureCache::ahead), once the frame of the load has drawn what it shows.
 #include <cstdint>
 #include <vector>
 
