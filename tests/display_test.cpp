@@ -988,12 +988,14 @@ TEST(Display, EveryFrameIsTheSameWithAnyWorkersAndACacheColdOrWarm) {
   for (const Case& c : cases) {
     std::filesystem::path own = test::tempPath("same_rasters_cold");
     std::filesystem::remove_all(own);
-    LaterStage s(c.folder == Cold ? own : c.folder == Warm ? folder : std::filesystem::path(), c.workers);
-    for (int k = 0; k < kFrames; ++k) {
-      eng::Image img = s.frame(k);
-      ASSERT_EQ(img.rgba.size(), warm[k].rgba.size()) << c.what;
-      EXPECT_TRUE(img.rgba == warm[k].rgba) << c.what << ": frame " << k << " differs from the warm start's";
-    }
+    {
+      LaterStage s(c.folder == Cold ? own : c.folder == Warm ? folder : std::filesystem::path(), c.workers);
+      for (int k = 0; k < kFrames; ++k) {
+        eng::Image img = s.frame(k);
+        ASSERT_EQ(img.rgba.size(), warm[k].rgba.size()) << c.what;
+        EXPECT_TRUE(img.rgba == warm[k].rgba) << c.what << ": frame " << k << " differs from the warm start's";
+      }
+    }  // its workers may still be writing rasters into the folder until it goes
     std::filesystem::remove_all(own);
   }
   std::filesystem::remove_all(folder);
