@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the game and the tests need; does nothing when all are there.
+# Installs the Debian packages the build, the game and the tests need. It looks first, without sudo
+# (one dpkg-query for all of them, or the package's program on PATH), so a machine that has
+# everything is never asked for a password and apt-get is not run.
 # With --web: also what the web build needs (emscripten, Chromium, Node's npm, the Ogg encoder, the
 # font subsetter and the SVG rasteriser, and Debian's source packages enabled so that
 # tools/web/build_deps.sh can fetch the libraries' sources).
@@ -35,9 +37,22 @@ if [ $web -eq 1 ]; then
     updated=1
   fi
 fi
+# A package counts as there when dpkg has it or, for the tools, when its program is on PATH
+# (a toolchain or a browser installed some other way).
+declare -A program=(
+  [build-essential]=g++ [cmake]=cmake [pkg-config]=pkg-config [xvfb]=Xvfb [xauth]=xauth
+  [clang]=clang++ [emscripten]=emcc [chromium]=chromium [ninja-build]=ninja [dpkg-dev]=dpkg-source
+  [vorbis-tools]=oggenc [fonttools]=pyftsubset [librsvg2-bin]=rsvg-convert [nodejs]=node [npm]=npm
+)
+declare -A installed=()
+while read -r name status; do
+  [ "$status" = "installed" ] && installed[${name%%:*}]=1
+done < <(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  [ -n "${installed[$p]:-}" ] && continue
+  [ -n "${program[$p]:-}" ] && command -v "${program[$p]}" > /dev/null && continue
+  missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 echo "installing: ${missing[*]}"
