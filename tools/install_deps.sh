@@ -7,7 +7,7 @@
 # tools/web/build_deps.sh can fetch the libraries' sources).
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3  # python3: tools/check_generated.sh, run by make test
   libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
   libbullet-dev libpng-dev nlohmann-json3-dev libbox2d-dev libcli11-dev libgtest-dev libbenchmark-dev libtweeny-dev
   fonts-dejavu-core xvfb xauth
@@ -40,7 +40,7 @@ fi
 # A package counts as there when dpkg has it or, for the tools, when its program is on PATH
 # (a toolchain or a browser installed some other way).
 declare -A program=(
-  [build-essential]=g++ [cmake]=cmake [pkg-config]=pkg-config [xvfb]=Xvfb [xauth]=xauth
+  [build-essential]=g++ [python3]=python3 [cmake]=cmake [pkg-config]=pkg-config [xvfb]=Xvfb [xauth]=xauth
   [clang]=clang++ [emscripten]=emcc [chromium]=chromium [ninja-build]=ninja [dpkg-dev]=dpkg-source
   [vorbis-tools]=oggenc [fonttools]=pyftsubset [librsvg2-bin]=rsvg-convert [nodejs]=node [npm]=npm
 )
