@@ -74,7 +74,7 @@ class AudioSystem {
   void start(SoundSource& s);
   void halt(SoundSource& s);
   void detach(SoundSource& s);  // the source's object goes away
-  // Starts sources whose delay is over and lets finished voices go (phase 9).
+  // Starts sources whose delay is over and lets finished voices go (in the drawing phase).
   void update(std::vector<SoundSource*>& sources);
   void playOneShot(const std::string& clipPath, Vec3 at, float volume = 1);
   int oneShotsPlayed() const { return oneShots_; }

@@ -36,7 +36,7 @@ class Overlay {
   virtual ~Overlay() = default;
   // Told the world it is put over, and null when taken off again.
   virtual void attached(World* /*world*/) {}
-  // Phase 1 of every frame, paused or not, before posted work runs. `runTime` counts every
+  // The overlays phase of every frame, paused or not, before posted work runs. `runTime` counts every
   // frame's step, also while the game is paused; the pointer holds this frame's input.
   virtual void frameStart(double runTime, const Pointer& pointer, int screenW, int screenH) = 0;
   // True when this frame's pointer belongs to the overlay: the game's presses do not see it.

@@ -1,7 +1,7 @@
 #pragma once
 // What the world draws over itself in screen pixels: the test ads the caller adds, and the
 // grown-ups' gate, always the last and drawn on top. The pointer goes to the top one first, and
-// those beneath one that took it see none. Phase 1 of the frame (engine/platform/frame.h).
+// those beneath one that took it see none. The frame's overlays phase (engine/platform/frame.h).
 #include <functional>
 #include <string>
 #include <string_view>

@@ -1,6 +1,6 @@
 #pragma once
 // Press routing and picking: which object a finger is on, its press hooks, and the buttons'
-// taps, holds and "not yet" shakes. Phase 4 of the frame (engine/platform/frame.h).
+// taps, holds and "not yet" shakes. The frame's presses phase (engine/platform/frame.h).
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/scene/game_object.h"

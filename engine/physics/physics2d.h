@@ -22,7 +22,7 @@ class Physics2D {
   Physics2D(const Physics2D&) = delete;
   Physics2D& operator=(const Physics2D&) = delete;
 
-  // Phase 3 of the frame: bodies follow their objects, Box2D steps, simulated bodies move their
+  // The frame's physics phase: bodies follow their objects, Box2D steps, simulated bodies move their
   // objects, then the step's trigger entries are reported.
   void step(float dt);
   // A new scene: a new Box2D world. Survivors get fresh bodies on the next step.

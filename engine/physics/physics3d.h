@@ -35,7 +35,7 @@ class Physics3D final : public ParticleCollider {
   // Far enough for any scene: a ray "at any distance" ends here.
   static constexpr float kRayLength = 10000;
 
-  // Phase 3: bodies follow their objects, queued forces act for this one step, the world steps,
+  // The physics phase: bodies follow their objects, queued forces act for this one step, the world steps,
   // simulated bodies move their objects.
   void step(float dt);
   // Every collider the ray crosses, nearest first (Bullet itself reports them in no useful order).
@@ -50,7 +50,7 @@ class Physics3D final : public ParticleCollider {
 
   // Particle paths against the colliders (ParticleCollider).
   bool sweep(Vec3 from, Vec3 to, ParticleCollisionEvent& hit) override;
-  // Phase 3 turns particle collisions off here when false (the benchmark's baseline).
+  // The physics phase turns particle collisions off here when false (the benchmark's baseline).
   void setParticleCollisions(bool on) { particleCollisions_ = on; }
   bool particleCollisions() const { return particleCollisions_; }
 

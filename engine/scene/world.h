@@ -173,9 +173,9 @@ class World {
   const std::string& assetRoot() const { return config_.assetRoot; }
 
   // --- The frame ---------------------------------------------------------------------------
-  // Phases 1 to 8 of one frame; the caller draws and mixes (phase 9) afterwards.
+  // One frame from overlays to end of frame; the caller draws and mixes (drawing) afterwards.
   void step(double dt);
-  // Phase 9 bookkeeping that needs no screen: animator frames, delayed and finished sounds.
+  // Drawing-phase bookkeeping that needs no screen: animator frames, delayed and finished sounds.
   void presentationUpdate();
   double time() const { return clocks_.time(); }
   float deltaTime() const { return static_cast<float>(clocks_.step()); }

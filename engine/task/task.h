@@ -72,7 +72,7 @@ class Scheduler {
   // Stops the owner's sequences of that name; stopping the one that is running ends it at its next wait.
   void stop(uint64_t owner, std::string_view name);
   void stopAll(uint64_t owner);
-  // Resumes every sequence whose wait is over (phase 6 of the frame).
+  // Resumes every sequence whose wait is over (the frame's sequences phase, after tweens).
   void resumeDue();
 
   bool running(uint64_t owner, std::string_view name) const;

@@ -102,7 +102,7 @@ class TweenSystem {
   void start(GameObject obj, Kind kind, const Args& args);
   void stopAll(SlotId obj);
   void removeObject(SlotId obj) { stopAll(obj); }
-  // The tween phase: advance all and remove the finished. Their completions come back in the
+  // The frame's tweens phase: advance all and remove the finished. Their completions come back in the
   // order they finished, for the world to send once the list is settled (valid until the next
   // update).
   const std::vector<Completion>& update(double now);
