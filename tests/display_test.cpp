@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/audio/audio.h"
+#include "engine/audio/mixer.h"
 #include "engine/behaviour/registry.h"
 #include "engine/core/random.h"
 #include "engine/gfx/display.h"

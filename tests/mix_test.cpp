@@ -18,8 +18,8 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/limiter.h"
+#include "engine/audio/mixer.h"
 #include "engine/core/log.h"
-#include "engine/gfx/display.h"
 #include "tests/support/headless_world.h"
 
 namespace {

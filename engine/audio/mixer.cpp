@@ -13,10 +13,10 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/limiter.h"
+#include "engine/audio/mixer.h"
 #include "engine/platform/host.h"
 #include "engine/platform/quiet_stderr.h"
 #include "engine/core/log.h"
-#include "engine/gfx/display.h"
 
 namespace eng {
 

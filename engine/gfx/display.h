@@ -14,7 +14,6 @@ class World;
 class Log;
 class Pointer;
 class Camera;
-class AudioBackend;
 
 struct Image {
   int width = 0, height = 0;
@@ -57,9 +56,5 @@ bool savePng(const Image& image, const std::string& path, std::string& error);
 // One contact sheet: tiles in rows, each labelled with its game time.
 Image makeStoryboard(const std::vector<std::pair<double, Image>>& frames, const std::string& assetRoot, int columns = 4,
                      int tileWidth = 480);
-
-// SDL_mixer voices for sound sources. Without an audio device, why (the log has it too, as one
-// warning: the game then runs silent).
-Result<std::unique_ptr<AudioBackend>> openMixer(const std::string& assetRoot, Log& log);
 
 }  // namespace eng

@@ -18,6 +18,7 @@
 #include <signal.h>
 #include <time.h>
 
+#include "engine/audio/mixer.h"
 #include "engine/behaviour/registry.h"
 #include "engine/core/files.h"
 #include "engine/gfx/display.h"
