@@ -3,7 +3,7 @@
 // headless), the tests' headless world, the fuzz targets and the benchmarks.
 //   FrameDriver frames(world);
 //   frames.play(&script);                      // optional scripted input
-//   if (frames.step(dt)) display.render(world);  // phases 1 to 9
+//   if (frames.step(dt)) display.render(world);  // every phase, drawing last
 //   frames.endFrame();
 #include <string>
 #include <vector>
@@ -27,8 +27,9 @@ class FrameDriver {
   // Feeds the pointer from `script` before each frame; null: no script.
   void play(ScriptPlayer* script, ScriptClock clock = ScriptClock::Game);
 
-  // The frame's scripted input, World::step (phases 1 to 8) and the part of phase 9 that needs no
-  // screen. True when the frame may be drawn (a frame that ended with a scene load may not).
+  // The frame's scripted input, World::step (overlays to end of frame) and the part of drawing
+  // that needs no screen. True when the frame may be drawn (a frame that ended with a scene load
+  // may not).
   bool step(double dt);
   // The frame's presses and releases are over: after the frame is drawn, before the next input.
   void endFrame();
