@@ -48,7 +48,18 @@ Rgb pixel(const eng::Image& img, int x, int y) {
   return {p[0], p[1], p[2]};
 }
 
-// A small world and an offscreen software renderer: 480 x 270 pixels, about 41 pixels per unit.
+// An offscreen software renderer of 480 x 270 pixels, about 41 pixels per unit.
+eng::DisplayOptions stageOptions() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  eng::DisplayOptions options;
+  options.window = false;
+  options.softwareRenderer = true;
+  options.width = 480;
+  options.height = 270;
+  return options;
+}
+
+// A small world drawn by that renderer.
 struct Stage {
   eng::Registry registry;
   std::unique_ptr<eng::World> world;
@@ -56,14 +67,8 @@ struct Stage {
   eng::Image frame;
 
   Stage() {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     world = std::make_unique<eng::World>(registry, eng::WorldConfig{kData, 1});
-    eng::DisplayOptions options;
-    options.window = false;
-    options.softwareRenderer = true;
-    options.width = 480;
-    options.height = 270;
-    display = eng::Display::open(options, kData, world->log()).value;
+    display = eng::Display::open(stageOptions(), kData, world->log()).value;
   }
 
   GameObject sprite(const std::string& name, const std::string& image, Vec3 at = {}, int order = 0,
@@ -904,13 +909,8 @@ struct LaterStage {
   std::unique_ptr<eng::Display> display;
 
   LaterStage(const std::filesystem::path& folder, int workers) {
-    setenv("SDL_VIDEODRIVER", "dummy", 1);
     world = std::make_unique<eng::World>(registry, eng::WorldConfig{kData, 1});
-    eng::DisplayOptions options;
-    options.window = false;
-    options.softwareRenderer = true;
-    options.width = 480;
-    options.height = 270;
+    eng::DisplayOptions options = stageOptions();
     options.rasterCache = folder.string();
     options.rasterWorkers = workers;
     display = eng::Display::open(options, kData, world->log()).value;
