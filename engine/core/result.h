@@ -7,33 +7,37 @@
 
 namespace eng {
 
+// The part every result shares: the reason it failed, empty when it worked.
+struct Outcome {
+  std::string error;
+
+  bool ok() const { return error.empty(); }
+  explicit operator bool() const { return ok(); }
+
+ protected:
+  static std::string reason(std::string why) { return why.empty() ? std::string("it failed") : why; }
+};
+
 template <class T>
-struct Result {
+struct Result : Outcome {
   T value{};
-  std::string error;  // empty when it worked
 
   Result() = default;
   Result(T v) : value(std::move(v)) {}  // a value is a success
   static Result failed(std::string why) {
     Result r;
-    r.error = why.empty() ? std::string("it failed") : std::move(why);
+    r.error = reason(std::move(why));
     return r;
   }
-  bool ok() const { return error.empty(); }
-  explicit operator bool() const { return ok(); }
 };
 
 template <>
-struct Result<void> {
-  std::string error;
-
+struct Result<void> : Outcome {
   static Result failed(std::string why) {
     Result r;
-    r.error = why.empty() ? std::string("it failed") : std::move(why);
+    r.error = reason(std::move(why));
     return r;
   }
-  bool ok() const { return error.empty(); }
-  explicit operator bool() const { return ok(); }
 };
 
 }  // namespace eng
