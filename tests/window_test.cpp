@@ -9,20 +9,33 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 // The game in a window under Xvfb with these arguments; its exit status. A sound device that
 // cannot open, as on a machine without a sound card.
 int windowRun(const std::string& args, const std::filesystem::path& err) {
+  // Each run looks for a free display from a number of its own: the window tests run side by side,
+  // and two that both start from xvfb-run's default can reach for the same one.
+  static int runs = 0;
+  const int first = 100 + static_cast<int>(getpid() % 400) * 4 + runs++ % 4;
   // Drawn with GL also in the sanitizer build: Mesa's driver, unloaded before the leak check, once
   // left 240 bytes that the check could not name (see tools/sanitizers/lsan.supp).
-  std::string cmd = "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -a -s '-screen 0 1280x720x24' " +
-                    std::string(WRENCHY_BINARY) + " " + args + " > /dev/null 2> " + err.string();
+  std::string cmd = "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -n " + std::to_string(first) +
+                    " -a -s '-screen 0 1280x720x24' " + std::string(WRENCHY_BINARY) + " " + args + " > /dev/null 2> " +
+                    err.string();
   return std::system(cmd.c_str());
+}
+
+std::string textOf(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace
@@ -33,7 +46,7 @@ TEST(Window, OpensUnderXvfbAndDrawsAFrameThatIsNotBlank) {
   std::filesystem::remove(shot);
   // The sound library's own page of messages must not reach standard error, only the game's one
   // warning.
-  ASSERT_EQ(windowRun("--scene 0 --seconds 2 --screenshot 1=" + shot.string(), err), 0);
+  ASSERT_EQ(windowRun("--scene 0 --seconds 2 --screenshot 1=" + shot.string(), err), 0) << textOf(err);
   std::ifstream in(err);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -61,6 +74,6 @@ TEST(Window, StaysOpenUntilItsLastScreenshotIsTaken) {
   if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
   auto shot = test::tempPath("window-late.png"), err = test::tempPath("window-late-stderr.txt");
   std::filesystem::remove(shot);
-  ASSERT_EQ(windowRun("--scene 1 --seconds 0.1 --screenshot 1.2=" + shot.string(), err), 0);
+  ASSERT_EQ(windowRun("--scene 1 --seconds 0.1 --screenshot 1.2=" + shot.string(), err), 0) << textOf(err);
   EXPECT_TRUE(std::filesystem::is_regular_file(shot));
 }
