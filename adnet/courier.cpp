@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
 namespace adnet {
 

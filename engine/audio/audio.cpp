@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
 namespace eng {
 

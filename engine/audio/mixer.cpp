@@ -14,8 +14,8 @@
 #include "engine/audio/audio.h"
 #include "engine/audio/limiter.h"
 #include "engine/audio/mixer.h"
-#include "engine/platform/host.h"
-#include "engine/platform/quiet_stderr.h"
+#include "engine/host/host.h"
+#include "engine/host/quiet_stderr.h"
 #include "engine/core/log.h"
 
 namespace eng {

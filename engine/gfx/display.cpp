@@ -20,9 +20,9 @@
 #include "engine/gfx/sprite_draw.h"
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
+#include "engine/host/host.h"
+#include "engine/host/quiet_stderr.h"
 #include "engine/input/pointer.h"
-#include "engine/platform/host.h"
-#include "engine/platform/quiet_stderr.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
 

@@ -17,7 +17,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
 namespace eng {
 

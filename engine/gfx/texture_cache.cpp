@@ -15,7 +15,7 @@
 
 #include "engine/core/log.h"
 #include "engine/gfx/draw_trace.h"
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
 namespace eng {
 

@@ -24,10 +24,11 @@
 #include "engine/gfx/display.h"
 #include "engine/gfx/overlays.h"
 #include "engine/gfx/raster_cache.h"
+#include "engine/host/host.h"
 #include "engine/input/script.h"
 #include "engine/platform/dump.h"
 #include "engine/platform/frame_driver.h"
-#include "engine/platform/host.h"
+#include "engine/platform/page_hooks.h"
 #include "engine/platform/url.h"
 #include "engine/scene/world.h"
 
@@ -317,7 +318,7 @@ class Session {
     host::unlockAudioOnFirstTouch();
     setUrlOpener([d = windowDisplay_.get()](const std::string& url, Log& log) { d->openUrl(url, log); });
     for (auto& [t, f] : opt_.screenshots) shots_.add(t, f);
-    host::exposeWorld(&world_);
+    page_hooks::exposeWorld(&world_);
     host::sendLogToPage(world_.log());
     last_ = begin_ = Clock::now();
     return true;
@@ -364,7 +365,7 @@ class Session {
                                kBadArguments);
     perf_.finish();
     windowStatus_ = finishOutputs(windowStatus_);
-    host::exposeWorld(nullptr);
+    page_hooks::exposeWorld(nullptr);
     setUrlOpener(nullptr);
     world_.audio().setBackend(nullptr);
     mixer_.reset();

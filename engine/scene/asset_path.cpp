@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "engine/platform/host.h"
+#include "engine/host/host.h"
 
 namespace eng {
 

@@ -1,13 +1,13 @@
 #pragma once
 // What differs between the desktop and the browser, behind a few small functions; the rest of
-// the engine and the game is the same code on both.
+// the engine and the game is the same code on both. Below everything but core: the page's hooks
+// that read a world sit with the runner (engine/platform/page_hooks.h).
 #include <functional>
 #include <string>
 
 namespace eng {
 
 class Log;
-class World;
 
 namespace host {
 
@@ -27,10 +27,6 @@ bool hasThreads();
 
 // Browsers hold sound back until the player touches the page; from then on it plays.
 void unlockAudioOnFirstTouch();
-
-// The world the page's read-only hook reports on (scene, time, world-to-screen), or none.
-// The desktop has no such hook.
-void exposeWorld(World* world);
 
 // The page's log hook gets every line of `log`, those written so far first. Whoever runs a world's
 // frames calls it once for that world's log; the desktop has no page.
