@@ -1,6 +1,6 @@
 #include "adnet/sandbox.h"
 
-#include "engine/input/pointer.h"
+#include "engine/core/pointer.h"
 #include "engine/scene/world.h"
 
 namespace adnet {

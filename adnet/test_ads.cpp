@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/input/pointer.h"
+#include "engine/core/pointer.h"
 
 namespace adnet {
 

@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "adnet/sandbox.h"
-#include "engine/input/pointer.h"
+#include "engine/core/pointer.h"
 #include "tests/support/headless_world.h"
 
 namespace {

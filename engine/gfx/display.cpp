@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/core/pointer.h"
 #include "engine/gfx/button_look.h"
 #include "engine/gfx/capture.h"
 #include "engine/gfx/draw_context.h"
@@ -22,7 +23,6 @@
 #include "engine/gfx/texture_cache.h"
 #include "engine/host/host.h"
 #include "engine/host/quiet_stderr.h"
-#include "engine/input/pointer.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/world.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/input/pointer.h"
+#include "engine/core/pointer.h"
 #include "engine/scene/world.h"
 
 namespace eng {

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/pointer.h"
 #include "engine/core/random.h"
-#include "engine/input/pointer.h"
 
 namespace eng {
 
