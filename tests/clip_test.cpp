@@ -170,7 +170,7 @@ TEST(Clip, LargeTurnedSpritesAndParticlesAreDrawnWithoutReadingOutsideTheirPictu
       world.data(o.id())->particles = std::move(e);
       eng::Random random(3);
       em.play();
-      em.simulate(0.01f, {}, random);
+      eng::ParticleSystem::step(em, 0.01f, {}, random);
       ASSERT_EQ(em.live().size(), 3u);
     }
     display->render(world);

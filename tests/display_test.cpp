@@ -17,6 +17,7 @@
 #include "engine/audio/mixer.h"
 #include "engine/behaviour/registry.h"
 #include "engine/core/random.h"
+#include "engine/fx/particles.h"
 #include "engine/gfx/display.h"
 #include "engine/gfx/overlays.h"
 #include "engine/gfx/texture_cache.h"
@@ -493,8 +494,8 @@ TEST(Display, ParticlesAreDrawnWithSizeAndColourAlongTheirLife) {
   s.world->data(o.id())->particles = std::move(e);
   eng::Random random(5);
   em.play();
-  em.simulate(0.001f, {1, 0.5f, 0}, random);
-  em.simulate(0.5f, {1, 0.5f, 0}, random);
+  eng::ParticleSystem::step(em, 0.001f, {1, 0.5f, 0}, random);
+  eng::ParticleSystem::step(em, 0.5f, {1, 0.5f, 0}, random);
   ASSERT_EQ(em.live().size(), 1u);
   s.draw();
   // Halfway through its life: halfway from start to end size (times its own random scale),

@@ -4,35 +4,8 @@
 #include <cmath>
 
 #include "engine/core/random.h"
-#include "engine/scene/world.h"
 
 namespace eng {
-
-void ParticleEmitter::play() {
-  if (World* w = World::withSerial(owner.world)) w->setParticlesTree(owner, true);
-  else setEmitting(true);
-}
-
-void ParticleEmitter::stop() {
-  if (World* w = World::withSerial(owner.world)) w->setParticlesTree(owner, false);
-  else setEmitting(false);
-}
-
-void ParticleEmitter::setEmitting(bool on) {
-  if (on) {
-    cycleTime_ = 0;
-    emitCarry_ = 0;
-    burstDone_ = false;
-  }
-  emitting_ = on;
-}
-
-size_t ParticleEmitter::collisionEvents(GameObject with, std::vector<ParticleCollisionEvent>& out) const {
-  out.clear();
-  for (auto& e : events_)
-    if (e.object == with) out.push_back(e);
-  return out.size();
-}
 
 namespace {
 
@@ -50,64 +23,64 @@ Vec3 inCone(Vec3 axis, float spreadDeg, Random& random) {
 
 }  // namespace
 
-void ParticleEmitter::simulate(float dt, Vec3 origin, Random& random, ParticleCollider* collider) {
-  events_.clear();
-  bool test = collides && collider;
-  for (auto& p : particles_) {
+void ParticleSystem::step(ParticleEmitter& e, float dt, Vec3 origin, Random& random, ParticleCollider* collider) {
+  e.events_.clear();
+  bool test = e.collides && collider;
+  for (auto& p : e.particles_) {
     p.age += dt;
-    p.velocity += gravity * dt;
+    p.velocity += e.gravity * dt;
     Vec3 from = p.position;
     p.position += p.velocity * dt;
     p.rotation += p.spin * dt;
     ParticleCollisionEvent hit;
     if (test && p.age < p.life && collider->sweep(from, p.position, hit)) {
       hit.velocity = p.velocity;
-      events_.push_back(hit);
-      if (dieOnCollision) {
+      e.events_.push_back(hit);
+      if (e.dieOnCollision) {
         p.age = p.life;
       } else {
         // Reflect about the surface, keeping `bounce` of the speed into it; rest just off it.
         float into = dot(p.velocity, hit.normal);
-        if (into < 0) p.velocity = p.velocity - hit.normal * ((1 + bounce) * into);
+        if (into < 0) p.velocity = p.velocity - hit.normal * ((1 + e.bounce) * into);
         p.position = hit.intersection + hit.normal * 0.01f;
       }
     }
   }
-  std::erase_if(particles_, [](const Particle& p) { return p.age >= p.life; });
-  if (!emitting_) return;
+  std::erase_if(e.particles_, [](const Particle& p) { return p.age >= p.life; });
+  if (!e.emitting_) return;
 
   int toSpawn = 0;
-  if (!burstDone_) {
-    toSpawn += burst;
-    burstDone_ = true;
+  if (!e.burstDone_) {
+    toSpawn += e.burst;
+    e.burstDone_ = true;
   }
   // Counts set by code are bounded here as the scene loader bounds those of scene files; a rate
   // pushed under 0 emits nothing, and owes nothing.
-  int room = std::max(0, maxParticles - static_cast<int>(particles_.size()));
-  if (emissionRate > 0 && dt > 0) emitCarry_ += emissionRate * dt;
-  float whole = std::floor(emitCarry_);
-  emitCarry_ -= whole;
+  int room = std::max(0, e.maxParticles - static_cast<int>(e.particles_.size()));
+  if (e.emissionRate > 0 && dt > 0) e.emitCarry_ += e.emissionRate * dt;
+  float whole = std::floor(e.emitCarry_);
+  e.emitCarry_ -= whole;
   toSpawn = std::min(room, std::max(0, toSpawn) + static_cast<int>(std::min(whole, static_cast<float>(room))));
   for (int i = 0; i < toSpawn; ++i) {
     Particle p;
-    p.position = origin + Vec3{(random.value() - 0.5f) * spawnArea.x, (random.value() - 0.5f) * spawnArea.y, 0};
-    float a = (direction + (random.value() * 2 - 1) * spread) * kDegToRad;
-    float s = speed * (1 + (random.value() * 2 - 1) * speedJitter);
-    if (coneAxis == Vec3{}) p.velocity = {std::cos(a) * s, std::sin(a) * s, 0};
-    else p.velocity = inCone(coneAxis, spread, random) * s;
-    p.life = std::max(0.05f, lifetime * (1 + (random.value() * 2 - 1) * lifetimeJitter));
-    p.spin = spinSpeed * (random.value() < 0.5f ? -1.0f : 1.0f);
-    p.rotation = randomRotation ? random.value() * 360 : 0;
+    p.position = origin + Vec3{(random.value() - 0.5f) * e.spawnArea.x, (random.value() - 0.5f) * e.spawnArea.y, 0};
+    float a = (e.direction + (random.value() * 2 - 1) * e.spread) * kDegToRad;
+    float s = e.speed * (1 + (random.value() * 2 - 1) * e.speedJitter);
+    if (e.coneAxis == Vec3{}) p.velocity = {std::cos(a) * s, std::sin(a) * s, 0};
+    else p.velocity = inCone(e.coneAxis, e.spread, random) * s;
+    p.life = std::max(0.05f, e.lifetime * (1 + (random.value() * 2 - 1) * e.lifetimeJitter));
+    p.spin = e.spinSpeed * (random.value() < 0.5f ? -1.0f : 1.0f);
+    p.rotation = e.randomRotation ? random.value() * 360 : 0;
     p.sizeScale = 0.75f + 0.5f * random.value();
-    particles_.push_back(p);
+    e.particles_.push_back(p);
   }
-  cycleTime_ += dt;
-  if (cycleTime_ >= duration) {
-    if (looping) {
-      cycleTime_ -= duration;
-      burstDone_ = false;
+  e.cycleTime_ += dt;
+  if (e.cycleTime_ >= e.duration) {
+    if (e.looping) {
+      e.cycleTime_ -= e.duration;
+      e.burstDone_ = false;
     } else {
-      emitting_ = false;
+      e.emitting_ = false;
     }
   }
 }

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "engine/core/math.h"
-#include "engine/fx/particles.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/particle_emitter.h"
 
 namespace eng {
 

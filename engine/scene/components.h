@@ -5,7 +5,7 @@
 
 #include "engine/audio/audio.h"
 #include "engine/core/math.h"
-#include "engine/fx/particles.h"
+#include "engine/scene/particle_emitter.h"
 
 namespace eng {
 

@@ -7,10 +7,10 @@
 
 #include "engine/audio/audio.h"
 #include "engine/behaviour/behaviour.h"
-#include "engine/fx/particles.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/components.h"
+#include "engine/scene/particle_emitter.h"
 
 namespace eng {
 

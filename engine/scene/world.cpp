@@ -544,7 +544,7 @@ void World::simulateParticles() {
     if (!d || !d->particles) continue;
     // Only a new particle needs the origin, and most emitters are idle.
     Vec3 origin = d->particles->emitting() ? worldMatrix(id).translation() : Vec3{};
-    d->particles->simulate(static_cast<float>(clocks_.step()), origin, random_, collider);
+    ParticleSystem::step(*d->particles, static_cast<float>(clocks_.step()), origin, random_, collider);
     if (!d->particles->collisionEvents().empty()) struckEmitters_.push_back(id);
   }
 }

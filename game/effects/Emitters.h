@@ -2,8 +2,8 @@
 // What the sprinkler, the lid and the splash sounds share: their emitters and collision slots.
 #include <vector>
 
-#include "engine/fx/particles.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/particle_emitter.h"
 
 namespace effects {
 
