@@ -6,6 +6,7 @@ module includes another when one of its files has `#include "engine/<m>/..."`, `
 `"game/..."` or `"app/..."`.
 
     python3 tools/module_graph.py                   # the modules, what each includes, the cycles
+    python3 tools/module_graph.py --files           # and under each cycle, the includes inside it
     python3 tools/module_graph.py --check FILE      # FILE: the targets the configure step declared
 
 FILE has one line per target, `target|folder,folder|target,target`: its folders and the module
@@ -36,6 +37,11 @@ def module_of(path):
 
 def includes(root, folders):
     """{folder: {included folder: first (file, line) that includes it}}"""
+    return {f: {t: places[0] for t, places in e.items()} for f, e in every_include(root, folders).items()}
+
+
+def every_include(root, folders):
+    """{folder: {included folder: every (file, line) that includes it, in file order}}"""
     found = {}
     for folder in folders:
         edges = found.setdefault(folder, {})
@@ -51,7 +57,7 @@ def includes(root, folders):
                         if m:
                             target = module_of(m.group(1))
                             if target != folder:
-                                edges.setdefault(target, (rel, number))
+                                edges.setdefault(target, []).append((rel, number))
     return found
 
 
@@ -86,14 +92,20 @@ def cycles(graph):
     return sorted(out)
 
 
-def print_modules(root):
+def print_modules(root, files=False):
     folders = module_folders(root)
-    found = includes(root, folders)
+    found = every_include(root, folders)
     for folder in folders:
         print(f"{folder} -> {' '.join(sorted(found[folder])) or '(nothing)'}")
     knots = cycles({f: set(e) for f, e in found.items()})
     for knot in knots:
         print(f"cycle: {' '.join(knot)}")
+        if files:
+            # Every include between two of its folders: one of them must go for the cycle to break.
+            for folder in knot:
+                for other in sorted(set(found[folder]) & set(knot)):
+                    for path, line in found[folder][other]:
+                        print(f"  {folder} -> {other}: {path}:{line}")
     if not knots:
         print("no cycle")
     return 0
@@ -166,10 +178,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", default=ROOT)
     parser.add_argument("--check", metavar="FILE")
+    parser.add_argument("--files", action="store_true", help="under each cycle, every include inside it")
     args = parser.parse_args()
     if args.check:
         return check(args.root, args.check)
-    return print_modules(args.root)
+    return print_modules(args.root, args.files)
 
 
 if __name__ == "__main__":

@@ -17,12 +17,16 @@ BASE_FILES = {
 BASE_TARGETS = ["core|engine/core|", "task|engine/task|core", "game|game|core,task"]
 
 
+def write_tree(root, files):
+    for path, text in files.items():
+        os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
+        with open(os.path.join(root, path), "w") as f:
+            f.write(text)
+
+
 def run(files, targets):
     with tempfile.TemporaryDirectory() as root:
-        for path, text in files.items():
-            os.makedirs(os.path.dirname(os.path.join(root, path)), exist_ok=True)
-            with open(os.path.join(root, path), "w") as f:
-                f.write(text)
+        write_tree(root, files)
         declared = os.path.join(root, "modules.txt")
         with open(declared, "w") as f:
             f.write("\n".join(targets) + "\n")
@@ -72,6 +76,29 @@ class Check(unittest.TestCase):
         self.assertEqual((code, errors), (0, ""))
         self.assertIn("knot is a group of modules still in a cycle: engine/gfx engine/scene", out)
         self.assertIn("knot: engine/audio no longer in a cycle", out)
+
+
+class Print(unittest.TestCase):
+    def test_files_lists_every_include_inside_a_cycle_and_none_outside(self):
+        files = {
+            **BASE_FILES,
+            "engine/scene/world.h": '#include "engine/core/log.h"\n#include "engine/gfx/draw.h"\n',
+            "engine/scene/world.cpp": '#include "engine/gfx/draw.h"\n',
+            "engine/gfx/draw.h": '#include "engine/scene/world.h"\n',
+        }
+        with tempfile.TemporaryDirectory() as root:
+            write_tree(root, files)
+            done = subprocess.run([sys.executable, SCRIPT, "--root", root, "--files"],
+                                  capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0)
+        lines = done.stdout.splitlines()
+        at = lines.index("cycle: engine/gfx engine/scene")
+        self.assertEqual(lines[at + 1:at + 4], [
+            "  engine/gfx -> engine/scene: engine/gfx/draw.h:1",
+            "  engine/scene -> engine/gfx: engine/scene/world.cpp:1",
+            "  engine/scene -> engine/gfx: engine/scene/world.h:2",
+        ])
+        self.assertEqual(len(lines), at + 4)  # the include of core is out of the cycle
 
 
 if __name__ == "__main__":
