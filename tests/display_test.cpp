@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -723,6 +724,52 @@ TEST(TextureCache, APictureAskedForAheadIsTheOneADrawingMakesAndAFaultIsSaidOnce
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
   std::filesystem::remove_all(root);
+}
+
+// A cold frame makes its rasters and leaves writing them to the folder to the workers, but holds
+// only a few for that: a large one, or one past the bound, the frame writes itself. Every one
+// is in the folder once the cache is gone.
+TEST(TextureCache, AColdFrameHoldsFewRastersForTheFolderAndEveryOneIsWritten) {
+  std::filesystem::path root = test::tempPath("held_root"), folder = test::tempPath("held_folder");
+  std::filesystem::remove_all(root);
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directories(root / "images");
+  std::filesystem::copy_file(kData + "/images/red_square.svg", root / "images/square.svg");
+  std::ifstream in(root / "images/square.svg", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr);
+  std::vector<int> widths;
+  {
+    eng::Log log;
+    eng::TextureCache cache(renderer, root.string(), folder.string(), nullptr, 1);
+    // 1024 x 1024 is 4 MiB: written by the frame that made it, not held.
+    const eng::CachedTexture* big = cache.get("images/square.svg", 1000, 1000, log);
+    ASSERT_NE(big, nullptr);
+    widths.push_back(big->width);
+    EXPECT_TRUE(std::filesystem::exists(cache.rasters().fileFor(bytes, big->width)));
+    EXPECT_EQ(cache.heldForWriting(), 0u);
+    // Then every size up to 512 in the same frame: about 2 MiB in all.
+    size_t before = 0;
+    bool someHeld = false;
+    for (int px = 16; px <= 512; px += 16) {
+      const eng::CachedTexture* t = cache.get("images/square.svg", float(px), float(px), log);
+      ASSERT_NE(t, nullptr);
+      if (widths.back() != t->width) widths.push_back(t->width);
+      EXPECT_LE(cache.heldForWriting(), eng::TextureCache::kHeldBytes) << px;
+      someHeld = someHeld || cache.heldForWriting() > before;
+      before = cache.heldForWriting();
+    }
+    EXPECT_TRUE(someHeld) << "small rasters are left to the workers";
+    EXPECT_TRUE(log.lines().empty());
+  }
+  eng::RasterCache next(folder.string(), root.string());
+  for (int w : widths) EXPECT_TRUE(std::filesystem::exists(next.fileFor(bytes, w))) << w;
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+  std::filesystem::remove_all(root);
+  std::filesystem::remove_all(folder);
 }
 
 TEST(TextureCache, RastersCoverTheNeededSizeWithoutRedoingEveryFrameOfAScaleTween) {

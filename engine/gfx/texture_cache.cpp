@@ -247,8 +247,12 @@ std::string TextureCache::keyFor(const std::string& path, const ImageInfo& info,
   return path + '#' + std::to_string(width);
 }
 
+size_t TextureCache::held(const SDL_Surface* s) { return size_t(s->h) * size_t(s->pitch); }
+
 void TextureCache::keepLater(std::string bytes, int width, SDL_Surface* s) {
+  heldBytes_ += held(s);
   auto job = std::make_shared<Job>();
+  job->held = held(s);
   job->writeOnly = true;
   job->bytes = std::move(bytes);
   job->width = width;
@@ -280,9 +284,10 @@ SDL_Surface* TextureCache::load(const std::string& path, ImageInfo& info, int wi
     return nullptr;
   }
   info.ratio = static_cast<float>(s->w) / static_cast<float>(s->h);
-  // A frame waits for the raster, not for its file: a worker writes it once it is a texture.
+  // A frame waits for the raster, not for its file: a worker writes it once it is a texture,
+  // while the rasters so held stay small.
   toKeep.clear();
-  if (fresh && !threads_.empty() && rasters_.keeps()) toKeep = std::move(bytes);
+  if (fresh && !threads_.empty() && rasters_.keeps() && held(s) + heldBytes_ <= kHeldBytes) toKeep = std::move(bytes);
   else if (fresh) rasters_.keep(bytes, width, s, log);
   return s;
 }
@@ -409,7 +414,10 @@ void TextureCache::beginFrame(Log& log) {
       written.assign(done, writes_.end());
       writes_.erase(done, writes_.end());
     }
-    for (const JobPtr& j : written) sayLogs(*j, log);
+    for (const JobPtr& j : written) {
+      heldBytes_ -= j->held;
+      sayLogs(*j, log);
+    }
   }
   // What earlier frames asked for goes to the workers now: the frame that asked is drawn and
   // delivered before they take any time from it.

@@ -10,8 +10,9 @@
 // when no worker has taken it yet), so every frame is drawn whole and the same whatever the
 // cores and the timing: which raster a drawing takes depends only on what was drawn and asked
 // for before, never on when a worker finished. Rasters a frame made are written to the raster
-// folder by the workers too. Nothing asked for in a frame is begun before the next frame starts,
-// so the first frame of a start is not slowed by the rest.
+// folder by the workers too, while they are few (past a bound the frame writes them itself, so
+// that a cold start does not hold each picture twice). Nothing asked for in a frame is begun
+// before the next frame starts, so the first frame of a start is not slowed by the rest.
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -41,6 +42,9 @@ struct CachedTexture {
 class TextureCache {
  public:
   static constexpr int kMaxSide = 2048;
+  // Fresh rasters a frame made that may wait for a worker to write them to the folder; past this
+  // the frame writes one itself, so that a cold start does not hold every picture twice.
+  static constexpr size_t kHeldBytes = size_t(1) << 20;
 
   // `rasterFolder`: where SVG rasters are kept between runs (empty: nowhere). Textures made are
   // written into `trace`, when given (the display's draw record). `workers`: threads that make
@@ -73,6 +77,8 @@ class TextureCache {
   // Pictures asked for ahead and not yet textures.
   size_t waiting() const { return pending_.size(); }
   int workers() const { return static_cast<int>(threads_.size()); }
+  // Bytes of fresh rasters a frame made that still wait to be written to the folder (bounded).
+  size_t heldForWriting() const { return heldBytes_; }
   const RasterCache& rasters() const { return rasters_; }
 
   // The bucket a needed side length rounds up to (exposed for tests).
@@ -103,6 +109,7 @@ class TextureCache {
     float pixelW = 0, pixelH = 0;
     SDL_Surface* surface = nullptr;  // the pixels made (or to write)
     int made = 0;                    // their width
+    size_t held = 0;                 // bytes of a raster to write
     std::string error;
     State state = State::Queued;
     std::unique_ptr<Log> log;  // what the raster folder said
@@ -117,6 +124,7 @@ class TextureCache {
   void run(Job& job);
   void work();
   void keepLater(std::string bytes, int width, SDL_Surface* s);
+  static size_t held(const SDL_Surface* s);
   // The job waiting under `key` (any of `path`'s when key is empty) made and taken in.
   void settle(const std::string& path, const std::string& key, Log& log);
   void takeIn(Job& job, Log& log);
@@ -134,6 +142,7 @@ class TextureCache {
   std::string key_;                                  // reused to build keys without allocating
   uint64_t frame_ = 0;
   size_t bytes_ = 0;
+  size_t heldBytes_ = 0;  // of the rasters in writes_
 
   std::mutex mutex_;  // the queue and every job's state, surface and results
   std::condition_variable wake_, done_;
