@@ -87,3 +87,48 @@ TEST(FirstFrame, AFrameEndingWithALoadIsNotDrawableAndTheNextIs) {
   hw.step();
   EXPECT_TRUE(hw.world().drawable()) << "no scene came, so the one shown has started";
 }
+
+// The frame that ends with a load keeps the old picture on screen and makes the new scene's
+// pictures instead, so the new scene's first frame draws without stopping to rasterise: in the
+// draw record (a cold raster folder, every frame drawn) no SVG texture is made inside it.
+TEST(FirstFrame, TheFrameOfALoadMakesThePicturesTheNextFrameDraws) {
+  struct Case {
+    int index;
+    const char* button;
+  } cases[] = {{0, "Back_button"}, {2, "Next_Buttton"}, {3, "Next_Button"}};
+  constexpr int kLoadFrame = 61;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("scene ") + std::to_string(c.index) + " by " + c.button);
+    auto script = test::tempPath("load_frame.txt"), trace = test::tempPath("load_frame.trace"),
+         folder = test::tempPath("load_frame_rasters");
+    std::filesystem::remove_all(folder);
+    std::ofstream(script) << "1 tap " << c.button << "\n";
+    setenv("WRENCHY_DRAW_TRACE", trace.c_str(), 1);
+    setenv("WRENCHY_CACHE_DIR", folder.c_str(), 1);
+    setenv("WRENCHY_PERF_MARKS", "1", 1);  // every headless frame drawn
+    test::Run r = test::runGame("--headless --scene 1 --seconds 1.2 --width 480 --height 270 --script " + script.string());
+    unsetenv("WRENCHY_DRAW_TRACE");
+    unsetenv("WRENCHY_CACHE_DIR");
+    unsetenv("WRENCHY_PERF_MARKS");
+    ASSERT_EQ(r.status, 0) << r.out;
+    // Frames 0 to 60 are drawn, the load's frame 61 is not: the 62nd drawn is the new scene's first.
+    std::ifstream in(trace);
+    std::string line;
+    int drawn = 0, madeBefore = 0, madeInside = 0;
+    bool inFrame = false;
+    while (std::getline(in, line)) {
+      if (line.rfind("F ", 0) == 0) ++drawn, inFrame = true;
+      if (line == "E") inFrame = false;
+      if (line.rfind("T ", 0) == 0 && line.find(" svg ") != std::string::npos) {
+        if (drawn == kLoadFrame && !inFrame) ++madeBefore;
+        if (drawn == kLoadFrame + 1 && inFrame) ++madeInside;
+      }
+    }
+    EXPECT_GT(drawn, kLoadFrame + 1);
+    EXPECT_GT(madeBefore, 0) << "the load's frame makes the new scene's pictures";
+    EXPECT_EQ(madeInside, 0) << "its first frame only draws";
+    std::filesystem::remove(script);
+    std::filesystem::remove(trace);
+    std::filesystem::remove_all(folder);
+  }
+}

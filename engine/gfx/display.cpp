@@ -53,6 +53,7 @@ class SdlDisplay final : public Display {
 
   bool pollEvents(Pointer& pointer, Camera& camera) override;
   void render(World& world) override;
+  void prepare(World& world) override;
   void present() override;
   void keepNextFrame() override { keepNext_ = true; }
   Image capture() override;
@@ -355,6 +356,29 @@ void SdlDisplay::render(World& world) {
   }
   textures_->endFrame();
   text_->endFrame();
+}
+
+void SdlDisplay::prepare(World& world) {
+  int w, h;
+  outputSize(w, h);
+  Camera& cam = world.camera();
+  cam.setScreen(w, h);
+  ctx_.renderer = renderer_;
+  ctx_.camera = &cam;
+  ctx_.textures = textures_.get();
+  ctx_.text = text_.get();
+  ctx_.glow = glow_;
+  ctx_.trace = trace_.get();
+  ctx_.prepareOnly = true;
+  textures_->beginFrame(world.log());
+  items_.clear();
+  order_.clear();
+  if (!worldCovered(world)) {
+    world.objectsInOrder(order_);
+    collectDrawItems(world, order_, items_);
+  }
+  for (const DrawItem& item : items_) drawItem(ctx_, item, world);
+  ctx_.prepareOnly = false;
 }
 
 void SdlDisplay::present() {

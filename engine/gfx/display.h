@@ -37,6 +37,9 @@ class Display {
   // Window events into the pointer; the camera learns the drawable size. False once the user quits.
   virtual bool pollEvents(Pointer& pointer, Camera& camera) = 0;
   virtual void render(World& world) = 0;
+  // In a frame that is not drawn because it ended with a scene load: makes the pictures the
+  // next frame will draw as the scene stands now, so that its first frame does not wait for them.
+  virtual void prepare(World& world) = 0;
   virtual void present() = 0;
   // Says that the next frame rendered will be captured (a window needs to know before drawing).
   virtual void keepNextFrame() = 0;

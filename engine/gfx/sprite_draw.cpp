@@ -24,6 +24,7 @@ Color lerp(Color a, Color b, float t) {
 // A picture of `size` world units with its pivot at the object, turned and scaled as placed.
 void drawImage(DrawContext& ctx, const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX,
                            Color color) {
+  if (ctx.prepareOnly) return;
   float ppu = ctx.camera->pixelsPerUnit();
   float w = size.x * p.sx * ppu, h = size.y * p.sy * ppu;
   // Mirroring happens about the object's origin, as a negative scale would.
@@ -54,7 +55,7 @@ void drawProjected(DrawContext& ctx, const DrawItem& item, World& world) {
   // Seen edge-on, a side shrinks to nothing: the raster keeps the other side's proportion.
   float ratio = std::abs(s.size.y / s.size.x);
   const CachedTexture* tex = ctx.textures->get(s.image, std::max({w, h / ratio, 1.0f}), std::max({h, w * ratio, 1.0f}), world.log());
-  if (!tex) return;
+  if (!tex || ctx.prepareOnly) return;
   Color tint = item.pressed ? times(s.color, item.tint) : s.color;
   SDL_Color col{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
   if (col.a == 0) return;
@@ -109,7 +110,7 @@ void drawParticles(DrawContext& ctx, const DrawItem& item, World& world) {
   // Sized for the largest a particle gets, so one raster serves the whole life.
   float biggest = std::max(e.startSize, e.endSize) * 1.25f * ppu;
   const CachedTexture* tex = ctx.textures->get(e.image, biggest, biggest, world.log());
-  if (!tex) return;
+  if (!tex || ctx.prepareOnly) return;
   float ratio = static_cast<float>(tex->width) / static_cast<float>(tex->height);
 
   ctx.vertices.clear();
@@ -220,6 +221,7 @@ void collectDrawItems(World& world, const std::vector<GameObject>& order, std::v
 }
 
 void drawItem(DrawContext& ctx, const DrawItem& item, World& world) {
+  if (ctx.prepareOnly && (item.kind == Kind::UiText || item.kind == Kind::Light)) return;  // no picture to make
   switch (item.kind) {
     case Kind::Sprite: drawSprite(ctx, item, world); break;
     case Kind::UiImage: drawUiImage(ctx, item, world); break;

@@ -6,7 +6,8 @@
 // button's look (button_look.h) is applied here. drawItem() draws one: a sprite or UI image as
 // one copy at its pivot (under a turned camera a sprite is its projected quad), particles as one
 // geometry call, text as its outline then its fill, a light as the glow added over what is
-// beneath. Nothing is drawn that cannot show (see copyRect in draw_context.h).
+// beneath. Nothing is drawn that cannot show (see copyRect in draw_context.h). With the
+// context's prepareOnly, drawItem() only makes the pictures a drawing would take.
 //
 // warmPictures() asks for every picture a freshly loaded scene can show, at the size it has then
 // (TextureCache::ahead), once the frame of the load has drawn what it shows.

@@ -251,8 +251,10 @@ class Session {
       if (gStopSignal) return stopped(gStopSignal);
       if (!logFile_.writable()) return 1;  // finishOutputs says why
       long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
-      // A frame that ended with a scene load is not drawn: its pictures are the next frame's.
+      // A frame that ended with a scene load is not drawn: it makes the pictures of the next
+      // frame, which is the new scene's first.
       bool drawable = frames_.step(dt);
+      if (display_ && !drawable) display_->prepare(world_);
       double now = world_.runTime();
       bool wantBoard = drawable && !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
       bool wantShot = drawable && shots_.due(now);
@@ -332,6 +334,7 @@ class Session {
     last_ = now;
     long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
     if (!frames_.step(dt)) {  // the screen keeps the last picture until the new scene has started
+      display.prepare(world_);
       frames_.endFrame();
       perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
       return true;
