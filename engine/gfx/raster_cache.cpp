@@ -114,9 +114,13 @@ SDL_Surface* RasterCache::read(const std::string& file, int width) const {
     s = SDL_CreateRGBSurfaceWithFormat(0, static_cast<int>(head[1]), static_cast<int>(head[2]), 32,
                                        SDL_PIXELFORMAT_RGBA32);
     bool whole = s != nullptr;
-    for (int y = 0; whole && y < s->h; ++y)
-      whole = std::fread(static_cast<uint8_t*>(s->pixels) + y * s->pitch, 4, static_cast<size_t>(s->w), f) ==
-              static_cast<size_t>(s->w);
+    if (whole && s->pitch == s->w * 4)  // rows without padding: one read
+      whole = std::fread(s->pixels, static_cast<size_t>(s->pitch), static_cast<size_t>(s->h), f) ==
+              static_cast<size_t>(s->h);
+    else
+      for (int y = 0; whole && y < s->h; ++y)
+        whole = std::fread(static_cast<uint8_t*>(s->pixels) + y * s->pitch, 4, static_cast<size_t>(s->w), f) ==
+                static_cast<size_t>(s->w);
     // Cut short, too long or not the pixels it was written with (a writer killed half way, a
     // bad disk): not ours, made again.
     if (!whole || std::fgetc(f) != EOF || checksum(s) != sum) {
@@ -177,9 +181,12 @@ void RasterCache::write(const std::string& file, SDL_Surface* s, Log& log) {
   uint32_t head[3] = {kFormat, static_cast<uint32_t>(s->w), static_cast<uint32_t>(s->h)};
   uint64_t sum = checksum(s);
   bool ok = std::fwrite(kMagic, 1, 4, f) == 4 && std::fwrite(head, 4, 3, f) == 3 && std::fwrite(&sum, 8, 1, f) == 1;
-  for (int y = 0; ok && y < s->h; ++y)
-    ok = std::fwrite(static_cast<uint8_t*>(s->pixels) + y * s->pitch, 4, static_cast<size_t>(s->w), f) ==
-         static_cast<size_t>(s->w);
+  if (ok && s->pitch == s->w * 4)
+    ok = std::fwrite(s->pixels, static_cast<size_t>(s->pitch), static_cast<size_t>(s->h), f) == static_cast<size_t>(s->h);
+  else
+    for (int y = 0; ok && y < s->h; ++y)
+      ok = std::fwrite(static_cast<uint8_t*>(s->pixels) + y * s->pitch, 4, static_cast<size_t>(s->w), f) ==
+           static_cast<size_t>(s->w);
   ok = std::fclose(f) == 0 && ok;
   // rename replaces whatever has the name (a planted link included) and never writes through it.
   if (ok && ::rename(part.c_str(), file.c_str()) == 0) return;
