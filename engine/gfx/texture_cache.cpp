@@ -22,9 +22,11 @@ namespace eng {
 namespace {
 
 // Each step at most a third over the last (half at the small end, where rasters are cheap);
-// finer at the large end, where a full-screen background costs most to rasterise.
-constexpr int kBuckets[] = {16,  32,  48,  64,  96,   128,  160,  192,  256,  320,
-                            384, 512, 640, 768, 1024, 1280, 1536, 1792, 2048};
+// from 768 on every 64 pixels (at most a twelfth), where a full-screen background costs most to
+// rasterise: its cost grows with the pixels made, not the pixels shown.
+constexpr int kBuckets[] = {16,   32,   48,   64,   96,   128,  160,  192,  256,  320,  384,  512,  640,  768,
+                            832,  896,  960,  1024, 1088, 1152, 1216, 1280, 1344, 1408, 1472, 1536, 1600, 1664,
+                            1728, 1792, 1856, 1920, 1984, 2048};
 // Above this, textures that were not drawn recently are let go.
 constexpr size_t kBudgetBytes = size_t(192) << 20;
 constexpr uint64_t kIdleFrames = 60;
