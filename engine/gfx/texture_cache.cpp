@@ -48,7 +48,8 @@ int rasterWidth(float pixelW, float pixelH, float ratio, int maxSide) {
 
 int workersFor(int asked) {
   if (asked >= 0 || !host::hasThreads()) return host::hasThreads() ? std::min(asked, kMostWorkers) : 0;
-  int cores = 2;
+  // The cores this process may run on, else the machine's (neither known: one worker).
+  int cores = static_cast<int>(std::thread::hardware_concurrency());
 #ifdef __linux__
   cpu_set_t set;
   if (sched_getaffinity(0, sizeof set, &set) == 0) cores = CPU_COUNT(&set);
