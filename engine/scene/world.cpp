@@ -1,6 +1,7 @@
 #include "engine/scene/world.h"
 
 #include <algorithm>
+#include <exception>
 #include <fstream>
 #include <sstream>
 
@@ -20,9 +21,15 @@ uint32_t g_nextSerial = 1;
 
 uint64_t ownerKey(SlotId id) { return (static_cast<uint64_t>(id.index) << 32) | id.gen; }
 
+// The hook's name is made only when it fails: thousands of hooks run a frame.
 template <class F>
 void guardHook(World& w, Behaviour& b, const char* hook, F&& f) {
-  w.guarded(b.typeInfo().name + "." + hook, std::forward<F>(f));
+  try {
+    f();
+  } catch (...) {
+    std::exception_ptr err = std::current_exception();
+    w.guarded(b.typeInfo().name + "." + hook, [&] { std::rethrow_exception(err); });
+  }
 }
 
 }  // namespace
