@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 
 #include "engine/tween/tween.h"
 #include "game/screens/TweenEffects.h"
@@ -548,4 +550,52 @@ TEST(Playthrough, TheShippedScriptPlaysFromTheTitleToTheFinalScreen) {
   EXPECT_NEAR(m.pumpClosed, m.pumped + 5, 1e-6);
   EXPECT_NEAR(m.nextIn, m.poured + 16, 1e-6);
   EXPECT_EQ(errorCount(hw.log()), 0);
+}
+
+// A cover stands where the screen's edge says, again from the frame after anything it stands by
+// changes: the window's shape, the camera, its sprite, its own place or its parent's.
+TEST(WorkshopEdgeCover, StandsRightAgainAfterWhatItStandsByChanges) {
+  struct Row {
+    const char* change;
+    std::function<void(HeadlessWorld&)> apply;
+  };
+  const Row rows[] = {
+      {"nothing", [](HeadlessWorld&) {}},
+      {"a wider window", [](HeadlessWorld& hw) { hw.world().camera().setScreen(2520, 1080); }},
+      {"a narrower window", [](HeadlessWorld& hw) { hw.world().camera().setScreen(1024, 768); }},
+      {"the camera moved", [](HeadlessWorld& hw) { hw.world().camera().position.x += 0.5f; }},
+      {"a wider sprite", [](HeadlessWorld& hw) { hw.obj("Cover").sprite().size.x = 2.4f; }},
+      {"the cover moved", [](HeadlessWorld& hw) { hw.obj("Cover").setPosition({0, 1, 0}); }},
+      {"its parent moved", [](HeadlessWorld& hw) { hw.obj("Shelf").setPosition({1.5f, 0, 0}); }},
+  };
+  // The rule, for the left wall: the inner side at `inner` where the edge cuts the corner, else
+  // at the edge.
+  auto expectedX = [](HeadlessWorld& hw, eng::GameObject cover) {
+    const float inner = -5.283f, outer = -6.5f;
+    const eng::Camera& cam = hw.world().camera();
+    const float edge = cam.position.x - cam.halfWidth();
+    const bool cuts = inner - edge > 0 && edge - outer > 0;
+    return (cuts ? inner : edge) - cover.sprite().size.x / 2;
+  };
+  for (const char* parent : {"none", "Shelf"}) {
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.change) + ", parent " + parent);
+      HeadlessWorld hw;
+      hw.world().camera().setScreen(1280, 720);
+      const std::string cover = R"({"name": "Cover", "position": [-6.5, 0.5, 0],
+          "components": {"sprite": {"image": "images/cupboard.svg", "size": [1.6, 7.8]}},
+          "behaviours": [{"type": "EdgeCover", "fields": {"inner": -5.283, "outer": -6.5}}]})";
+      hw.loadJson(std::string(parent) == "none"
+                      ? R"({"objects": [{"name": "Shelf"}, )" + cover + "]}"
+                      : R"({"objects": [{"name": "Shelf", "children": [)" + cover + "]}]}");
+      hw.step(2);
+      eng::GameObject c = hw.obj("Cover");
+      EXPECT_NEAR(c.position().x, expectedX(hw, c), 1e-5f) << "when loaded";
+      row.apply(hw);
+      hw.step();
+      EXPECT_NEAR(c.position().x, expectedX(hw, c), 1e-5f);
+      EXPECT_NEAR(c.position().y, std::string(row.change) == "the cover moved" ? 1 : 0.5f, 1e-5f) << "its height is kept";
+      EXPECT_EQ(errorCount(hw.log()), 0);
+    }
+  }
 }

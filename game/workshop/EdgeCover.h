@@ -18,4 +18,9 @@ class EdgeCover : public eng::Behaviour {
 
  private:
   void place();
+
+  // Where it last stood and what for.
+  bool placed_ = false;
+  float placedEdge_ = 0, placedHalfW_ = 0;
+  eng::Vec3 placedAt_{};
 };
