@@ -194,6 +194,18 @@ TEST_F(Physics, ASimulatedBodyFallsOntoStaticGroundAndStaysThere) {
   EXPECT_LT(hw.obj("Crate").position().y, 0.0f);
 }
 
+// Box2D's sweeps for fast bodies run only while a simulated body is in play: one falling fast
+// still lands on thin ground instead of passing through it between two steps.
+TEST_F(Physics, AFastSimulatedBodyLandsOnThinGround) {
+  load(R"([
+    {"name": "Ground", "position": [0, -2, 0], "components": {"collider2D": {"box": [10, 0.05]}}},
+    {"name": "Crate", "position": [0, 6, 0], "components": {"collider2D": {"box": [0.2, 0.2], "body": "simulated"}}}
+  ])");
+  hw.world().physics2d().setGravity({0, -4000});
+  hw.step(20);
+  EXPECT_NEAR(hw.obj("Crate").position().y, -1.875f, 0.05f) << "on the ground's top face";
+}
+
 // A thin tool with a finger-sized press area: a press beside its body grabs it, but only the body
 // itself meets a trigger (the area round it never does).
 TEST_F(Physics, APressAreaCatchesTheFingerButOnlyTheColliderEntersATrigger) {

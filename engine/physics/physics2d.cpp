@@ -123,6 +123,9 @@ struct Physics2D::Impl : b2ContactListener {
     ++edits;  // no body stands as it was made
     box = std::make_unique<b2World>(gravity);
     box->SetContactListener(this);
+    // Box2D clears every body's force after each step, static ones included; no force is ever
+    // applied here, so that walk over every body would only write zeros over zeros.
+    box->SetAutoClearForces(false);
   }
 
   // Box2D calls this inside Step; the hooks wait until it has finished.
@@ -344,6 +347,9 @@ struct Physics2D::Impl : b2ContactListener {
     if (changed)
       for (auto& b : bodies)
         if (b.body && b.seen != stepNo) destroy(b);  // its object is gone
+    // Moving bodies are sensors, which Box2D's sweeps for fast bodies skip: only a simulated
+    // body can need one, and without one the sweep's walk over every body and contact is idle.
+    box->SetContinuousPhysics(simulatedBodies > 0);
     box->Step(dt, 8, 3);
     writeBack();
     report();
