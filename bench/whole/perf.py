@@ -26,6 +26,7 @@ FRAME_BUDGET_MS = 1000.0 / 60
 REFRESH_MET_MS = FRAME_BUDGET_MS * 1.05
 BROWSER_P95_MS = 20.0
 BROWSER_FIRST_RATIO = 2.0
+WINDOW_SECONDS = 4  # of each scene in a window, for the CPU per frame
 
 
 def parse_marks(text):
@@ -211,6 +212,12 @@ def main():
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-first.trace")})
         r.run([game, "--headless", "--scene", s, "--seconds", "2"],
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + ".trace")})
+        # The window rows play 4 s of the scene, and a screen's first frames draw less (the menu's
+        # banner and tractor come in within 0.6 s): the bare program replays those same 4 s, not
+        # the first 2 s twice.
+        if window:
+            r.run([game, "--headless", "--scene", s, "--seconds", str(WINDOW_SECONDS)],
+                  env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-window.trace")})
         r.run([bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot", "bare-%s.png" % s])
     same = {}
     for s in SCENES if native else []:
@@ -252,8 +259,9 @@ def main():
                     b = rusage_run(r, [bare, "--window", "--trace", s + "-first.trace", "--assets", assets])
                     add(("wstart", temp, s, "ours"), (o["first"] - o["start"]) / 1e6)
                     add(("wstart", temp, s, "bare"), (b["first"] - b["start"]) / 1e6)
-                o = rusage_run(r, [game, "--scene", s, "--seconds", "4"])
-                b = rusage_run(r, [bare, "--window", "--trace", s + ".trace", "--assets", assets, "--seconds", "4"])
+                o = rusage_run(r, [game, "--scene", s, "--seconds", str(WINDOW_SECONDS)])
+                b = rusage_run(r, [bare, "--window", "--trace", s + "-window.trace", "--assets", assets, "--seconds",
+                                   str(WINDOW_SECONDS)])
                 add(("wcpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
                 add(("wcpu", s, "bare"), b["cpu"] / max(1, b["frames"]) / 1e6)
         if "longest" in groups:
