@@ -28,13 +28,13 @@ void Find_world(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   eng::Registry reg;
   eng::World w(reg, {".", 1});
-  for (int i = 0; i < n; ++i) w.createObject(objectName(i));
+  for (int i = 0; i < n; ++i) w.graph().createObject(objectName(i));
   const std::string middle = objectName(n / 2), last = objectName(n - 1);
-  if (!w.find(middle).alive() || !w.find(last).alive()) state.SkipWithError("lookup failed");
+  if (!w.graph().find(middle).alive() || !w.graph().find(last).alive()) state.SkipWithError("lookup failed");
   for (auto _ : state) {
-    eng::GameObject a = w.find(middle);
+    eng::GameObject a = w.graph().find(middle);
     benchmark::DoNotOptimize(a);
-    eng::GameObject b = w.find(last);
+    eng::GameObject b = w.graph().find(last);
     benchmark::DoNotOptimize(b);
   }
   state.counters["per_item"] = bench::perItem(kLookupsPerIteration);

@@ -37,8 +37,8 @@ void Garden_spraying(benchmark::State& state) {
   // spray to its steady number of droplets.
   w.pointer().press(w.camera().worldToScreen({-0.2f, 0, 0}));
   for (int i = 0; i < 120; ++i) frames.frame(kStep);
-  const auto& spray = w.find("Sprinkler").particles();
-  const auto& mist = w.find("Mist").particles();
+  const auto& spray = w.graph().find("Sprinkler").particles();
+  const auto& mist = w.graph().find("Mist").particles();
   double live = 0, events = 0;
   for (auto _ : state) {
     frames.frame(kStep);

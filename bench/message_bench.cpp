@@ -39,7 +39,7 @@ void Message_sendMessage(benchmark::State& state) {
   const int64_t n = state.range(0);
   eng::Registry reg;
   eng::World w(reg, {".", 1});
-  eng::GameObject target = w.createObject("Receiver");
+  eng::GameObject target = w.graph().createObject("Receiver");
   Receiver& r = w.addBehaviour<Receiver>(target);
   for (auto _ : state)
     for (int64_t i = 0; i < n; ++i) w.sendMessage(target, "Handler");
@@ -55,7 +55,7 @@ void directCalls(benchmark::State& state) {
   const int64_t n = state.range(0);
   eng::Registry reg;
   eng::World w(reg, {".", 1});
-  eng::GameObject target = w.createObject("Receiver");
+  eng::GameObject target = w.graph().createObject("Receiver");
   R* r = &w.addBehaviour<R>(target);
   for (auto _ : state)
     for (int64_t i = 0; i < n; ++i) {

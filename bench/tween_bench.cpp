@@ -57,8 +57,8 @@ struct FacilityScene {
     for (size_t i = 0; i < n; ++i) {
       char name[24];
       std::snprintf(name, sizeof name, "t%zu", i);
-      eng::GameObject o = world.createObject(name);
-      world.transform(o.id()).position = fromOf(i);
+      eng::GameObject o = world.graph().createObject(name);
+      world.graph().transform(o.id()).position = fromOf(i);
       objects.push_back(o);
     }
   }
@@ -121,7 +121,7 @@ void Tweens_facility(benchmark::State& state) {
   eng::TweenSystem& tweens = scene->world.tweens();
   if (tweens.count() != n) state.SkipWithError("not every tween started");
   runFrames(state, n, [&] { scene->step(); });  // the warm-up lets every tween begin
-  eng::Vec3 p = scene->world.transformAt(scene->objects[n - 1].id().index).position;
+  eng::Vec3 p = scene->world.graph().transformAt(scene->objects[n - 1].id().index).position;
   benchmark::DoNotOptimize(p);
   if (!std::isfinite(p.x) || tweens.count() != n) state.SkipWithError("tweens went wrong");
   state.counters["held_bytes_per_tween"] = static_cast<double>(scene->heldBytes) / static_cast<double>(n);

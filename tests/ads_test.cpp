@@ -140,7 +140,7 @@ TEST(AdController, StartsOncePerProcessAcrossSceneLoadsAndCopies) {
 
   EXPECT_EQ(AdController::Instance().get(), first);
   int controllers = 0;
-  for (auto& o : aw.world().objectsInOrder()) controllers += o.behaviour<AdController>() != nullptr;
+  for (auto& o : aw.world().graph().objectsInOrder()) controllers += o.behaviour<AdController>() != nullptr;
   EXPECT_EQ(controllers, 1);
   const auto& a = aw.sandbox.networkA();
   ASSERT_EQ(aw.sandbox.networkB().initializations().size(), 1u);
@@ -736,7 +736,7 @@ TEST(AdSandbox, AdBehavioursMadeWithoutTheNetworksFailTheirHooksClearly) {
   EXPECT_EQ(mentions("AdController was made without the ad networks"), 1) << ::testing::PrintToString(errs);
   EXPECT_EQ(mentions("NativeAdPanel was made without the ad networks"), 1) << ::testing::PrintToString(errs);
   EXPECT_EQ(errs.size(), 2u) << ::testing::PrintToString(errs);
-  EXPECT_TRUE(hw.world().find("Ads"));
+  EXPECT_TRUE(hw.world().graph().find("Ads"));
 }
 
 TEST(AdSandbox, BadSettingsAreOneErrorNamingTheFileAndThePlace) {
@@ -1167,7 +1167,7 @@ struct PanelWorld {
     hw.networks().use(&net, nullptr);
     hw.loadJson(panelScene(active));
   }
-  eng::GameObject any(const std::string& n) { return hw.world().findAny(n); }
+  eng::GameObject any(const std::string& n) { return hw.world().graph().findAny(n); }
   HandA net;
   HeadlessWorld hw;
 };
@@ -1232,7 +1232,7 @@ TEST(NativeAdPanel, ShowsEveryPartAndASecondSuccessOverwritesAllOfTheFirst) {
   EXPECT_TRUE(ad.headline == pw.any("Headline"));
   EXPECT_TRUE(ad.callToAction == pw.any("Action"));
   EXPECT_TRUE(ad.advertiser == pw.any("Advertiser"));
-  EXPECT_EQ(pw.hw.world().find("PanelHost").behaviour<NativeAdPanel>()->adNative, pw.net.last);
+  EXPECT_EQ(pw.hw.world().graph().find("PanelHost").behaviour<NativeAdPanel>()->adNative, pw.net.last);
   EXPECT_NE(first, pw.net.last);
 }
 
@@ -1248,7 +1248,7 @@ TEST(NativeAdPanel, ALoadThatSucceedsAfterALaterOneFailedShowsThePanelAgain) {
   pw.hw.step();
   EXPECT_TRUE(pw.any("Panel").activeSelf());
   EXPECT_EQ(pw.any("Headline").uiText().text, "garden headline");
-  EXPECT_EQ(pw.hw.world().find("PanelHost").behaviour<NativeAdPanel>()->adNative, pw.net.last);
+  EXPECT_EQ(pw.hw.world().graph().find("PanelHost").behaviour<NativeAdPanel>()->adNative, pw.net.last);
 }
 
 TEST(NativeAdPanel, AnAdWithoutImagesKeepsTheBodyImage) {
@@ -1266,9 +1266,9 @@ TEST(NativeAdPanel, TheSandboxFillsThePanelInTheAdsScene) {
   AdWorld aw;
   aw.hw().loadScene("ads");
   aw.hw().runFor(2);
-  eng::GameObject panel = aw.world().findAny("NativePanel");
+  eng::GameObject panel = aw.world().graph().findAny("NativePanel");
   EXPECT_TRUE(panel.activeSelf());
-  EXPECT_EQ(aw.world().find("NativeHeadline").uiText().text, "Puzzle Garden");
+  EXPECT_EQ(aw.world().graph().find("NativeHeadline").uiText().text, "Puzzle Garden");
   EXPECT_EQ(aw.sandbox.networkA().initializations().size(), 1u);
   EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "native"), 1);
 }
@@ -1399,7 +1399,7 @@ TEST(AdThreads, CallbacksThatArriveWhileTheGameRunsAreHandedToTheMainThread) {
   ASSERT_TRUE(settle([&] {
     return aw.count("HandleAdLoaded event received") == 2 && aw.count("HandleRewardedAdLoaded event received") == 1 &&
            AdController::Instance() && aw.ads().rewardedInterstitialAd && aw.hw().networks().networkB().isReady() &&
-           aw.hw().networks().networkB().isReady("rewardedVideo") && aw.world().findAny("NativePanel").activeSelf();
+           aw.hw().networks().networkB().isReady("rewardedVideo") && aw.world().graph().findAny("NativePanel").activeSelf();
   }));
   // Each show waits for the answers of the one before, as their reward checks share `reward`.
   const std::function<void()> shows[] = {[&] { aw.ads().ShowRewardedAd("100 coins"); },
@@ -1433,7 +1433,7 @@ TEST(AdsInTheGame, EveryShownButtonStaysClearOfTheBannerStripAtEveryShape) {
       hw.runFor(m.at);
       float strip = static_cast<float>(adnet::TestAdScreen::bannerHeight(w, h));
       int buttons = 0;
-      for (eng::GameObject o : hw.world().objectsInOrder()) {
+      for (eng::GameObject o : hw.world().graph().objectsInOrder()) {
         if (!o.hasButton() || !o.hasSprite() || !o.activeInHierarchy() || o.lossyScale().x == 0) continue;
         ++buttons;
         float top = hw.world().camera().worldToScreen({0, o.spriteWorldBounds().max.y, 0}).y;

@@ -652,7 +652,7 @@ TEST_P(RealSky, CloudsAreDrivenByTheCloudBehavioursAndMove) {
   HeadlessWorld hw;
   hw.loadScene(std::string(GetParam()));
   std::vector<GameObject> clouds;
-  for (GameObject o : hw.world().objectsInOrder())
+  for (GameObject o : hw.world().graph().objectsInOrder())
     if (o.name() == "Cloud") clouds.push_back(o);
   ASSERT_GE(clouds.size(), 2u);
   std::vector<Vec3> start;

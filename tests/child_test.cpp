@@ -175,12 +175,12 @@ struct Child {
       restTip.clear();
     }
     if (w.sceneIndex() == 2 && restTip.empty())
-      for (const char* a : {"arrow", "Arrow", "Arrrow"}) restTip[a] = arrowTip(w.find(a));
+      for (const char* a : {"arrow", "Arrow", "Arrrow"}) restTip[a] = arrowTip(w.graph().find(a));
     std::map<std::string, bool> toolMoved;
     if (w.sceneIndex() == 2)
-      for (const Task& task : kTasks) toolMoved[task.tool] = moved(w.find(task.tool));
+      for (const Task& task : kTasks) toolMoved[task.tool] = moved(w.graph().find(task.tool));
     std::vector<GameObject> buttons;
-    for (GameObject o : w.objectsInOrder())
+    for (GameObject o : w.graph().objectsInOrder())
       if (o.hasButton() && o.activeInHierarchy() && o.hasSprite() && moved(o) && o.button().enabled && wholeInView(o))
         buttons.push_back(o);
     const double t = hw.time();
@@ -188,7 +188,7 @@ struct Child {
       case Doing::Looking:
         if (w.sceneIndex() == 2)
           for (const Task& task : kTasks) {
-            GameObject o = w.find(task.tool), arrow = w.find(task.arrow);
+            GameObject o = w.graph().find(task.tool), arrow = w.graph().find(task.arrow);
             bool done = std::find(tried.begin(), tried.end(), task.tool) != tried.end();
             if (done || !wholeInView(o) || arrow.localScale().x == 0 || toolMoved[task.tool]) continue;
             if (!o.behaviour<Drag>()) continue;  // not handed to the child yet

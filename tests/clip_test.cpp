@@ -149,13 +149,13 @@ TEST(Clip, LargeTurnedSpritesAndParticlesAreDrawnWithoutReadingOutsideTheirPictu
     options.height = c.h;
     auto display = eng::Display::open(options, WRENCHY_TEST_DATA_DIR, world.log()).value;
     ASSERT_NE(display, nullptr);
-    eng::GameObject o = world.createObject("big");
+    eng::GameObject o = world.graph().createObject("big");
     if (c.particle == 0) {
       world.camera().rotation = {0, 0, 1};
       auto s = std::make_unique<eng::Sprite>();
       s->image = "images/red_square.svg";
       s->size = c.size;
-      world.data(o.id())->sprite = std::move(s);
+      world.graph().data(o.id())->sprite = std::move(s);
     } else {
       auto e = std::make_unique<eng::ParticleEmitter>();
       e->image = "images/red_square.svg";
@@ -167,7 +167,7 @@ TEST(Clip, LargeTurnedSpritesAndParticlesAreDrawnWithoutReadingOutsideTheirPictu
       e->startSize = e->endSize = c.particle;
       e->startColor = e->endColor = {1, 1, 1, 1};
       eng::ParticleEmitter& em = *e;
-      world.data(o.id())->particles = std::move(e);
+      world.graph().data(o.id())->particles = std::move(e);
       eng::Random random(3);
       em.play();
       eng::ParticleSystem::step(em, 0.01f, {}, random);

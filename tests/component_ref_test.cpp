@@ -65,7 +65,7 @@ TEST_F(Refs, ASceneSetsSpriteSoundAndEmitterFieldsByObjectName) {
   EXPECT_EQ(&holder().spr.get(), &hw.obj("Pic").sprite());
   EXPECT_EQ(&holder().sound.get(), &hw.obj("Noise").sound());
   EXPECT_EQ(&holder().stars.get(), &hw.obj("Sparks").particles());
-  hw.world().destroy(hw.obj("Pic"));
+  hw.world().graph().destroy(hw.obj("Pic"));
   hw.step();
   EXPECT_FALSE(holder().spr) << "a reference to a destroyed object is unset";
 }

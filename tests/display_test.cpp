@@ -75,12 +75,12 @@ struct Stage {
 
   GameObject sprite(const std::string& name, const std::string& image, Vec3 at = {}, int order = 0,
                     GameObject parent = {}) {
-    GameObject o = world->createObject(name, parent);
+    GameObject o = world->graph().createObject(name, parent);
     o.setLocalPosition(at);
     auto s = std::make_unique<eng::Sprite>();
     s->image = image;
     s->sortingOrder = order;
-    world->data(o.id())->sprite = std::move(s);
+    world->graph().data(o.id())->sprite = std::move(s);
     return o;
   }
 
@@ -156,7 +156,7 @@ TEST(Display, PivotSizeRotationAndParentsPlaceTheSpriteWithYUp) {
     GameObject parent;
     Vec3 at{};
     if (c.underTurnedParent) {
-      parent = s.world->createObject("parent");
+      parent = s.world->graph().createObject("parent");
       parent.setLocalPosition({1, 1, 0});
       parent.setLocalEulerAngles({0, 0, 90});
       at = {1, 0, 0};  // becomes (1, 2) in the world
@@ -213,8 +213,8 @@ TEST(Display, LayerThenSortingOrderThenSceneOrderDecideWhatIsOnTop) {
     auto blue = [&] { s.sprite("blue", "images/blue_square.svg").sprite().sortingOrder = c.blueOrder; };
     if (c.redCreatedFirst) red(), blue();
     else blue(), red();
-    s.world->find("red").sprite().layer = c.redLayer;
-    s.world->find("blue").sprite().layer = c.blueLayer;
+    s.world->graph().find("red").sprite().layer = c.redLayer;
+    s.world->graph().find("blue").sprite().layer = c.blueLayer;
     s.draw();
     EXPECT_TRUE(near(s.at({0, 0, 0}), c.redOnTop ? kRed : kBlue))
         << "red " << c.redLayer << "/" << c.redOrder << " blue " << c.blueLayer << "/" << c.blueOrder;
@@ -223,14 +223,14 @@ TEST(Display, LayerThenSortingOrderThenSceneOrderDecideWhatIsOnTop) {
 
 TEST(Display, AUiImageIsDrawnLikeASpriteAtItsSortingOrder) {
   Stage s;
-  GameObject panel = s.world->createObject("panel");
+  GameObject panel = s.world->graph().createObject("panel");
   auto ui = std::make_unique<eng::UiImage>();
   ui->texture = "images/white_square.svg";
   ui->size = {2, 1};
   ui->color = {1, 0, 0, 1};
   ui->sortingOrder = 10;
   eng::UiImage& image = *ui;
-  s.world->data(panel.id())->uiImage = std::move(ui);
+  s.world->graph().data(panel.id())->uiImage = std::move(ui);
   s.sprite("blue", "images/blue_square.svg").sprite().sortingOrder = 20;
   s.draw();
   EXPECT_TRUE(near(s.at({0, 0, 0}), kBlue)) << "under the sprite of higher order";
@@ -255,7 +255,7 @@ TEST(Display, HiddenObjectsAreNotDrawn) {
   };
   for (const Case& c : cases) {
     Stage s;
-    GameObject parent = s.world->createObject("parent");
+    GameObject parent = s.world->graph().createObject("parent");
     GameObject o = s.sprite("box", "images/red_square.svg", {}, 0, parent);
     s.draw();
     ASSERT_TRUE(near(s.at({0, 0, 0}), kRed)) << c.how << ": drawn before hiding";
@@ -268,7 +268,7 @@ TEST(Display, HiddenObjectsAreNotDrawn) {
 TEST(Display, APressedButtonIsDrawnSmallerAndTintedWhileItsTransformStays) {
   Stage s;
   GameObject b = s.sprite("Button", "images/red_square.svg");
-  auto& d = *s.world->data(b.id());
+  auto& d = *s.world->graph().data(b.id());
   d.collider2D = std::make_unique<eng::Collider2D>();
   d.button = std::make_unique<eng::TapButton>();
   d.button->handler = "Nothing";
@@ -295,7 +295,7 @@ TEST(Display, ALockedButtonsNotYetShakeIsDrawnAsideWithItsChildWhileItsTransform
   GameObject b = s.sprite("Button", "images/red_square.svg");
   GameObject mark = s.sprite("Mark", "images/blue_square.svg", {0, 0.75f, 0}, 1, b);
   mark.setLocalScale({0.5f, 0.5f, 1});
-  auto& d = *s.world->data(b.id());
+  auto& d = *s.world->graph().data(b.id());
   d.collider2D = std::make_unique<eng::Collider2D>();
   d.button = std::make_unique<eng::TapButton>();
   d.button->handler = "Nothing";
@@ -339,7 +339,7 @@ TEST(Display, ALockedButtonsNotYetShakeIsDrawnAsideWithItsChildWhileItsTransform
 TEST(Display, ALockedButtonIsDrawnDimmedAndFullyBrightOnceUnlocked) {
   Stage s;
   GameObject b = s.sprite("Button", "images/red_square.svg");
-  auto& d = *s.world->data(b.id());
+  auto& d = *s.world->graph().data(b.id());
   d.button = std::make_unique<eng::TapButton>();
   d.button->handler = "Nothing";
   d.button->enabled = false;
@@ -440,13 +440,13 @@ Count countIn(const Stage& s, Vec2 lo, Vec2 hi, Pred pred) {
 
 TEST(Display, TextIsDrawnInItsColourWithADarkOutlineCentredOnTheObject) {
   Stage s;
-  GameObject label = s.world->createObject("label");
+  GameObject label = s.world->graph().createObject("label");
   label.setLocalPosition({2, 1, 0});
   auto t = std::make_unique<eng::UiText>();
   t->text = "HUH";
   t->fontSize = 0.8f;
   t->color = {0, 1, 0, 1};
-  s.world->data(label.id())->uiText = std::move(t);
+  s.world->graph().data(label.id())->uiText = std::move(t);
   s.draw();
 
   auto green = [](Rgb c) { return c.g > 200 && c.r < 60 && c.b < 60; };
@@ -475,7 +475,7 @@ TEST(Display, TextIsDrawnInItsColourWithADarkOutlineCentredOnTheObject) {
 
 TEST(Display, ParticlesAreDrawnWithSizeAndColourAlongTheirLife) {
   Stage s;
-  GameObject o = s.world->createObject("sparks");
+  GameObject o = s.world->graph().createObject("sparks");
   o.setLocalPosition({1, 0.5f, 0});
   auto e = std::make_unique<eng::ParticleEmitter>();
   e->image = "images/white_square.svg";
@@ -492,7 +492,7 @@ TEST(Display, ParticlesAreDrawnWithSizeAndColourAlongTheirLife) {
   e->startColor = {1, 0, 0, 1};
   e->endColor = {0, 0, 1, 1};
   eng::ParticleEmitter& em = *e;
-  s.world->data(o.id())->particles = std::move(e);
+  s.world->graph().data(o.id())->particles = std::move(e);
   eng::Random random(5);
   em.play();
   eng::ParticleSystem::step(em, 0.001f, {1, 0.5f, 0}, random);
@@ -522,14 +522,14 @@ TEST(Display, ParticlesAreDrawnWithSizeAndColourAlongTheirLife) {
 
 TEST(Display, ALightBrightensThePixelsAroundIt) {
   Stage s;
-  GameObject o = s.world->createObject("lamp");
+  GameObject o = s.world->graph().createObject("lamp");
   o.setLocalPosition({1, 0, 0});
   auto l = std::make_unique<eng::Light>();
   l->color = {1, 1, 1, 1};
   l->intensity = 0.5f;
   l->range = 1;
   eng::Light& light = *l;
-  s.world->data(o.id())->light = std::move(l);
+  s.world->graph().data(o.id())->light = std::move(l);
   s.draw();
   auto sum = [](Rgb c) { return c.r + c.g + c.b; };
   Rgb sky = s.sky(), centre = s.at({1, 0, 0}), halfway = s.at({1.5f, 0, 0});
@@ -966,8 +966,8 @@ struct LaterStage {
   }
   // Frame k (from 0): 1 shows the waiting picture, 2 pops the other to its size.
   eng::Image frame(int k) {
-    if (k == 1) world->findAny("Waiting").setActive(true);
-    if (k == 2) world->find("Popping").setLocalScale({1, 1, 1});
+    if (k == 1) world->graph().findAny("Waiting").setActive(true);
+    if (k == 2) world->graph().find("Popping").setLocalScale({1, 1, 1});
     world->step(1.0 / 60);
     display->render(*world);
     return display->capture();

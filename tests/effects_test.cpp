@@ -200,8 +200,8 @@ TEST_P(AddedAtRunTime, StartsItsMotionThroughItsOwnStartedBeforeItsFirstFrame) {
                        {"name": "Button", "components": {"sprite": {"image": "images/btn_next.svg"}}})"));
   GameObject button = hw.obj("Button");
   hw.step();  // the adder's first frame
-  ASSERT_EQ(hw.world().data(button.id())->behaviours.size(), 1u);
-  const eng::Behaviour& added = *hw.world().data(button.id())->behaviours[0];
+  ASSERT_EQ(hw.world().graph().data(button.id())->behaviours.size(), 1u);
+  const eng::Behaviour& added = *hw.world().graph().data(button.id())->behaviours[0];
   EXPECT_EQ(added.typeInfo().name, GetParam().type);
   EXPECT_FALSE(added.hasStarted());
   EXPECT_TRUE(hw.world().tweens().running(button.id()).empty());

@@ -117,7 +117,7 @@ TEST_F(Fixture, SequencesWaitGameSecondsToTheFrameAndEndWithTheirObject) {
   hw.world().sendMessage(hw.obj("A"), "StartWait");
   hw.world().sendMessage(hw.obj("B"), "StartWait");
   hw.runFor(1);
-  hw.world().destroy(hw.obj("B"));
+  hw.world().graph().destroy(hw.obj("B"));
   hw.runFor(5);
   EXPECT_DOUBLE_EQ(timeOf(hw.log(), "waited A"), start + 4);
   EXPECT_FALSE(hw.log().contains("waited B"));
@@ -150,7 +150,7 @@ TEST_F(Fixture, RepeatingCallsFireAfterTheirDelayThenEveryPeriodEvenAfterAFailur
   EXPECT_NEAR(at[1], 2.5, 1e-9);
   EXPECT_NEAR(at[2], 4.5, 1e-9);
   EXPECT_EQ(errors(hw.log()), (std::vector<std::string>{"Probe.repeat: no scene object named \"Missing\""}));
-  hw.world().destroy(hw.obj("A"));
+  hw.world().graph().destroy(hw.obj("A"));
   hw.runFor(3);
   EXPECT_EQ(hw.log().count("repeat A"), 3);  // for the behaviour's life only
 }
@@ -159,13 +159,13 @@ TEST_F(Fixture, HandlesToDestroyedObjectsCompareEqualToNone) {
   load(kTwoProbes);
   auto a = hw.obj("A");
   eng::BehaviourRef<test::Probe> ref(a.behaviour<test::Probe>());
-  hw.world().destroy(a);
+  hw.world().graph().destroy(a);
   EXPECT_TRUE(a.alive());  // destruction waits for the end of the frame
   hw.step();
   EXPECT_TRUE(a == eng::GameObject());
   EXPECT_FALSE(ref);
   EXPECT_FALSE(hw.obj("A").alive());
-  auto fresh = hw.world().createObject("A");  // the slot is reused with a new generation
+  auto fresh = hw.world().graph().createObject("A");  // the slot is reused with a new generation
   EXPECT_FALSE(a == fresh);
   EXPECT_THROW(a.position(), eng::NullReference);
 }
@@ -212,14 +212,14 @@ TEST(Worlds, TwoAtOnceKeepTheirOwnObjectsClocksAndLogsAndAnEndedOnesHandlesFailC
 TEST_F(Fixture, FindSeesActiveObjectsFirstInSceneOrderAndIsCaseSensitive) {
   load(R"([{"name": "arrow", "tag": "t1"}, {"name": "Arrow", "active": false}, {"name": "Arrow", "tag": "t1",
           "children": [{"name": "Arrrow"}]}])");
-  auto objs = hw.world().objectsInOrder();
+  auto objs = hw.world().graph().objectsInOrder();
   EXPECT_TRUE(hw.obj("Arrow") == objs[2]);
   EXPECT_TRUE(hw.obj("arrow") == objs[0]);
   EXPECT_TRUE(hw.obj("Arrrow").parent() == objs[2]);
-  EXPECT_EQ(hw.world().findAllWithTag("t1").size(), 2u);
+  EXPECT_EQ(hw.world().graph().findAllWithTag("t1").size(), 2u);
   EXPECT_FALSE(hw.obj("ARROW").alive());
   try {
-    hw.world().findWithTag("t2").position();
+    hw.world().graph().findWithTag("t2").position();
     ADD_FAILURE() << "a missing tag found something";
   } catch (const eng::NullReference& e) {
     EXPECT_STREQ(e.what(), "no scene object tagged \"t2\"");
@@ -287,7 +287,7 @@ class Mourner : public eng::Behaviour {
   std::string then;  // "addBehaviour" or "adoptChild"
   void destroyed() override {
     if (then == "addBehaviour") world().addBehaviour<test::Probe>(gameObject()).label = "late";
-    if (then == "adoptChild") world().createObject("Orphan", gameObject());
+    if (then == "adoptChild") world().graph().createObject("Orphan", gameObject());
   }
   ENG_REFLECT(Mourner, ENG_FIELD(then))
 };
@@ -299,11 +299,11 @@ TEST_F(Fixture, WhatADestroyedHookAddsToItsDyingObjectGoesWithIt) {
     load(R"([{"name": "Dying", "behaviours": [{"type": "Mourner", "fields": {"then": ")" + then +
          R"("}}, {"type": "Probe", "fields": {"label": "Dying"}}]}, {"name": "Bystander"}])");
     hw.step();
-    hw.world().destroy(hw.obj("Dying"));
+    hw.world().graph().destroy(hw.obj("Dying"));
     hw.step();
     EXPECT_TRUE(hw.log().contains("destroyed Dying"));
     EXPECT_FALSE(hw.obj("Orphan").alive());
-    EXPECT_EQ(hw.world().objectCount(), 1u);
+    EXPECT_EQ(hw.world().graph().objectCount(), 1u);
     if (then == "addBehaviour") {
       EXPECT_TRUE(hw.log().contains("created probe"));  // named once created
       EXPECT_TRUE(hw.log().contains("destroyed late"));
@@ -312,7 +312,7 @@ TEST_F(Fixture, WhatADestroyedHookAddsToItsDyingObjectGoesWithIt) {
     load(R"([{"name": "Dying", "behaviours": [{"type": "Mourner", "fields": {"then": ")" + then + R"("}}]}])");
     hw.world().loadSceneJson(R"({"objects": [{"name": "Fresh"}]})");
     hw.step();
-    EXPECT_EQ(hw.world().objectCount(), 1u);
+    EXPECT_EQ(hw.world().graph().objectCount(), 1u);
     EXPECT_TRUE(hw.obj("Fresh").alive());
     EXPECT_TRUE(errors(hw.log()).empty());
     hw.log().clear();
@@ -349,7 +349,7 @@ TEST_F(Fixture, AChainOfParentsDeeperThanUsualPlacesAndHidesItsLeafLikeAShortOne
   for (int depth : {3, 40}) {
     std::vector<eng::GameObject> chain;
     for (int i = 0; i < depth; ++i) {
-      chain.push_back(w.createObject("link", i ? chain.back() : eng::GameObject{}));
+      chain.push_back(w.graph().createObject("link", i ? chain.back() : eng::GameObject{}));
       chain.back().setLocalPosition({1, 0, 0});
     }
     hw.step();
@@ -361,13 +361,13 @@ TEST_F(Fixture, AChainOfParentsDeeperThanUsualPlacesAndHidesItsLeafLikeAShortOne
     EXPECT_TRUE(chain[0].activeInHierarchy()) << depth;
     chain[1].setActive(true);
     EXPECT_TRUE(leaf.activeInHierarchy()) << depth;
-    w.destroy(chain[0]);
+    w.graph().destroy(chain[0]);
     hw.step();
   }
 }
 
 TEST_F(Fixture, TheFramesListsOfCollidersAndEmittersFollowComponentsGivenAndTakenLater) {
-  using Carriers = eng::World::Carriers;
+  using Carriers = eng::SceneGraph::Carriers;
   struct Kind {
     const char* name;
     void (*give)(eng::ObjectData&);
@@ -388,17 +388,17 @@ TEST_F(Fixture, TheFramesListsOfCollidersAndEmittersFollowComponentsGivenAndTake
   auto& w = hw.world();
   eng::SlotId id = hw.obj("Thing").id();
   auto listed = [&](const Kind& k) {
-    const auto& l = k.list(w.carriers());
+    const auto& l = k.list(w.graph().carriers());
     return std::find(l.begin(), l.end(), id) != l.end();
   };
   for (const Kind& k : kinds)
     for (int how : {0, 1}) {
       hw.step();
       ASSERT_FALSE(listed(k)) << k.name;
-      k.give(*w.data(id));
+      k.give(*w.graph().data(id));
       EXPECT_TRUE(listed(k)) << k.name << ": given after the first step";
       hw.step(2);
-      k.take(*w.data(id), how);
+      k.take(*w.graph().data(id), how);
       EXPECT_FALSE(listed(k)) << k.name << (how ? ": reset" : ": set to null");
     }
 }
@@ -850,10 +850,10 @@ TEST_F(Fixture, OnlyBehavioursWithAFrameHookAreVisitedEachFrameInheritedOnesIncl
   EXPECT_TRUE(TickingChild::staticType().hasFrame);
   EXPECT_TRUE(test::Probe::staticType().hasFrame);
   load(kTwoProbes);
-  eng::GameObject a = hw.world().find("A");
+  eng::GameObject a = hw.world().graph().find("A");
   hw.world().addBehaviour<Quiet>(a);
   auto& child = hw.world().addBehaviour<TickingChild>(a);
-  auto& plain = hw.world().addBehaviour<Ticking>(hw.world().find("B"));
+  auto& plain = hw.world().addBehaviour<Ticking>(hw.world().graph().find("B"));
   hw.step(4);
   EXPECT_EQ(child.ticks, 4);  // added after the load: started and visited in each of the four steps
   EXPECT_EQ(plain.ticks, 4);

@@ -113,7 +113,7 @@ const Screen kScreens[] = {
 
 // Scenery: every sprite drawn under the scene's objects (sorting order -10 and below).
 bool coveredByScenery(HeadlessWorld& hw, float x, float y) {
-  for (GameObject o : hw.world().objectsInOrder()) {
+  for (GameObject o : hw.world().graph().objectsInOrder()) {
     if (!o.hasSprite() || o.sprite().sortingOrder > -10 || !o.activeInHierarchy()) continue;
     Rect r = spriteRect(o);
     if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) return true;

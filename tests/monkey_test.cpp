@@ -51,8 +51,8 @@ struct Monkey {
   // The centre of something pressable, buttons first half of the time (they load the scenes).
   eng::Vec2 somethingToPress() {
     std::vector<eng::GameObject> buttons, pressable;
-    world().forEachObject([&](eng::SlotId id, eng::ObjectData& d) {
-      if (d.pendingDestroy || !(d.collider2D || d.collider3D) || !world().activeInHierarchy(id)) return;
+    world().graph().forEachObject([&](eng::SlotId id, eng::ObjectData& d) {
+      if (d.pendingDestroy || !(d.collider2D || d.collider3D) || !world().graph().activeInHierarchy(id)) return;
       pressable.emplace_back(id);
       if (d.button && d.button->enabled) buttons.emplace_back(id);
     });

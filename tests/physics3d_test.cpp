@@ -90,7 +90,7 @@ TEST_F(Physics3DTest, CollidersFollowTheirObjectsAndHiddenOrInactiveOnesAreNotTh
   ASSERT_FALSE(hits.empty());
   EXPECT_EQ(hits[0].object.name(), "Middle");
   EXPECT_NEAR(hits[0].point.z, 2, 1e-3);
-  hw.world().destroy(hw.obj("Middle"));
+  hw.world().graph().destroy(hw.obj("Middle"));
   hw.step();
   EXPECT_EQ(namesAlong(), (std::vector<std::string>{"Aside", "Far"}));
 }

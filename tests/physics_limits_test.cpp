@@ -107,9 +107,9 @@ TEST(PhysicsLimits, A3DColliderOrBodyBulletCannotTakeIsOutOfPlayAndNothingTurnsN
     hw.step(60);
     EXPECT_LT(hw.obj("Crate").position().y, 1.0f);  // the world still moves what it can
     // No pose Bullet made is written back as NaN (the nested matrix is not finite by itself).
-    hw.world().forEachObject([&](eng::SlotId id, eng::ObjectData& d) {
-      EXPECT_TRUE(finite(hw.world().transformAt(id.index).position)) << d.name;
-      EXPECT_TRUE(finite(hw.world().transformAt(id.index).euler)) << d.name;
+    hw.world().graph().forEachObject([&](eng::SlotId id, eng::ObjectData& d) {
+      EXPECT_TRUE(finite(hw.world().graph().transformAt(id.index).position)) << d.name;
+      EXPECT_TRUE(finite(hw.world().graph().transformAt(id.index).euler)) << d.name;
     });
     EXPECT_EQ(hw.world().physics3d().raycastAll({{3, 5, 0}, {0, -1, 0}}).size(), 1u);  // the ground only
     auto warned = linesWith(hw.log(), eng::LogLevel::Warning, "");

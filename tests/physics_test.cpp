@@ -251,17 +251,17 @@ TEST(PhysicsStill, AStaticZoneThatStoodStillIsFoundWhereverItComesToWhileSomethi
     Change before;  // ahead of the steady steps
     Change change;
   };
-  auto zone = [](HeadlessWorld& w) { return w.world().findAny("Zone"); };
+  auto zone = [](HeadlessWorld& w) { return w.world().graph().findAny("Zone"); };
   static const Case cases[] = {
-      {"its parent moves", nullptr, [](HeadlessWorld& w) { w.world().findAny("Holder").setPosition({3, 0, 0}); }},
-      {"it moves", nullptr, [](HeadlessWorld& w) { w.world().findAny("Zone").setPosition({3, 0, 0}); }},
-      {"it grows", nullptr, [](HeadlessWorld& w) { w.world().findAny("Zone").setLocalScale({7, 7, 1}); }},
-      {"its parent grows", nullptr, [](HeadlessWorld& w) { w.world().findAny("Holder").setLocalScale({7, 7, 1}); }},
-      {"its collider grows", nullptr, [](HeadlessWorld& w) { w.world().findAny("Zone").collider2D().size = {7, 7}; }},
-      {"it is shown again", [](HeadlessWorld& w) { w.world().findAny("Zone").setActive(false); },
-       [](HeadlessWorld& w) { w.world().findAny("Zone").setActive(true); }},
-      {"its parent is shown again", [](HeadlessWorld& w) { w.world().findAny("Holder").setActive(false); },
-       [](HeadlessWorld& w) { w.world().findAny("Holder").setActive(true); }},
+      {"its parent moves", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Holder").setPosition({3, 0, 0}); }},
+      {"it moves", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setPosition({3, 0, 0}); }},
+      {"it grows", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setLocalScale({7, 7, 1}); }},
+      {"its parent grows", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Holder").setLocalScale({7, 7, 1}); }},
+      {"its collider grows", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Zone").collider2D().size = {7, 7}; }},
+      {"it is shown again", [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setActive(false); },
+       [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setActive(true); }},
+      {"its parent is shown again", [](HeadlessWorld& w) { w.world().graph().findAny("Holder").setActive(false); },
+       [](HeadlessWorld& w) { w.world().graph().findAny("Holder").setActive(true); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -34,7 +34,7 @@ size_t tweensOn(HeadlessWorld& hw, const std::string& name) { return hw.world().
 
 int countNamed(HeadlessWorld& hw, const std::string& name) {
   int n = 0;
-  for (auto& o : hw.world().objectsInOrder()) n += o.name() == name;
+  for (auto& o : hw.world().graph().objectsInOrder()) n += o.name() == name;
   return n;
 }
 
@@ -232,7 +232,7 @@ TEST(Music, ANewMusicObjectTakesOverWhenTheSurvivorIsGone) {
   HeadlessWorld hw;
   hw.loadScene(0);
   start(hw);
-  hw.world().destroy(hw.obj("BgMusic"));
+  hw.world().graph().destroy(hw.obj("BgMusic"));
   hw.step();
   EXPECT_FALSE(BgSoundController::Instance());
   hw.world().loadScene(0);

@@ -79,7 +79,7 @@ TEST(TitleTouch, TheTractorHonksAndBouncesTheSunWinksAndTheEntryKeepsEveryFrame)
     }
     for (const Tap& t : taps) {
       eng::World& w = tapped.world();
-      if (f == t.frame) tapped.press(w.presses().pressPoint(w.find(t.what)));
+      if (f == t.frame) tapped.press(w.presses().pressPoint(w.graph().find(t.what)));
       if (f == t.frame + 1) tapped.release();
     }
   });

@@ -214,7 +214,7 @@ TEST_F(Tools, NoMessageWithoutALiveTargetOrAName) {
   for (bool destroyTarget : {true, false}) {
     json f = wired({{"minX", -1}, {"minY", -1}, {"maxX", 1}, {"maxY", 1}}, destroyTarget ? "Done" : "");
     load({tool("Tool", "DragAlphaDEC", {0, 0, 0}, f)});
-    if (destroyTarget) hw.world().destroy(hw.obj("Target"));
+    if (destroyTarget) hw.world().graph().destroy(hw.obj("Target"));
     grab("Tool");
     hold(202);
     EXPECT_TRUE(hw.obj("Tool").behaviour<DragAlphaDEC>()->chk);
@@ -294,7 +294,7 @@ TEST_F(Tools, AToolDestroyedWhileHeldGivesTheCursorBack) {
   load({tool("Tool", "DragAlphaIN", {0, 0, 0}, wired({}))});
   grab("Tool");
   hold(3);
-  hw.world().destroy(hw.obj("Tool"));
+  hw.world().graph().destroy(hw.obj("Tool"));
   hold(1);
   EXPECT_TRUE(hw.world().pointer().cursorVisible());
 }

@@ -311,7 +311,7 @@ TEST_F(Tweens, AMissingCompletionTargetIsOneErrorLineNamingItAndTheGameGoesOn) {
     load(R"([{"name": "Mover"}, {"name": "Gone"}, {"name": "Other", "behaviours": [{"type": "Witness"}]}])");
     tw::moveTo(obj("Mover"), Args().x(1).time(0.5f).onComplete("Done").onCompleteTarget(obj(c.target)));
     tw::moveTo(obj("Other"), Args().x(1).time(1).onComplete("Done"));
-    if (c.destroyBeforeTheEnd) hw.world().destroy(obj("Gone"));
+    if (c.destroyBeforeTheEnd) hw.world().graph().destroy(obj("Gone"));
     hw.runFor(2);
     EXPECT_EQ(errors(), std::vector<std::string>{c.says});
     EXPECT_EQ(obj("Mover").position().x, 1);
@@ -339,7 +339,7 @@ TEST_F(Tweens, ATweenOnADestroyedObjectVanishesWithoutACall) {
   load();
   tw::moveTo(obj("Mover"), Args().x(4).time(1).onComplete("Done").onCompleteTarget(obj("Other")));
   hw.runFor(0.5);
-  hw.world().destroy(obj("Mover"));
+  hw.world().graph().destroy(obj("Mover"));
   hw.step();
   EXPECT_EQ(hw.world().tweens().count(), 0u);
   hw.runFor(2);

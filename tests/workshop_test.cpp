@@ -524,7 +524,7 @@ TEST(Playthrough, TheShippedScriptPlaysFromTheTitleToTheFinalScreen) {
     if (happened && slot < 0) slot = hw.world().time();
   };
   auto unlocked = [&](const char* name) {
-    eng::GameObject b = hw.world().find(name);
+    eng::GameObject b = hw.world().graph().find(name);
     return b.button().enabled && b.behaviour<Rotation>() != nullptr;
   };
   hw.play("scripts/playthrough.txt", 63, [&] {
@@ -536,10 +536,10 @@ TEST(Playthrough, TheShippedScriptPlaysFromTheTitleToTheFinalScreen) {
     if (w.sceneIndex() != 2) return;
     firstTime(m.washed, unlocked("Weldingbutton"));
     firstTime(m.weldClosed, unlocked("AirpumpButton"));
-    firstTime(m.pumped, w.find("Pump").behaviour<Drag>() == nullptr && w.find("Tyre1").animator().isPlaying());
+    firstTime(m.pumped, w.graph().find("Pump").behaviour<Drag>() == nullptr && w.graph().find("Tyre1").animator().isPlaying());
     firstTime(m.pumpClosed, unlocked("EngineOilbutton"));
-    firstTime(m.poured, w.find("Oilbottle").localScale() == Vec3{1, 1, 1});
-    firstTime(m.nextIn, w.find("Next_button").behaviour<ButtonEffect>() != nullptr);
+    firstTime(m.poured, w.graph().find("Oilbottle").localScale() == Vec3{1, 1, 1});
+    firstTime(m.nextIn, w.graph().find("Next_button").behaviour<ButtonEffect>() != nullptr);
   });
   EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3}));
   auto welds = timesOf(hw.log(), "Trigger WeldingInstrument");

@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
     world.step(kStep);
     // The other copies join the loaded scene at once, made as a scene file's objects are: a file
     // holding them all would pass a scene's limits on colliders (a thousand workshops hold 11,000).
-    for (int c = 1; c < n && world.objectCount() > 0; ++c) eng::instantiateScene(world, shifted(scene, c));
-    if (world.objectCount() == 0) {
+    for (int c = 1; c < n && world.graph().objectCount() > 0; ++c) eng::instantiateScene(world, shifted(scene, c));
+    if (world.graph().objectCount() == 0) {
       for (auto& l : world.log().lines())
         if (l.level == eng::LogLevel::Error) std::fprintf(stderr, "wrenchy_logic: %s\n", l.text.c_str());
       std::fprintf(stderr, "wrenchy_logic: %d copies of %s did not load\n", n, sceneFile.c_str());
@@ -136,7 +136,7 @@ int main(int argc, char** argv) {
       tweens = std::max(tweens, world.tweens().count());
     }
     double ours = median(times), floor = floorNs(std::max<size_t>(tweens, 1), frames);
-    std::printf("logic copies %d objects %zu tweens %zu frame-ns %.0f floor-ns %.0f\n", n, world.objectCount(), tweens,
+    std::printf("logic copies %d objects %zu tweens %zu frame-ns %.0f floor-ns %.0f\n", n, world.graph().objectCount(), tweens,
                 ours, floor);
     std::fflush(stdout);
   }

@@ -60,14 +60,14 @@ World& Behaviour::world() const {
   if (!world_) throw NullReference(typeInfo().name + " is not on a scene object yet");
   return *world_;
 }
-GameObject Behaviour::find(std::string_view name) const { return world().find(name); }
+GameObject Behaviour::find(std::string_view name) const { return world().graph().find(name); }
 void Behaviour::log(std::string_view text) const { world().log().info(text); }
 void Behaviour::logWarning(std::string_view text) const { world().log().warning(text); }
 void Behaviour::startSequence(std::string_view name, Task task) { world().startSequence(*this, name, std::move(task)); }
 void Behaviour::stopSequence(std::string_view name) { world().stopSequence(*this, name); }
 void Behaviour::loadScene(int buildIndex) const { world().loadScene(buildIndex); }
-void Behaviour::destroy(GameObject obj) const { world().destroy(obj); }
-void Behaviour::markSurvivor() const { world().markSurvivor(gameObject()); }
+void Behaviour::destroy(GameObject obj) const { world().graph().destroy(obj); }
+void Behaviour::markSurvivor() const { world().graph().markSurvivor(gameObject()); }
 float Behaviour::randomValue() const { return world().random().value(); }
 double Behaviour::time() const { return world().time(); }
 float Behaviour::deltaTime() const { return world().deltaTime(); }

@@ -66,23 +66,23 @@ void drawHint(DrawContext& ctx, const std::string& text, Vec2 top, World& world)
 ButtonLook::ButtonLook(World& world) {
   // A pressed button and what it carries shrink about its origin; its transform stays as it is.
   GameObject pressed = world.presses().pressedButton();
-  const ObjectData* pd = pressed.alive() ? world.data(pressed.id()) : nullptr;
+  const ObjectData* pd = pressed.alive() ? world.graph().data(pressed.id()) : nullptr;
   if (pd && pd->button) {
     pressed_ = pd;
-    Vec3 o = world.worldMatrix(pressed.id()).translation();
+    Vec3 o = world.graph().worldMatrix(pressed.id()).translation();
     float k = pd->button->pressedScale;
     squeeze_ = Mat4::trs(o, Quat{}, {k, k, 1}) * Mat4::trs(o * -1.0f, Quat{}, {1, 1, 1});
   }
   // A locked button that was tapped shakes "not yet", drawn aside with what it carries.
   float shake = world.presses().lockedShakeOffset();
   GameObject shaken = world.presses().shakenButton();
-  shaken_ = shake != 0 && shaken.alive() ? world.data(shaken.id()) : nullptr;
+  shaken_ = shake != 0 && shaken.alive() ? world.graph().data(shaken.id()) : nullptr;
   aside_ = Mat4::trs({shake, 0, 0}, Quat{}, {1, 1, 1});
 }
 
 bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& tint) const {
   auto under = [&](const ObjectData* top) {
-    for (const ObjectData* up = &d; up && top; up = world.data(up->parent))
+    for (const ObjectData* up = &d; up && top; up = world.graph().data(up->parent))
       if (up == top) return true;
     return false;
   };
@@ -102,12 +102,12 @@ bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& t
 // A held button's gate: a ring that fills clockwise from the top, and a hint for grown-ups.
 void drawHoldRings(DrawContext& ctx, const std::vector<GameObject>& order, World& world) {
   for (const GameObject& obj : order) {
-    const ObjectData* d = world.data(obj.id());
+    const ObjectData* d = world.graph().data(obj.id());
     if (!d || !d->button || !(d->button->hold > 0)) continue;
     float progress = world.presses().holdProgress(obj.id());
     bool hint = world.presses().holdHintShown(obj.id());
     if (progress < 0 && !hint) continue;
-    Mat4 m = world.worldMatrix(obj.id());
+    Mat4 m = world.graph().worldMatrix(obj.id());
     Vec3 at = m.translation();
     float scale = std::max(std::hypot(m.m[0], m.m[1]), std::hypot(m.m[4], m.m[5]));
     float r = d->collider2D && d->collider2D->shape == Collider2D::Shape::Circle ? d->collider2D->radius

@@ -340,7 +340,7 @@ void SdlDisplay::render(World& world) {
   items_.clear();
   order_.clear();
   if (!worldCovered(world)) {
-    world.objectsInOrder(order_);
+    world.graph().objectsInOrder(order_);
     collectDrawItems(world, order_, items_);
   }
   for (const DrawItem& item : items_) drawItem(ctx_, item, world);
@@ -374,7 +374,7 @@ void SdlDisplay::prepare(World& world) {
   items_.clear();
   order_.clear();
   if (!worldCovered(world)) {
-    world.objectsInOrder(order_);
+    world.graph().objectsInOrder(order_);
     collectDrawItems(world, order_, items_);
   }
   for (const DrawItem& item : items_) drawItem(ctx_, item, world);

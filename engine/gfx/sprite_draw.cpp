@@ -188,13 +188,13 @@ void collectDrawItems(World& world, const std::vector<GameObject>& order, std::v
   ButtonLook look(world);
   for (const GameObject& obj : order) {
     ++seq;
-    const ObjectData* d = world.data(obj.id());
+    const ObjectData* d = world.graph().data(obj.id());
     if (!d || !(d->sprite || d->uiImage || d->particles || d->uiText || d->light)) continue;
-    if (!world.activeInHierarchy(obj.id())) continue;
+    if (!world.graph().activeInHierarchy(obj.id())) continue;
     DrawItem item;
     item.seq = seq;
     item.data = d;
-    item.matrix = world.worldMatrix(obj.id());
+    item.matrix = world.graph().worldMatrix(obj.id());
     item.pressed = look.apply(world, *d, item.matrix, item.tint);
     item.depth = world.camera().turned() ? world.camera().depth(item.matrix.translation()) : 0;
     auto add = [&](Kind kind, int layer, int order) {
@@ -236,10 +236,10 @@ void drawItem(DrawContext& ctx, const DrawItem& item, World& world) {
 // a load seldom wait for a raster.
 void warmPictures(DrawContext& ctx, World& world) {
   float ppu = ctx.camera->pixelsPerUnit();
-  world.forEachObject([&](SlotId id, ObjectData& d) {
+  world.graph().forEachObject([&](SlotId id, ObjectData& d) {
     if (!d.sprite && !d.uiImage && !d.particles) return;
     Placement p;
-    if (!place(world.worldMatrix(id), *ctx.camera, p)) p.sx = p.sy = 1;
+    if (!place(world.graph().worldMatrix(id), *ctx.camera, p)) p.sx = p.sy = 1;
     auto want = [&](const std::string& image, Vec2 size) {
       if (!image.empty() && size.x != 0 && size.y != 0)
         ctx.textures->ahead(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());

@@ -16,7 +16,7 @@ namespace {
 constexpr double kHoldHintLinger = 2.5;
 
 bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoint, float& depth) {
-  Mat4 m = w.worldMatrix(id);
+  Mat4 m = w.graph().worldMatrix(id);
   float det2 = m.m[0] * m.m[5] - m.m[1] * m.m[4];
   if (std::abs(det2) < 1e-9f) return false;  // hidden by a zero scale
   Mat4 inv = m.inverseAffine();
@@ -69,9 +69,9 @@ GameObject Presses::pick(Vec2 screenPx) {
   GameObject best;
   float bestDepth = 1e30f;
   int bestOrder = 0;
-  world_.forEachObject([&](SlotId id, const ObjectData& d) {
+  world_.graph().forEachObject([&](SlotId id, const ObjectData& d) {
     if ((!d.collider2D && !d.collider3D) || d.pendingDestroy) return;
-    if (!world_.activeInHierarchy(id)) return;
+    if (!world_.graph().activeInHierarchy(id)) return;
     float depth;
     if (camera.turned() && d.collider3D && !d.collider2D) {
       auto hit = std::find_if(hits3d.begin(), hits3d.end(), [&](const RayHit& h) { return h.object.id() == id; });
@@ -91,9 +91,9 @@ GameObject Presses::pick(Vec2 screenPx) {
 }
 
 Vec3 Presses::pressPoint(GameObject obj) const {
-  const ObjectData* d = world_.data(obj.id());
-  if (!d) throw NullReference(world_.describe(obj.id()));
-  Mat4 m = world_.worldMatrix(obj.id());
+  const ObjectData* d = world_.graph().data(obj.id());
+  if (!d) throw NullReference(world_.graph().describe(obj.id()));
+  Mat4 m = world_.graph().worldMatrix(obj.id());
   if (d->collider2D) return m.point({d->collider2D->offset.x, d->collider2D->offset.y, 0});
   if (d->collider3D) return m.point(d->collider3D->center);
   return m.translation();
@@ -111,7 +111,7 @@ void Presses::route(double dt) {
     hooks(pressTarget_, &Behaviour::pressDragged, "pressDragged");
   }
   // The pressed look follows the finger; a button with a hold sends once held that long on it.
-  const ObjectData* pd = pressTarget_.alive() ? world_.data(pressTarget_.id()) : nullptr;
+  const ObjectData* pd = pressTarget_.alive() ? world_.graph().data(pressTarget_.id()) : nullptr;
   const TapButton* held = pd && pd->button && pd->button->enabled ? pd->button.get() : nullptr;
   if (pointer.pressedThisFrame()) heldFor_ = 0, holdSent_ = false;
   buttonOver_ = held && pointer.held() && pick(pointer.screen()) == pressTarget_;
@@ -134,7 +134,7 @@ void Presses::route(double dt) {
     buttonOver_ = false;
     if (!target.alive()) return;
     hooks(target, &Behaviour::pressEnded, "pressEnded");
-    ObjectData* d = world_.data(target.id());
+    ObjectData* d = world_.graph().data(target.id());
     if (!d || !d->button || d->button->handler.empty()) return;
     if (pick(pointer.screen()) != target) return;  // a tap ends where it began
     if (!d->button->enabled) {
@@ -147,14 +147,14 @@ void Presses::route(double dt) {
 }
 
 void Presses::answerLocked(GameObject button) {
-  const TapButton& b = *world_.data(button.id())->button;
-  if (!b.lockedSound.empty()) world_.audio().playOneShot(b.lockedSound, world_.worldMatrix(button.id()).translation());
+  const TapButton& b = *world_.graph().data(button.id())->button;
+  if (!b.lockedSound.empty()) world_.audio().playOneShot(b.lockedSound, world_.graph().worldMatrix(button.id()).translation());
   shaken_ = button;
   shakenAt_ = world_.time();
 }
 
 float Presses::lockedShakeOffset() const {
-  const ObjectData* d = shaken_.alive() ? world_.data(shaken_.id()) : nullptr;
+  const ObjectData* d = shaken_.alive() ? world_.graph().data(shaken_.id()) : nullptr;
   double t = world_.time() - shakenAt_;
   if (!d || !d->button || t < 0 || t >= kLockedShakeTime) return 0;
   // Three swings either way, dying out: a head shaken "no".
@@ -164,31 +164,31 @@ float Presses::lockedShakeOffset() const {
 
 void Presses::tapButton(GameObject button) {
   World& w = world_;
-  const TapButton& b = *w.data(button.id())->button;
+  const TapButton& b = *w.graph().data(button.id())->button;
   if (b.grownUps) {
     // The handler waits behind the gate; the click answers the tap now.
-    if (!b.click.empty()) w.audio().playOneShot(b.click, w.worldMatrix(button.id()).translation());
-    w.overlays().askGrownUp("button \"" + w.data(button.id())->name + "\"", [&w, button] {
+    if (!b.click.empty()) w.audio().playOneShot(b.click, w.graph().worldMatrix(button.id()).translation());
+    w.overlays().askGrownUp("button \"" + w.graph().data(button.id())->name + "\"", [&w, button] {
       if (!button.alive()) return;
-      const TapButton* now = w.data(button.id())->button.get();
+      const TapButton* now = w.graph().data(button.id())->button.get();
       if (!now) return;
       std::string handler = now->handler, targetName = now->target;
-      GameObject receiver = targetName.empty() ? button : w.find(targetName);
+      GameObject receiver = targetName.empty() ? button : w.graph().find(targetName);
       w.sendMessage(receiver, handler);
     });
     return;
   }
-  if (!b.click.empty()) w.audio().playOneShot(b.click, w.worldMatrix(button.id()).translation());
-  std::string handler = b.handler, targetName = b.target, buttonName = w.data(button.id())->name;
+  if (!b.click.empty()) w.audio().playOneShot(b.click, w.graph().worldMatrix(button.id()).translation());
+  std::string handler = b.handler, targetName = b.target, buttonName = w.graph().data(button.id())->name;
   w.guarded("button \"" + buttonName + "\"", [&] {
-    GameObject receiver = targetName.empty() ? button : w.find(targetName);
+    GameObject receiver = targetName.empty() ? button : w.graph().find(targetName);
     w.sendMessage(receiver, handler);
   });
 }
 
 float Presses::holdProgress(SlotId id) const {
   if (!buttonOver_ || pressTarget_.id() != id) return -1;
-  const ObjectData* d = world_.data(id);
+  const ObjectData* d = world_.graph().data(id);
   if (!d || !d->button || !(d->button->hold > 0)) return -1;
   return static_cast<float>(std::clamp(heldFor_ / d->button->hold, 0.0, 1.0));
 }

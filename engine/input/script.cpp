@@ -114,7 +114,7 @@ void ScriptPlayer::apply(World& world, double frameTime) {
       case ScriptEvent::Verb::Tap:
         world.guarded("script line " + std::to_string(e.line), [&] {
           Vec2 at;
-          if (!world.overlays().pressPoint(e.object, at)) at = world.camera().worldToScreen(world.presses().pressPoint(world.find(e.object)));
+          if (!world.overlays().pressPoint(e.object, at)) at = world.camera().worldToScreen(world.presses().pressPoint(world.graph().find(e.object)));
           p.press(at);
           releaseNext_ = true;
         });

@@ -202,10 +202,10 @@ struct Physics2D::Impl : b2ContactListener {
     if (b.gen != id.gen) destroy(b);  // the slot holds a new object
     b.gen = id.gen;
     b.seen = stepNo;
-    Mat4 m = world.worldMatrix(id);
+    Mat4 m = world.graph().worldMatrix(id);
     Shape s = shapeOf(*d.collider2D, m);
     Pose p = poseOf(m);
-    bool enable = !s.empty() && !d.pendingDestroy && world.activeInHierarchy(id);
+    bool enable = !s.empty() && !d.pendingDestroy && world.graph().activeInHierarchy(id);
     if (enable && !(b.body && b.shape == s && finite(p.position) && std::isfinite(p.angle))) {
       // A collider Box2D cannot take is out of play, as one scaled to nothing is.
       if (std::string why = unfit(s, p, Box2DShape(s).get()); !why.empty()) {
@@ -242,14 +242,14 @@ struct Physics2D::Impl : b2ContactListener {
       Body& b = bodies[i];
       if (!b.body || !b.enabled || b.shape.body != Collider2D::Body::Simulated) continue;
       SlotId id{i, b.gen, world.serial()};
-      if (!world.data(id)) continue;
-      Vec3 old = world.worldMatrix(id).translation();
+      if (!world.graph().data(id)) continue;
+      Vec3 old = world.graph().worldMatrix(id).translation();
       b2Vec2 p = b.body->GetPosition();
-      world.setWorldPosition(id, {p.x, p.y, old.z});
-      Vec3 e = world.worldEuler(id);
-      world.setWorldEuler(id, {e.x, e.y, b.body->GetAngle() * kRadToDeg});
+      world.graph().setWorldPosition(id, {p.x, p.y, old.z});
+      Vec3 e = world.graph().worldEuler(id);
+      world.graph().setWorldEuler(id, {e.x, e.y, b.body->GetAngle() * kRadToDeg});
       // What the object now says, so only a move by game code teleports the body next step.
-      b.pose = poseOf(world.worldMatrix(id));
+      b.pose = poseOf(world.graph().worldMatrix(id));
     }
   }
 
@@ -258,8 +258,8 @@ struct Physics2D::Impl : b2ContactListener {
     due.swap(events);
     for (auto& entry : due) {
       SlotId trigger = entry.first, other = entry.second;  // clang 14 cannot capture a structured binding
-      const ObjectData* t = world.data(trigger);
-      const ObjectData* o = world.data(other);
+      const ObjectData* t = world.graph().data(trigger);
+      const ObjectData* o = world.graph().data(other);
       // An earlier hook of this step may have removed either side.
       if (!t || !o || t->pendingDestroy || o->pendingDestroy || !t->collider2D || !t->collider2D->trigger || !o->collider2D)
         continue;
@@ -280,18 +280,18 @@ struct Physics2D::Impl : b2ContactListener {
     w.known = false;
     uint32_t i = id.index;
     size_t n = 0;
-    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = world.transformAt(i).parent) w.chain[n] = world.transformAt(i);
+    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = world.graph().transformAt(i).parent) w.chain[n] = world.graph().transformAt(i);
     if (i != kNoIndex) return;
     w.depth = static_cast<uint8_t>(n);
-    w.active = world.activeInHierarchy(id);
+    w.active = world.graph().activeInHierarchy(id);
     w.known = true;
   }
 
   bool unchanged(const Watch& w, SlotId id) const {
-    if (!w.known || world.activeInHierarchy(id) != w.active) return false;
+    if (!w.known || world.graph().activeInHierarchy(id) != w.active) return false;
     uint32_t i = id.index;
     for (size_t k = 0; k < w.depth; i = w.chain[k++].parent)
-      if (i == kNoIndex || !same(world.transformAt(i), w.chain[k])) return false;
+      if (i == kNoIndex || !same(world.graph().transformAt(i), w.chain[k])) return false;
     return i == kNoIndex;
   }
 
@@ -313,19 +313,19 @@ struct Physics2D::Impl : b2ContactListener {
     };
     // Every object after a change (one that lost its collider loses its body), else only those
     // with a collider, in the same order.
-    const World::Carriers& carriers = world.carriers();
+    const SceneGraph::Carriers& carriers = world.graph().carriers();
     // Past the caches' size every object read is a miss, and a scene is mostly static colliders
     // standing still: while no object came or went, no component was given, taken or handed out
     // for writing and nothing waits to be destroyed, those whose transforms are as they were are
     // not read again.
     uint64_t edited = edits;
-    bool trusted = carriers.version == carriersSeen && edited == editsSeen && !world.destroysPending();
+    bool trusted = carriers.version == carriersSeen && edited == editsSeen && !world.graph().destroysPending();
     editsSeen = edited;
     bool changed = carriers.version != carriersSeen;
     if (changed) {
       carriersSeen = carriers.version;
       watches.assign(carriers.colliders2D.size(), Watch{});
-      world.forEachObject([&visit](SlotId id, ObjectData& d) { visit(id, d, -1); });
+      world.graph().forEachObject([&visit](SlotId id, ObjectData& d) { visit(id, d, -1); });
     } else {
       if (!trusted)
         for (Watch& w : watches) w.still = w.known = false;
@@ -333,14 +333,14 @@ struct Physics2D::Impl : b2ContactListener {
         SlotId id = carriers.colliders2D[i];
         if (watches[i].still)  // static when last read, and nothing since could have made it otherwise
           statics.emplace_back(id, static_cast<int>(i));
-        else if (ObjectData* d = world.data(id))
+        else if (ObjectData* d = world.graph().data(id))
           visit(id, *d, static_cast<int>(i));
       }
     }
     if (anyMoves)
       for (auto [id, watch] : statics) {
         if (watch >= 0 && unchanged(watches[watch], id)) continue;
-        sync(id, *world.data(id));
+        sync(id, *world.graph().data(id));
         if (watch >= 0) remember(watches[watch], id);
       }
     // A body loses its object or its collider only with a change of the list.

@@ -83,10 +83,10 @@ struct Physics3D::Impl {
   btRigidBody* body(Entry& e) { return e.dynamic ? static_cast<btRigidBody*>(e.object.get()) : nullptr; }
 
   bool poseOf(SlotId id, const ObjectData& d, Pose& p) {
-    Mat4 m = world.worldMatrix(id);
+    Mat4 m = world.graph().worldMatrix(id);
     Vec3 s = columnLengths(m);
     const Collider3D& c = *d.collider3D;
-    p.rotation = Quat::fromEuler(world.worldEuler(id));
+    p.rotation = Quat::fromEuler(world.graph().worldEuler(id));
     p.origin = m.point(c.center);
     p.plane = c.shape == Collider3D::Shape::Plane;
     p.extent = {std::abs(c.size.x) * s.x, std::abs(c.size.y) * s.y, std::abs(c.size.z) * s.z};
@@ -172,8 +172,8 @@ struct Physics3D::Impl {
   }
 
   void remember(Entry& e) {
-    e.lastPosition = world.transformAt(e.id.index).position;
-    e.lastEuler = world.transformAt(e.id.index).euler;
+    e.lastPosition = world.graph().transformAt(e.id.index).position;
+    e.lastEuler = world.graph().transformAt(e.id.index).euler;
   }
 
   void update(Entry& e, const ObjectData& d, const Pose& p) {
@@ -191,7 +191,7 @@ struct Physics3D::Impl {
       e.shape = std::move(shape);
     }
     if (btRigidBody* b = body(e)) {
-      const Transform& t = world.transformAt(e.id.index);
+      const Transform& t = world.graph().transformAt(e.id.index);
       if (nearlyEqual(t.position, e.lastPosition, 0) && nearlyEqual(t.euler, e.lastEuler, 0)) return;
       b->setWorldTransform(transformOf(p));
       b->setInterpolationWorldTransform(transformOf(p));
@@ -205,10 +205,10 @@ struct Physics3D::Impl {
 
   void sync() {
     ++generation;
-    for (SlotId id : world.carriers().colliders3D) {
+    for (SlotId id : world.graph().carriers().colliders3D) {
       GameObject o(id);
-      const ObjectData* d = world.data(o.id());
-      if (!d || !d->collider3D || d->pendingDestroy || !world.activeInHierarchy(o.id())) continue;
+      const ObjectData* d = world.graph().data(o.id());
+      if (!d || !d->collider3D || d->pendingDestroy || !world.graph().activeInHierarchy(o.id())) continue;
       Pose p;
       if (!poseOf(o.id(), *d, p)) continue;
       if (lostKeys.count(keyOf(o.id()))) continue;
@@ -245,7 +245,7 @@ struct Physics3D::Impl {
     for (auto it = entries.begin(); it != entries.end();) {
       Entry& e = it->second;
       btRigidBody* b = body(e);
-      const ObjectData* d = b && b->isActive() ? world.data(e.id) : nullptr;
+      const ObjectData* d = b && b->isActive() ? world.graph().data(e.id) : nullptr;
       if (!d) {
         ++it;
         continue;
@@ -261,17 +261,17 @@ struct Physics3D::Impl {
       ++it;
       btQuaternion q = t.getRotation();
       Quat r{q.x(), q.y(), q.z(), q.w()};
-      Vec3 s = columnLengths(world.worldMatrix(e.id));
+      Vec3 s = columnLengths(world.graph().worldMatrix(e.id));
       Vec3 offset = r.rotate(d->collider3D->center * s);
-      world.setWorldEuler(e.id, r.toEuler());
-      world.setWorldPosition(e.id, fromBt(t.getOrigin()) - offset);
+      world.graph().setWorldEuler(e.id, r.toEuler());
+      world.graph().setWorldPosition(e.id, fromBt(t.getOrigin()) - offset);
       remember(e);
     }
   }
 
   Entry* entryOf(const btCollisionObject* o) {
     auto* e = static_cast<Entry*>(o->getUserPointer());
-    return e && world.data(e->id) ? e : nullptr;
+    return e && world.graph().data(e->id) ? e : nullptr;
   }
 
   Entry& bodyEntry(GameObject obj) {

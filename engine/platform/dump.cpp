@@ -66,7 +66,7 @@ std::string dumpWorld(World& world) {
   j["sceneName"] = world.sceneName();
   j["cursorVisible"] = world.pointer().cursorVisible();
   auto& objects = j["objects"] = nlohmann::json::array();
-  for (GameObject o : world.objectsInOrder()) {
+  for (GameObject o : world.graph().objectsInOrder()) {
     ObjectData& d = o.data();
     nlohmann::json e;
     e["name"] = d.name;

@@ -70,8 +70,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_press_point(const char*
   if (!w) return "null";
   eng::Vec2 p;
   if (!w->overlays().pressPoint(name, p)) {  // the grown-ups' gate's keys: "Gate/4", "Gate/Close"
-    eng::GameObject obj = w->find(name);
-    if (!w->data(obj.id())) return "null";
+    eng::GameObject obj = w->graph().find(name);
+    if (!w->graph().data(obj.id())) return "null";
     p = w->camera().worldToScreen(w->presses().pressPoint(obj));
   }
   last = nlohmann::json{{"x", p.x}, {"y", p.y}}.dump();
@@ -85,8 +85,8 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_press_point(const char*
 extern "C" EMSCRIPTEN_KEEPALIVE const char* wrenchy_hook_button(const char* name) {
   eng::World* w = eng::page_hooks::exposed;
   if (!w) return "null";
-  eng::GameObject obj = w->find(name);
-  if (!w->data(obj.id()) || !obj.hasButton()) return "null";
+  eng::GameObject obj = w->graph().find(name);
+  if (!w->graph().data(obj.id()) || !obj.hasButton()) return "null";
   return obj.button().enabled ? "{\"enabled\":true}" : "{\"enabled\":false}";
 }
 #endif

@@ -16,7 +16,7 @@ T& need(const std::unique_ptr<T>& c, const ObjectData& d, const char* what) {
 }
 
 std::string describeHandle(SlotId id) {
-  if (const World* w = World::withSerial(id.world)) return w->describe(id);
+  if (const World* w = World::withSerial(id.world)) return w->graph().describe(id);
   return id.empty() ? "no scene object (an unset reference)" : "a scene object of a world that has ended";
 }
 
@@ -24,7 +24,7 @@ std::string describeHandle(SlotId id) {
 
 bool GameObject::alive() const {
   World* w = World::withSerial(id_.world);
-  return w && w->data(id_) != nullptr;
+  return w && w->graph().data(id_) != nullptr;
 }
 
 World& GameObject::world() const {
@@ -35,7 +35,7 @@ World& GameObject::world() const {
 
 ObjectData& GameObject::data() const {
   World* w = World::withSerial(id_.world);
-  ObjectData* d = w ? w->data(id_) : nullptr;
+  ObjectData* d = w ? w->graph().data(id_) : nullptr;
   if (!d) throw NullReference(describeHandle(id_));
   return *d;
 }
@@ -45,40 +45,40 @@ const std::string& GameObject::tag() const { return data().tag; }
 bool GameObject::activeSelf() const { return data().active; }
 bool GameObject::activeInHierarchy() const {
   World* w = World::withSerial(id_.world);
-  return w && w->activeInHierarchy(id_);
+  return w && w->graph().activeInHierarchy(id_);
 }
 void GameObject::setActive(bool active) const {
   data();
-  world().setActive(id_, active);
+  world().graph().setActive(id_, active);
 }
 bool GameObject::survivesLoads() const { return data().survives; }
 
 Vec3 GameObject::position() const {
   data();
-  return world().worldMatrix(id_).translation();
+  return world().graph().worldMatrix(id_).translation();
 }
-void GameObject::setPosition(Vec3 p) const { world().setWorldPosition(id_, p); }
-Vec3 GameObject::localPosition() const { return world().transform(id_).position; }
-void GameObject::setLocalPosition(Vec3 p) const { world().transform(id_).position = p; }
-Vec3 GameObject::localScale() const { return world().transform(id_).scale; }
-void GameObject::setLocalScale(Vec3 s) const { world().transform(id_).scale = s; }
+void GameObject::setPosition(Vec3 p) const { world().graph().setWorldPosition(id_, p); }
+Vec3 GameObject::localPosition() const { return world().graph().transform(id_).position; }
+void GameObject::setLocalPosition(Vec3 p) const { world().graph().transform(id_).position = p; }
+Vec3 GameObject::localScale() const { return world().graph().transform(id_).scale; }
+void GameObject::setLocalScale(Vec3 s) const { world().graph().transform(id_).scale = s; }
 Vec3 GameObject::lossyScale() const {
   data();
-  Mat4 m = world().worldMatrix(id_);
+  Mat4 m = world().graph().worldMatrix(id_);
   return {m.vector({1, 0, 0}).length(), m.vector({0, 1, 0}).length(), m.vector({0, 0, 1}).length()};
 }
 Vec3 GameObject::eulerAngles() const {
   data();
-  return world().worldEuler(id_);
+  return world().graph().worldEuler(id_);
 }
-void GameObject::setEulerAngles(Vec3 deg) const { world().setWorldEuler(id_, deg); }
-Vec3 GameObject::localEulerAngles() const { return world().transform(id_).euler; }
+void GameObject::setEulerAngles(Vec3 deg) const { world().graph().setWorldEuler(id_, deg); }
+Vec3 GameObject::localEulerAngles() const { return world().graph().transform(id_).euler; }
 void GameObject::setLocalEulerAngles(Vec3 deg) const {
-  world().transform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
+  world().graph().transform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
 }
 
 void GameObject::rotate(Vec3 deg, Space space) const {
-  Transform& t = world().transform(id_);
+  Transform& t = world().graph().transform(id_);
   if (t.euler.x == 0 && t.euler.y == 0 && deg.x == 0 && deg.y == 0) {
     // About z only: keep the angle exact instead of going through a quaternion.
     t.euler.z = wrapDegrees(double(t.euler.z) + deg.z);
@@ -92,7 +92,7 @@ void GameObject::rotate(Vec3 deg, Space space) const {
 void GameObject::lookAt(Vec3 target, Vec3 worldUp) const {
   Vec3 from = position();
   Quat q = Quat::lookRotation(target - from, worldUp);
-  world().setWorldEuler(id_, q.toEuler());
+  world().graph().setWorldEuler(id_, q.toEuler());
 }
 
 Vec3 GameObject::transformDirection(Vec3 local) const { return Quat::fromEuler(eulerAngles()).rotate(local); }
@@ -132,7 +132,7 @@ Collider2D& GameObject::collider2D() const {
 Collider3D& GameObject::collider3D() const { auto& d = data(); return need(d.collider3D, d, "3D collider"); }
 Bounds GameObject::spriteWorldBounds() const {
   const Sprite& s = sprite();
-  Mat4 m = world().worldMatrix(id_);
+  Mat4 m = world().graph().worldMatrix(id_);
   Vec2 lo = s.boundsMin(), hi = s.boundsMax();
   Bounds b{m.point({lo.x, lo.y, 0}), m.point({lo.x, lo.y, 0})};
   for (Vec3 corner : {Vec3{hi.x, lo.y, 0}, Vec3{lo.x, hi.y, 0}, Vec3{hi.x, hi.y, 0}}) {

@@ -5,12 +5,12 @@
 namespace eng {
 
 void ParticleEmitter::play() {
-  if (World* w = World::withSerial(owner.world)) w->setParticlesTree(owner, true);
+  if (World* w = World::withSerial(owner.world)) w->graph().setParticlesTree(owner, true);
   else setEmitting(true);
 }
 
 void ParticleEmitter::stop() {
-  if (World* w = World::withSerial(owner.world)) w->setParticlesTree(owner, false);
+  if (World* w = World::withSerial(owner.world)) w->graph().setParticlesTree(owner, false);
   else setEmitting(false);
 }
 

@@ -85,6 +85,7 @@ struct ParticleEmitter {
 
  private:
   friend class World;
+  friend class SceneGraph;
   friend class ParticleSystem;  // steps what follows
   void setEmitting(bool on);
   bool emitting_ = false;

@@ -474,11 +474,11 @@ void checkComponentFields(const SceneDesc& desc) {
 }
 
 void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::pair<Behaviour*, const BehaviourDesc*>>& made) {
-  GameObject obj = w.createObject(o.name, parent);
-  ObjectData& d = *w.data(obj.id());
+  GameObject obj = w.graph().createObject(o.name, parent);
+  ObjectData& d = *w.graph().data(obj.id());
   d.tag = o.tag;
-  w.setActive(obj.id(), o.active);
-  Transform& t = w.transformAt(obj.id().index);
+  w.graph().setActive(obj.id(), o.active);
+  Transform& t = w.graph().transformAt(obj.id().index);
   t.position = o.position;
   t.euler = {wrapDegrees(o.rotation.x), wrapDegrees(o.rotation.y), wrapDegrees(o.rotation.z)};
   t.scale = o.scale;
@@ -556,7 +556,7 @@ void instantiateScene(World& w, const SceneDesc& desc) {
   // Fields once every object exists, so references can point anywhere in the scene.
   auto resolve = [&](auto& self, const FieldInfo& field, const FieldValue& value, const std::string& owner) -> FieldValue {
     if (isReference(field.type)) {
-      GameObject ref = w.findAny(std::get<std::string>(value));
+      GameObject ref = w.graph().findAny(std::get<std::string>(value));
       if (!ref.alive()) {
         w.log().error(desc.file + ": field " + field.name + " of " + owner + " names no object \"" +
                       std::get<std::string>(value) + "\"");

@@ -56,199 +56,27 @@ World::World(const Registry& registry, WorldConfig config)
 
 World::~World() {
   mainThread_->close();  // other threads may still post: their work is dropped from here on
-  for (uint32_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].data && slots_[i].data->parent.empty()) destroyNow(SlotId{i, slots_[i].gen, serial_});
+  for (uint32_t i = 0; i < graph_.slotCount(); ++i)
+    if (SlotId id = graph_.slotId(i); !id.empty() && graph_.data(id)->parent.empty()) destroyNow(id);
   std::erase(live_, this);
 }
 
 // --- Objects -------------------------------------------------------------------------------
 
-ObjectData* World::data(SlotId id) {
-  if (id.world != serial_ || id.index >= slots_.size()) return nullptr;
-  Slot& s = slots_[id.index];
-  return s.gen == id.gen ? s.data.get() : nullptr;
-}
-
-const ObjectData* World::data(SlotId id) const { return const_cast<World*>(this)->data(id); }
-
-Transform& World::transform(SlotId id) {
-  if (!data(id)) throw NullReference(describe(id));
-  return transforms_[id.index];
-}
-
-std::string World::describe(SlotId id) const {
-  if (id.world == serial_ && id.index == kNoIndex && id.gen > 0 && id.gen <= missingNames_.size())
-    return "no scene object " + missingNames_[id.gen - 1];
-  if (id.empty()) return "no scene object (an unset reference)";
-  if (id.world != serial_) return "a scene object of a world that has ended";
-  return "a scene object that was destroyed";
-}
-
-SlotId World::missing(std::string_view what) {
-  auto it = missingIndex_.find(what);
-  uint32_t idx;
-  if (it != missingIndex_.end()) {
-    idx = it->second;
-  } else {
-    missingNames_.emplace_back(what);
-    idx = static_cast<uint32_t>(missingNames_.size());
-    missingIndex_.emplace(std::string(what), idx);
-  }
-  return SlotId{kNoIndex, idx, serial_};
-}
-
-GameObject World::createObject(std::string name, GameObject parent) {
-  uint32_t index = takeSlot(freeSlots_, slots_);
-  if (index == transforms_.size()) transforms_.emplace_back();
-  if (index >= activeFlags_.size()) activeFlags_.resize(index + 1);
-  activeFlags_[index] = 1;
-  Slot& slot = slots_[index];
-  slot.data = std::make_unique<ObjectData>();
-  transforms_[index] = Transform{};
-  SlotId id{index, slot.gen, serial_};
-  ObjectData& d = *slot.data;
-  d.name = std::move(name);
-  d.order = nextOrder_++;
-  if (ObjectData* p = data(parent.id())) {
-    d.parent = parent.id();
-    p->children.push_back(id);
-    transforms_[index].parent = parent.id().index;
-  }
-  byName_[d.name].push_back(id);
-  ++liveObjects_;
-  sceneOrderStale_ = true;
-  ++structure_;
-  return GameObject(id);
-}
-
 void World::attachComponents(SlotId id) {
-  ObjectData& d = *data(id);
+  ObjectData& d = *graph_.data(id);
   if (d.sound) d.sound->system = &audio_;
   if (d.particles) d.particles->owner = id;
 }
 
-bool World::activeInHierarchy(SlotId id) const {
-  if (!data(id)) return false;
-  // Up the dense tables, not through each ancestor's data.
-  for (uint32_t i = id.index; i != kNoIndex; i = transforms_[i].parent)
-    if (!activeFlags_[i]) return false;
-  return true;
-}
-
-void World::setActive(SlotId id, bool active) {
-  ObjectData* d = data(id);
-  if (!d) throw NullReference(describe(id));
-  d->active = active;
-  activeFlags_[id.index] = active ? 1 : 0;
-}
-
-GameObject World::find(std::string_view name) {
-  auto it = byName_.find(name);
-  if (it != byName_.end())
-    for (SlotId id : it->second)
-      if (activeInHierarchy(id)) return GameObject(id);
-  return GameObject(missing("named \"" + std::string(name) + "\""));
-}
-
-GameObject World::findAny(std::string_view name) {
-  auto it = byName_.find(name);
-  if (it != byName_.end() && !it->second.empty()) return GameObject(it->second.front());
-  return GameObject(missing("named \"" + std::string(name) + "\""));
-}
-
-GameObject World::findWithTag(std::string_view tag) {
-  for (auto& o : sceneOrder())
-    if (o.tag() == tag && o.activeInHierarchy()) return o;
-  return GameObject(missing("tagged \"" + std::string(tag) + "\""));
-}
-
-std::vector<GameObject> World::findAllWithTag(std::string_view tag) {
-  std::vector<GameObject> out;
-  for (auto& o : sceneOrder())
-    if (o.tag() == tag && o.activeInHierarchy()) out.push_back(o);
-  return out;
-}
-
-std::vector<GameObject> World::objectsInOrder() const {
-  std::vector<GameObject> out;
-  objectsInOrder(out);
-  return out;
-}
-
-void World::objectsInOrder(std::vector<GameObject>& out) const { out = sceneOrder(); }
-
-const std::vector<GameObject>& World::sceneOrder() const {
-  if (!sceneOrderStale_) return sceneOrder_;
-  sceneOrderStale_ = false;
-  auto& out = sceneOrder_;
-  auto& roots = rootsScratch_;
-  roots.clear();
-  for (uint32_t i = 0; i < slots_.size(); ++i)
-    if (slots_[i].data && slots_[i].data->parent.empty()) roots.push_back({slots_[i].data->order, {i, slots_[i].gen, serial_}});
-  std::sort(roots.begin(), roots.end(), [](auto& a, auto& b) { return a.first < b.first; });
-  out.clear();
-  auto visit = [&](auto& self, SlotId id) -> void {
-    out.emplace_back(id);
-    for (SlotId c : data(id)->children) self(self, c);
-  };
-  for (auto& r : roots) visit(visit, r.second);
-  return out;
-}
-
-const World::Carriers& World::carriers() const {
-  uint64_t components = componentChanges.load(std::memory_order_relaxed);
-  if (carriersStructure_ == structure_ && carriersComponents_ == components) return carriers_;
-  carriersStructure_ = structure_;
-  carriersComponents_ = components;
-  Carriers& c = carriers_;
-  c.colliders2D.clear();
-  c.colliders3D.clear();
-  c.particles.clear();
-  ++c.version;
-  for (uint32_t i = 0; i < slots_.size(); ++i)
-    if (const ObjectData* d = slots_[i].data.get()) {
-      if (d->collider2D) c.colliders2D.push_back({i, slots_[i].gen, serial_});
-      if (d->particles) c.particles.push_back({i, slots_[i].gen, serial_});
-    }
-  for (const GameObject& o : sceneOrder())
-    if (data(o.id())->collider3D) c.colliders3D.push_back(o.id());
-  return c;
-}
-
-void World::markSurvivor(GameObject obj) {
-  ObjectData& d = obj.data();
-  // Only a root object survives on its own, as its children go with it.
-  if (!d.parent.empty()) {
-    log_.warning("\"" + d.name + "\" is not a root object; it survives scene loads only with its parent");
-  }
-  d.survives = true;
-}
-
-void World::destroy(GameObject obj) {
-  ObjectData* d = data(obj.id());
-  if (!d || d->pendingDestroy) return;
-  std::vector<SlotId> all;
-  collectDestroy(obj.id(), all);
-  for (SlotId id : all) data(id)->pendingDestroy = true;
-  pendingDestroy_.push_back(obj.id());
-}
-
-void World::collectDestroy(SlotId id, std::vector<SlotId>& out) {
-  out.push_back(id);
-  for (SlotId c : data(id)->children) collectDestroy(c, out);
-}
-
 void World::flushDestroyed() {
-  while (!pendingDestroy_.empty()) {
-    std::vector<SlotId> batch;
-    batch.swap(pendingDestroy_);
-    for (SlotId id : batch)
-      if (data(id)) destroyNow(id);
-  }
+  while (graph_.destroysPending())
+    for (SlotId id : graph_.takeDestroyQueue())
+      if (graph_.data(id)) destroyNow(id);
 }
 
 void World::destroyNow(SlotId id) {
-  ObjectData* d = data(id);
+  ObjectData* d = graph_.data(id);
   if (!d) return;
   d->pendingDestroy = true;
   for (SlotId c : std::vector<SlotId>(d->children)) destroyNow(c);
@@ -263,12 +91,6 @@ void World::destroyNow(SlotId id) {
   while (!d->children.empty()) destroyNow(d->children.back());
   tweens_->removeObject(id);
   if (d->sound) audio_.detach(*d->sound);
-  if (ObjectData* p = data(d->parent)) std::erase(p->children, id);
-  auto it = byName_.find(d->name);
-  if (it != byName_.end()) {
-    std::erase(it->second, id);
-    if (it->second.empty()) byName_.erase(it);
-  }
   for (auto& b : d->behaviours) {
     scheduler_.stopAll(ownerKey(b->self_));
     BehaviourSlot& bs = bslots_[b->self_.index];
@@ -277,64 +99,7 @@ void World::destroyNow(SlotId id) {
     freeBslots_.push_back(b->self_.index);
   }
   presses_.forget(id);
-  Slot& s = slots_[id.index];
-  s.data.reset();
-  ++s.gen;
-  freeSlots_.push_back(id.index);
-  --liveObjects_;
-  sceneOrderStale_ = true;
-  ++structure_;
-}
-
-Mat4 World::worldMatrix(SlotId id) const {
-  if (!data(id)) return {};
-  // Up the dense table's parent links, not through each ancestor's data; then multiplied from the
-  // root down, in the order the products have always been taken.
-  constexpr size_t kDeep = 32;
-  uint32_t chain[kDeep];
-  size_t n = 0;
-  for (uint32_t i = id.index; i != kNoIndex && n < kDeep; i = transforms_[i].parent) chain[n++] = i;
-  auto local = [&](uint32_t i) {
-    const Transform& t = transforms_[i];
-    return Mat4::trs(t.position, Quat::fromEuler(t.euler), t.scale);
-  };
-  uint32_t top = chain[n - 1];
-  Mat4 m = transforms_[top].parent == kNoIndex ? local(top) : worldMatrix(SlotId{transforms_[top].parent, slots_[transforms_[top].parent].gen, serial_}) * local(top);
-  for (size_t k = n - 1; k-- > 0;) m = m * local(chain[k]);
-  return m;
-}
-
-Vec3 World::worldEuler(SlotId id) const {
-  const ObjectData* d = data(id);
-  if (!d) return {};
-  Vec3 e = transforms_[id.index].euler;
-  if (d->parent.empty()) return e;
-  Vec3 pe = worldEuler(d->parent);
-  if (pe.x == 0 && pe.y == 0 && e.x == 0 && e.y == 0) return {0, 0, wrapDegrees(double(pe.z) + e.z)};
-  return (Quat::fromEuler(pe) * Quat::fromEuler(e)).toEuler();
-}
-
-void World::setWorldPosition(SlotId id, Vec3 p) {
-  ObjectData* d = data(id);
-  if (!d) throw NullReference(describe(id));
-  transforms_[id.index].position = d->parent.empty() ? p : worldMatrix(d->parent).inverseAffine().point(p);
-}
-
-void World::setWorldEuler(SlotId id, Vec3 deg) {
-  ObjectData* d = data(id);
-  if (!d) throw NullReference(describe(id));
-  Vec3 local = deg;
-  if (!d->parent.empty()) {
-    Vec3 pe = worldEuler(d->parent);
-    if (pe.x == 0 && pe.y == 0 && deg.x == 0 && deg.y == 0) {
-      local = {0, 0, static_cast<float>(double(deg.z) - pe.z)};
-    } else {
-      Quat pq = Quat::fromEuler(pe);
-      Quat inv{-pq.x, -pq.y, -pq.z, pq.w};
-      local = (inv * Quat::fromEuler(deg)).toEuler();
-    }
-  }
-  transforms_[id.index].euler = {wrapDegrees(local.x), wrapDegrees(local.y), wrapDegrees(local.z)};
+  graph_.release(id);
 }
 
 // --- Behaviours ----------------------------------------------------------------------------
@@ -388,7 +153,7 @@ void World::flushRemovedBehaviours() {
     if (!b || !b->removed_) continue;
     scheduler_.stopAll(ownerKey(bid));
     guardHook(*this, *b, "destroyed", [&] { b->destroyed(); });
-    ObjectData* d = data(b->owner_);
+    ObjectData* d = graph_.data(b->owner_);
     BehaviourSlot& bs = bslots_[bid.index];
     bs.ptr = nullptr;
     ++bs.gen;
@@ -407,8 +172,8 @@ void World::sendMessage(GameObject target, std::string_view handler) { dispatch(
 void World::sendMessage(GameObject target, std::string_view handler, GameObject arg) { dispatch(target, handler, &arg); }
 
 void World::dispatch(GameObject target, std::string_view handler, const GameObject* arg) {
-  ObjectData* d = data(target.id());
-  if (!d) throw NullReference(describe(target.id()));
+  ObjectData* d = graph_.data(target.id());
+  if (!d) throw NullReference(graph_.describe(target.id()));
   bool received = false;
   for (size_t i = 0; i < d->behaviours.size(); ++i) {
     Behaviour* b = d->behaviours[i].get();
@@ -416,7 +181,7 @@ void World::dispatch(GameObject target, std::string_view handler, const GameObje
     if (const HandlerInfo* h = b->typeInfo().handler(handler)) {
       received = true;
       h->call(*b, arg ? *arg : GameObject());
-      d = data(target.id());
+      d = graph_.data(target.id());
       if (!d) return;
     }
   }
@@ -484,9 +249,10 @@ Result<void> World::performSceneLoad() {
     return sceneRefused(e.what());
   }
   for (auto& problem : lintScene(desc)) log_.warning(problem);
-  for (uint32_t i = 0; i < slots_.size(); ++i) {
-    ObjectData* d = slots_[i].data.get();
-    if (d && d->parent.empty() && !d->survives) destroyNow(SlotId{i, slots_[i].gen, serial_});
+  for (uint32_t i = 0; i < graph_.slotCount(); ++i) {
+    SlotId id = graph_.slotId(i);
+    ObjectData* d = graph_.data(id);
+    if (d && d->parent.empty() && !d->survives) destroyNow(id);
   }
   std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
   std::erase_if(frameOrder_, [&](SlotId id) { return !behaviour(id); });
@@ -507,7 +273,7 @@ void World::queuePlayOnLoad(SlotId id) { playOnLoad_.push_back(id); }
 
 void World::runPendingStarts() {
   for (SlotId id : playOnLoad_) {
-    ObjectData* d = data(id);
+    ObjectData* d = graph_.data(id);
     if (!d || d->pendingDestroy) continue;
     if (d->sound && d->sound->playOnLoad) d->sound->play();
     if (d->particles && d->particles->playOnLoad) d->particles->setEmitting(true);
@@ -519,9 +285,9 @@ void World::runPendingStarts() {
     SlotId bid = pendingStart_[i];
     Behaviour* b = behaviour(bid);
     if (!b || b->started_ || b->removed_) continue;
-    ObjectData* d = data(b->owner_);
+    ObjectData* d = graph_.data(b->owner_);
     if (!d || d->pendingDestroy) continue;
-    if (!activeInHierarchy(b->owner_)) {
+    if (!graph_.activeInHierarchy(b->owner_)) {
       waiting.push_back(bid);
       continue;
     }
@@ -537,8 +303,8 @@ void World::runFrameHooks() {
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviour(frameOrder_[i]);
     if (!b || !b->started_ || b->removed_) continue;
-    ObjectData* d = data(b->owner_);
-    if (!d || d->pendingDestroy || !activeInHierarchy(b->owner_)) continue;
+    ObjectData* d = graph_.data(b->owner_);
+    if (!d || d->pendingDestroy || !graph_.activeInHierarchy(b->owner_)) continue;
     guardHook(*this, *b, "frame", [&] { b->frame(); });
   }
 }
@@ -546,11 +312,11 @@ void World::runFrameHooks() {
 void World::simulateParticles() {
   ParticleCollider* collider = physics3d_->particleCollisions() ? physics3d_.get() : nullptr;
   struckEmitters_.clear();
-  for (SlotId id : carriers().particles) {
-    ObjectData* d = data(id);
+  for (SlotId id : graph_.carriers().particles) {
+    ObjectData* d = graph_.data(id);
     if (!d || !d->particles) continue;
     // Only a new particle needs the origin, and most emitters are idle.
-    Vec3 origin = d->particles->emitting() ? worldMatrix(id).translation() : Vec3{};
+    Vec3 origin = d->particles->emitting() ? graph_.worldMatrix(id).translation() : Vec3{};
     ParticleSystem::step(*d->particles, static_cast<float>(clocks_.step()), origin, random_, collider);
     if (!d->particles->collisionEvents().empty()) struckEmitters_.push_back(id);
   }
@@ -560,7 +326,7 @@ void World::simulateParticles() {
 void World::reportParticleHits() {
   std::vector<GameObject> struck;
   for (SlotId id : struckEmitters_) {
-    ObjectData* d = data(id);
+    ObjectData* d = graph_.data(id);
     if (!d || !d->particles || d->pendingDestroy) continue;
     struck.clear();
     for (auto& e : d->particles->collisionEvents())
@@ -570,13 +336,6 @@ void World::reportParticleHits() {
         if (b.started_) guardHook(*this, b, "particleHit", [&] { b.particleHit(other); });
       });
   }
-}
-
-void World::setParticlesTree(SlotId root, bool on) {
-  ObjectData* d = data(root);
-  if (!d) throw NullReference(describe(root));
-  if (d->particles) d->particles->setEmitting(on);
-  for (SlotId c : d->children) setParticlesTree(c, on);
 }
 
 // The frame: engine/platform/frame.h says what each phase does and why in this order.
@@ -651,12 +410,11 @@ void World::sendTweenCompletions(const std::vector<tween::Completion>& done) {
 void World::presentationUpdate() {
   if (paused_) return;
   soundScratch_.clear();
-  for (auto& s : slots_) {
-    ObjectData* d = s.data.get();
-    if (!d) continue;
+  graph_.forEachObject([&](SlotId, ObjectData& od) {
+    ObjectData* d = &od;
     if (d->animator) d->animator->advance(static_cast<float>(clocks_.step()), d->sprite.get());
     if (d->sound) soundScratch_.push_back(d->sound.get());
-  }
+  });
   audio_.update(soundScratch_);
 }
 

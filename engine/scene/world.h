@@ -24,17 +24,12 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/clocks.h"
 #include "engine/scene/components.h"
-#include "engine/scene/live_ptr.h"
+#include "engine/scene/scene_graph.h"
 #include "engine/task/task.h"
 
 namespace eng {
 
 class Registry;
-
-struct StringHash {
-  using is_transparent = void;
-  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
-};
 
 namespace tween {
 class TweenSystem;
@@ -43,30 +38,6 @@ struct Completion;
 class Physics2D;
 class Physics3D;
 class Overlays;
-
-// Transforms live in one dense table, so that tweens step through them without chasing pointers.
-struct Transform {
-  Vec3 position{};  // local
-  Vec3 euler{};     // local, degrees, each in [0, 360)
-  Vec3 scale{1, 1, 1};
-  uint32_t parent = kNoIndex;  // slot index
-};
-
-using LiveComponents = ComponentSet<LivePtr>;
-
-struct ObjectData : LiveComponents {
-  std::string name;
-  std::string tag = "Untagged";
-  bool active = true;  // set through World::setActive
-  bool survives = false;
-  bool pendingDestroy = false;
-  SlotId parent;
-  std::vector<SlotId> children;
-  uint64_t order = 0;  // creation sequence: scene order
-
-
-  std::vector<std::unique_ptr<Behaviour>> behaviours;
-};
 
 struct WorldConfig {
   std::string assetRoot;  // folder that holds images/, sounds/, scenes/
@@ -87,45 +58,6 @@ class World {
     return nullptr;
   }
   uint32_t serial() const { return serial_; }
-
-  // --- Objects -----------------------------------------------------------------------------
-  GameObject createObject(std::string name, GameObject parent = {});
-  // Goes at the end of the frame with its children; its `destroyed` hooks run then.
-  void destroy(GameObject obj);
-  // Active objects only, first in scene order. A miss returns a handle that names what was asked.
-  GameObject find(std::string_view name);
-  // Active or not, first in scene order: how scene files resolve object fields.
-  GameObject findAny(std::string_view name);
-  GameObject findWithTag(std::string_view tag);
-  std::vector<GameObject> findAllWithTag(std::string_view tag);
-  void markSurvivor(GameObject obj);
-  ObjectData* data(SlotId id);
-  const ObjectData* data(SlotId id) const;
-  std::string describe(SlotId id) const;  // for error lines
-  size_t objectCount() const { return liveObjects_; }
-  // Objects in scene order, parents before children.
-  std::vector<GameObject> objectsInOrder() const;
-  // The same into a buffer the caller keeps, so a frame loop allocates nothing once warm.
-  void objectsInOrder(std::vector<GameObject>& out) const;
-  // The same, kept: made again only after an object was made or destroyed. Valid until then.
-  const std::vector<GameObject>& sceneOrder() const;
-  // The objects that carry a 2D collider or a particle emitter (in slot order) or a 3D collider
-  // (in scene order), kept like sceneOrder(): made again after an object was made or destroyed
-  // or a component given or taken, which changes `version`. Frame walks go through these, not
-  // through every object's data: past the caches' size each object read is a miss.
-  struct Carriers {
-    std::vector<SlotId> colliders2D, colliders3D, particles;
-    uint64_t version = 0;
-  };
-  const Carriers& carriers() const;
-
-  Mat4 worldMatrix(SlotId id) const;
-  Vec3 worldEuler(SlotId id) const;
-  void setWorldPosition(SlotId id, Vec3 p);
-  void setWorldEuler(SlotId id, Vec3 deg);
-  bool activeInHierarchy(SlotId id) const;
-  // The only way an object's `active` changes: kept also in a dense table for activeInHierarchy.
-  void setActive(SlotId id, bool active);
 
   // --- Behaviours --------------------------------------------------------------------------
   // Runs `created` at once; `started` runs before the behaviour's first frame.
@@ -189,12 +121,14 @@ class World {
   // run only in the next frame (the picture before them is the authored scene, not the screen).
   // Under a full-screen overlay the frame is drawn, since the overlay covers the world.
   bool drawable() const { return !startsDue_ || paused_; }
-  bool destroysPending() const { return !pendingDestroy_.empty(); }  // until the end of the frame
 
   // Test ads and the grown-ups' gate, drawn over the world; every way out of the game asks there.
   Overlays& overlays() { return *overlays_; }
   const Overlays& overlays() const { return *overlays_; }
 
+  // Every scene object: its data, transform, names and order.
+  SceneGraph& graph() { return graph_; }
+  const SceneGraph& graph() const { return graph_; }
   Log& log() { return log_; }
   Random& random() { return random_; }
   Pointer& pointer() { return pointer_; }
@@ -203,11 +137,6 @@ class World {
   tween::TweenSystem& tweens() { return *tweens_; }
   Physics2D& physics2d() { return *physics2d_; }
   Physics3D& physics3d() { return *physics3d_; }  // one per loaded scene
-  // f(id, data) for every object, in slot order (cheap; not scene order).
-  template <class F> void forEachObject(F&& f);
-  Transform& transformAt(uint32_t index) { return transforms_[index]; }
-  const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
-  Transform& transform(SlotId id);  // throws NullReference
   MainThreadQueue& mainThread() { return *mainThread_; }
   // For threads that may outlive the world: posting after it has gone drops the work.
   std::shared_ptr<MainThreadQueue> mainThreadQueue() const { return mainThread_; }
@@ -216,7 +145,6 @@ class World {
   Presses& presses() { return presses_; }
   const Presses& presses() const { return presses_; }
 
-  void setParticlesTree(SlotId root, bool on);
   float cameraZ() const { return camera_.position.z; }
   // Scene loading: attach without running `created` (all of a scene's objects exist first).
   Behaviour& attachBehaviour(GameObject obj, std::unique_ptr<Behaviour> b);
@@ -225,16 +153,11 @@ class World {
 
  private:
   friend class GameObject;
-  struct Slot {
-    std::unique_ptr<ObjectData> data;
-    uint32_t gen = 0;
-  };
   struct BehaviourSlot {
     Behaviour* ptr = nullptr;
     uint32_t gen = 0;
   };
 
-  void collectDestroy(SlotId id, std::vector<SlotId>& out);
   void flushDestroyed();
   void destroyNow(SlotId id);
   void releaseBehaviour(Behaviour& b);
@@ -253,8 +176,6 @@ class World {
   Result<void> performSceneLoad();
   Result<void> sceneRefused(const std::string& why);
   void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
-  // A handle that remembers what was looked for ("named \"X\""), for the error line.
-  SlotId missing(std::string_view what);
   void dispatch(GameObject target, std::string_view handler, const GameObject* arg);
   template <class F> void forEachBehaviour(SlotId id, F&& f);
 
@@ -275,15 +196,8 @@ class World {
   std::vector<SlotId> struckEmitters_;
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
   BuildList build_;
+  SceneGraph graph_{serial_, log_};
 
-  std::vector<Slot> slots_;
-  std::vector<Transform> transforms_;
-  std::vector<uint32_t> freeSlots_;
-  size_t liveObjects_ = 0;
-  uint64_t nextOrder_ = 0;
-  std::unordered_map<std::string, std::vector<SlotId>, StringHash, std::equal_to<>> byName_;
-  std::vector<std::string> missingNames_;
-  std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> missingIndex_;
 
   std::vector<BehaviourSlot> bslots_;
   std::vector<uint32_t> freeBslots_;
@@ -291,16 +205,8 @@ class World {
   std::vector<SlotId> behaviourOrder_;  // creation order
   std::vector<SlotId> frameOrder_;      // the same order, only behaviours that have a frame hook
   bool removalsPending_ = false;
-  std::vector<SlotId> pendingDestroy_;
   std::vector<SlotId> playOnLoad_;
   std::vector<SoundSource*> soundScratch_;
-  mutable std::vector<std::pair<uint64_t, SlotId>> rootsScratch_;
-  mutable std::vector<GameObject> sceneOrder_;
-  mutable bool sceneOrderStale_ = true;
-  mutable Carriers carriers_;
-  mutable uint64_t carriersStructure_ = ~0ull, carriersComponents_ = ~0ull;
-  uint64_t structure_ = 0;  // objects made and destroyed
-  std::vector<uint8_t> activeFlags_;  // by slot: ObjectData::active
 
   struct PendingLoad {
     int index = -1;
@@ -334,7 +240,7 @@ void World::guarded(std::string_view where, F&& f) {
 
 template <class F>
 void World::forEachBehaviour(SlotId id, F&& f) {
-  ObjectData* d = data(id);
+  ObjectData* d = graph_.data(id);
   if (!d) return;
   // The ids first: a hook may add behaviours to the object. Most objects have a few, kept on the stack.
   constexpr size_t kFew = 8;
@@ -356,16 +262,10 @@ void World::runHook(SlotId target, const char* hook, F&& f) {
   forEachBehaviour(target, [&](Behaviour& b) { guarded(b.typeInfo().name + "." + hook, [&] { f(b); }); });
 }
 
-template <class F>
-void World::forEachObject(F&& f) {
-  for (uint32_t i = 0; i < slots_.size(); ++i)
-    if (ObjectData* d = slots_[i].data.get()) f(SlotId{i, slots_[i].gen, serial_}, *d);
-}
-
 template <class T>
 T* GameObject::behaviour() const {
   World* w = World::withSerial(id_.world);
-  ObjectData* d = w ? w->data(id_) : nullptr;
+  ObjectData* d = w ? w->graph().data(id_) : nullptr;
   if (!d) return nullptr;
   for (auto& b : d->behaviours)
     if (!b->removed())

@@ -207,14 +207,14 @@ void TweenSystem::compact() {
 }
 
 Vec3 TweenSystem::read(const Tween& t) const {
-  const Transform& tr = world_.transformAt(t.object.index);
+  const Transform& tr = world_.graph().transformAt(t.object.index);
   switch (t.kind) {
     case Kind::MoveTo:
     case Kind::MoveBy:
-      return (t.local || tr.parent == kNoIndex) ? tr.position : world_.worldMatrix(t.object).translation();
+      return (t.local || tr.parent == kNoIndex) ? tr.position : world_.graph().worldMatrix(t.object).translation();
     case Kind::ScaleTo:
     case Kind::PunchScale: return tr.scale;
-    case Kind::RotateTo: return (t.local || tr.parent == kNoIndex) ? tr.euler : world_.worldEuler(t.object);
+    case Kind::RotateTo: return (t.local || tr.parent == kNoIndex) ? tr.euler : world_.graph().worldEuler(t.object);
   }
   return {};
 }
@@ -238,7 +238,7 @@ void TweenSystem::plan(const Tween& t, Vec3& from, Vec3& to, double& duration) c
       break;
     case Kind::MoveBy: {
       // Along the object's own axes.
-      Vec3 euler = t.local ? world_.transformAt(t.object.index).euler : world_.worldEuler(t.object);
+      Vec3 euler = t.local ? world_.graph().transformAt(t.object.index).euler : world_.graph().worldEuler(t.object);
       to = from + Quat::fromEuler(euler).rotate(t.arg);
       break;
     }
@@ -266,18 +266,18 @@ void TweenSystem::apply(Tween& t, float progress) {
   } else {
     v = lerp3(t.from, t.to, ease(t.ease, q));
   }
-  Transform& tr = world_.transformAt(t.object.index);
+  Transform& tr = world_.graph().transformAt(t.object.index);
   switch (t.kind) {
     case Kind::MoveTo:
     case Kind::MoveBy:
       if (t.local || tr.parent == kNoIndex) tr.position = v;
-      else world_.setWorldPosition(t.object, v);
+      else world_.graph().setWorldPosition(t.object, v);
       break;
     case Kind::ScaleTo:
     case Kind::PunchScale: tr.scale = v; break;
     case Kind::RotateTo:
       if (t.local || tr.parent == kNoIndex) tr.euler = {wrapDegrees(v.x), wrapDegrees(v.y), wrapDegrees(v.z)};
-      else world_.setWorldEuler(t.object, v);
+      else world_.graph().setWorldEuler(t.object, v);
       break;
   }
 }

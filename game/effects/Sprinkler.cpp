@@ -4,7 +4,7 @@
 #include "engine/scene/world.h"
 
 void Sprinkler::created() {
-  barrel = world().findWithTag("FireBarrel");
+  barrel = world().graph().findWithTag("FireBarrel");
   fire = barrel.behaviour<Fire>();  // none without a barrel: the spray then turns nothing down
   sprinklers = effects::collectEmitters(gameObject());
 }

@@ -23,7 +23,7 @@ constexpr eng::Vec3 kShown{1, 1, 1};
 }  // namespace
 
 void Bath_Scene::started() {
-  for (eng::GameObject o : world().objectsInOrder())
+  for (eng::GameObject o : world().graph().objectsInOrder())
     if (o.name().starts_with("Mud")) mudLeft_.push_back(o);
   for (int i = 0; i < kJobCount; ++i) {
     eng::GameObject tool = find(kJobs[i]);

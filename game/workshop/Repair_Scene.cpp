@@ -13,7 +13,7 @@ constexpr eng::Color kClear{1, 1, 1, 0};
 }
 
 Repair_Scene& Repair_Scene::on(eng::World& world) {
-  GameObject holder = world.find("Repair_Scene");
+  GameObject holder = world.graph().find("Repair_Scene");
   auto* screen = holder.behaviour<Repair_Scene>();
   if (!screen) throw eng::NullReference("no Repair_Scene behaviour on \"" + holder.name() + "\"");
   return *screen;

@@ -97,7 +97,7 @@ void HeadlessWorld::play(const std::string& scriptFile, double until, const std:
 void HeadlessWorld::tap(const std::string& objectName) {
   eng::Vec2 at;
   if (world_->overlays().pressPoint(objectName, at)) world_->pointer().press(at);  // "Gate/4"
-  else press(world_->presses().pressPoint(world_->find(objectName)));
+  else press(world_->presses().pressPoint(world_->graph().find(objectName)));
   step();
   release();
   step();

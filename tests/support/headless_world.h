@@ -64,7 +64,7 @@ class HeadlessWorld {
   void runUntil(double time);
   double time() const { return world_->time(); }
 
-  eng::GameObject obj(const std::string& name) { return world_->find(name); }
+  eng::GameObject obj(const std::string& name) { return world_->graph().find(name); }
 
   // Pointer in world units. A tap presses this frame and releases the next.
   void tap(const std::string& objectName);

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   world->loadSceneJson(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
   world->loadPending();
   // Frame animation and particles run whether or not the file asked them to play on load.
-  world->forEachObject([](eng::SlotId, eng::ObjectData& d) {
+  world->graph().forEachObject([](eng::SlotId, eng::ObjectData& d) {
     if (d.animator) d.animator->play();
     if (d.particles) d.particles->play();
   });

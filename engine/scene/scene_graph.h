@@ -1,0 +1,152 @@
+#pragma once
+// The scene graph: every scene object of a world, its data and transform, its place under its
+// parent and in scene order, and the names it is found by. It runs no game code: the world runs
+// the hooks of what goes (World::step's end of frame) and then lets the graph release it.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/behaviour/behaviour.h"
+#include "engine/core/log.h"
+#include "engine/scene/components.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/live_ptr.h"
+
+namespace eng {
+
+struct StringHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+// Transforms live in one dense table, so that tweens step through them without chasing pointers.
+struct Transform {
+  Vec3 position{};  // local
+  Vec3 euler{};     // local, degrees, each in [0, 360)
+  Vec3 scale{1, 1, 1};
+  uint32_t parent = kNoIndex;  // slot index
+};
+
+using LiveComponents = ComponentSet<LivePtr>;
+
+struct ObjectData : LiveComponents {
+  std::string name;
+  std::string tag = "Untagged";
+  bool active = true;  // set through SceneGraph::setActive
+  bool survives = false;
+  bool pendingDestroy = false;
+  SlotId parent;
+  std::vector<SlotId> children;
+  uint64_t order = 0;  // creation sequence: scene order
+
+  std::vector<std::unique_ptr<Behaviour>> behaviours;
+};
+
+class SceneGraph {
+ public:
+  // `serial` is the world's: every handle the graph gives out names it.
+  SceneGraph(uint32_t serial, Log& log) : serial_(serial), log_(log) {}
+  SceneGraph(const SceneGraph&) = delete;
+  SceneGraph& operator=(const SceneGraph&) = delete;
+
+  // --- Objects -----------------------------------------------------------------------------
+  GameObject createObject(std::string name, GameObject parent = {});
+  // Marks the object and its children; they go at the end of the frame, when the world takes
+  // the queue (takeDestroyQueue) and runs their `destroyed` hooks.
+  void destroy(GameObject obj);
+  bool destroysPending() const { return !pendingDestroy_.empty(); }  // until the end of the frame
+  std::vector<SlotId> takeDestroyQueue();
+  // The graph's part of an object's end, once its hooks have run: off its parent and its name,
+  // its slot free for the next object.
+  void release(SlotId id);
+  void markSurvivor(GameObject obj);
+
+  ObjectData* data(SlotId id);
+  const ObjectData* data(SlotId id) const;
+  std::string describe(SlotId id) const;  // for error lines
+  size_t objectCount() const { return liveObjects_; }
+  uint32_t serial() const { return serial_; }
+
+  // --- Finding -----------------------------------------------------------------------------
+  // Active objects only, first in scene order. A miss returns a handle that names what was asked.
+  GameObject find(std::string_view name);
+  // Active or not, first in scene order: how scene files resolve object fields.
+  GameObject findAny(std::string_view name);
+  GameObject findWithTag(std::string_view tag);
+  std::vector<GameObject> findAllWithTag(std::string_view tag);
+
+  // --- Order -------------------------------------------------------------------------------
+  // Objects in scene order, parents before children.
+  std::vector<GameObject> objectsInOrder() const;
+  // The same into a buffer the caller keeps, so a frame loop allocates nothing once warm.
+  void objectsInOrder(std::vector<GameObject>& out) const;
+  // The same, kept: made again only after an object was made or destroyed. Valid until then.
+  const std::vector<GameObject>& sceneOrder() const;
+  // The objects that carry a 2D collider or a particle emitter (in slot order) or a 3D collider
+  // (in scene order), kept like sceneOrder(): made again after an object was made or destroyed
+  // or a component given or taken, which changes `version`. Frame walks go through these, not
+  // through every object's data: past the caches' size each object read is a miss.
+  struct Carriers {
+    std::vector<SlotId> colliders2D, colliders3D, particles;
+    uint64_t version = 0;
+  };
+  const Carriers& carriers() const;
+  // f(id, data) for every object, in slot order (cheap; not scene order).
+  template <class F> void forEachObject(F&& f);
+  // Slot by slot, for walks that may destroy as they go: the object in slot i, or none.
+  uint32_t slotCount() const { return static_cast<uint32_t>(slots_.size()); }
+  SlotId slotId(uint32_t i) const { return slots_[i].data ? SlotId{i, slots_[i].gen, serial_} : SlotId{}; }
+
+  // --- Transforms and activity -------------------------------------------------------------
+  Transform& transformAt(uint32_t index) { return transforms_[index]; }
+  const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
+  Transform& transform(SlotId id);  // throws NullReference
+  Mat4 worldMatrix(SlotId id) const;
+  Vec3 worldEuler(SlotId id) const;
+  void setWorldPosition(SlotId id, Vec3 p);
+  void setWorldEuler(SlotId id, Vec3 deg);
+  bool activeInHierarchy(SlotId id) const;
+  // The only way an object's `active` changes: kept also in a dense table for activeInHierarchy.
+  void setActive(SlotId id, bool active);
+  // Starts or stops the emitters of the object and all below it.
+  void setParticlesTree(SlotId root, bool on);
+
+ private:
+  struct Slot {
+    std::unique_ptr<ObjectData> data;
+    uint32_t gen = 0;
+  };
+  void collectDestroy(SlotId id, std::vector<SlotId>& out);
+  // A handle that remembers what was looked for ("named \"X\""), for the error line.
+  SlotId missing(std::string_view what);
+
+  uint32_t serial_;
+  Log& log_;
+  std::vector<Slot> slots_;
+  std::vector<Transform> transforms_;
+  std::vector<uint32_t> freeSlots_;
+  std::vector<uint8_t> activeFlags_;  // by slot: ObjectData::active
+  size_t liveObjects_ = 0;
+  uint64_t nextOrder_ = 0;
+  std::unordered_map<std::string, std::vector<SlotId>, StringHash, std::equal_to<>> byName_;
+  std::vector<std::string> missingNames_;
+  std::unordered_map<std::string, uint32_t, StringHash, std::equal_to<>> missingIndex_;
+  std::vector<SlotId> pendingDestroy_;
+  mutable std::vector<std::pair<uint64_t, SlotId>> rootsScratch_;
+  mutable std::vector<GameObject> sceneOrder_;
+  mutable bool sceneOrderStale_ = true;
+  mutable Carriers carriers_;
+  mutable uint64_t carriersStructure_ = ~0ull, carriersComponents_ = ~0ull;
+  uint64_t structure_ = 0;  // objects made and destroyed
+};
+
+template <class F>
+void SceneGraph::forEachObject(F&& f) {
+  for (uint32_t i = 0; i < slots_.size(); ++i)
+    if (ObjectData* d = slots_[i].data.get()) f(SlotId{i, slots_[i].gen, serial_}, *d);
+}
+
+}  // namespace eng
