@@ -40,9 +40,9 @@ void Message_sendMessage(benchmark::State& state) {
   eng::Registry reg;
   eng::World w(reg, {".", 1});
   eng::GameObject target = w.graph().createObject("Receiver");
-  Receiver& r = w.addBehaviour<Receiver>(target);
+  Receiver& r = w.behaviours().add<Receiver>(target);
   for (auto _ : state)
-    for (int64_t i = 0; i < n; ++i) w.sendMessage(target, "Handler");
+    for (int64_t i = 0; i < n; ++i) w.behaviours().sendMessage(target, "Handler");
   if (r.hits != static_cast<uint64_t>(n * state.iterations())) state.SkipWithError("handler not reached");
   if (!w.log().lines().empty()) state.SkipWithError("the message logged an error");
   state.counters["per_item"] = bench::perItem(static_cast<double>(n));
@@ -56,7 +56,7 @@ void directCalls(benchmark::State& state) {
   eng::Registry reg;
   eng::World w(reg, {".", 1});
   eng::GameObject target = w.graph().createObject("Receiver");
-  R* r = &w.addBehaviour<R>(target);
+  R* r = &w.behaviours().add<R>(target);
   for (auto _ : state)
     for (int64_t i = 0; i < n; ++i) {
       benchmark::DoNotOptimize(r);

@@ -451,7 +451,7 @@ TEST(SprinklerAudio, StartsThenLoopsAndFadesOutFrameByFrameLeavingTheLoopPlaying
     }
     EXPECT_EQ(frames, static_cast<int>(std::ceil(1 / (speed * kDt) - 1e-4)));
     hw.step();
-    EXPECT_FALSE(hw.world().sequenceRunning(*audio, "FadeOut"));
+    EXPECT_FALSE(hw.world().behaviours().sequenceRunning(*audio, "FadeOut"));
     EXPECT_TRUE(loop.isPlaying());  // silent, not stopped
     EXPECT_EQ(loop.volume(), 0);
 
@@ -495,10 +495,10 @@ TEST(SprinklerAudio, WithNoFadeSpeedTheLoopNeverFadesAndTheFadeRunsUntilTheNextP
   hw.release();
   hw.runFor(3);
   EXPECT_EQ(hw.obj("Loop").sound().volume(), 1);
-  EXPECT_TRUE(hw.world().sequenceRunning(*audio, "FadeOut"));
+  EXPECT_TRUE(hw.world().behaviours().sequenceRunning(*audio, "FadeOut"));
   hw.press({0, 0, 0});
   hw.step();
-  EXPECT_FALSE(hw.world().sequenceRunning(*audio, "FadeOut"));
+  EXPECT_FALSE(hw.world().behaviours().sequenceRunning(*audio, "FadeOut"));
 }
 
 // --- FireAudio and FadeInAudio --------------------------------------------------------------------

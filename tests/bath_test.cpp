@@ -132,11 +132,11 @@ TEST_F(BathScene, OnlyTheToolOfTheJobAtHandIsOutAndEachCompletionCheers) {
                  Step{"Painted", 1, "", 0, ""}}) {
     SCOPED_TRACE(testing::Message() << s.message << " x" << s.times);
     hw.obj("Cheer").sound().stop();
-    hw.world().sendMessage(hw.obj("Bath"), s.message == std::string("MudOff") ? "Rinsed" : "MudOff");  // not this job's
+    hw.world().behaviours().sendMessage(hw.obj("Bath"), s.message == std::string("MudOff") ? "Rinsed" : "MudOff");  // not this job's
     EXPECT_FALSE(hw.obj("Cheer").sound().isPlaying());
     for (int i = 0; i < s.times; ++i) {
-      if (std::string(s.arg).empty()) hw.world().sendMessage(hw.obj("Bath"), s.message);
-      else hw.world().sendMessage(hw.obj("Bath"), s.message, hw.obj(s.arg + std::to_string(s.first + i)));
+      if (std::string(s.arg).empty()) hw.world().behaviours().sendMessage(hw.obj("Bath"), s.message);
+      else hw.world().behaviours().sendMessage(hw.obj("Bath"), s.message, hw.obj(s.arg + std::to_string(s.first + i)));
     }
     EXPECT_TRUE(hw.obj("Cheer").sound().isPlaying());
     hw.runFor(1.5);

@@ -98,11 +98,11 @@ TEST_F(Refs, ANameTheSceneDoesNotHoldLeavesTheFieldUnsetWithOneErrorLine) {
 
 TEST_F(Refs, AMessageArgumentReachesAHandlerAsASpriteReference) {
   hw.loadJson(withHolder("{}"));
-  hw.world().sendMessage(hw.obj("H"), "Take", hw.obj("Pic"));
+  hw.world().behaviours().sendMessage(hw.obj("H"), "Take", hw.obj("Pic"));
   EXPECT_EQ(holder().received.gameObject(), hw.obj("Pic"));
   EXPECT_EQ(hw.obj("Pic").sprite().color.a, 0.5f);
   // An object without a sprite arrives as an unset reference; using it is the usual error.
-  hw.world().guarded("test", [&] { hw.world().sendMessage(hw.obj("H"), "Take", hw.obj("Bare")); });
+  hw.world().behaviours().guarded("test", [&] { hw.world().behaviours().sendMessage(hw.obj("H"), "Take", hw.obj("Bare")); });
   EXPECT_EQ(holder().calls, 2);
   EXPECT_FALSE(holder().received);
   EXPECT_EQ(errors(), std::vector<std::string>{"test: \"Bare\" has no sprite"});

@@ -53,7 +53,7 @@ class Adder : public eng::Behaviour {
   void frame() override {
     if (added_) return;
     added_ = true;
-    world().addBehaviour(find(target), type);
+    world().behaviours().add(find(target), type);
   }
 
  private:
@@ -225,7 +225,7 @@ TEST(ScaleBtnEffectAddedToAMovingObject, PulsesWhileItMoves) {
   GameObject next = hw.obj("Next_Buttton");
   tw::moveTo(next, tw::Args().x(3).time(2).ease(tw::Ease::linear));
   hw.runFor(0.5);
-  hw.world().addBehaviour<ScaleBtnEffect>(next);
+  hw.world().behaviours().add<ScaleBtnEffect>(next);
   hw.step();  // its started hook begins the pulse
   double pulseStart = hw.time();
   float x = next.position().x, s = next.localScale().x;
@@ -370,7 +370,7 @@ TEST(SlideEffectTurn, TurnsThenReportsDoneAndRemovesItself) {
   {
     std::string axis = "z";
     float angle = 30;
-    hw.world().startSequence(*slide, "slideEffect", slide->slideEffect(angle, 1, 60, axis));
+    hw.world().behaviours().startSequence(*slide, "slideEffect", slide->slideEffect(angle, 1, 60, axis));
     axis = "x";  // the sequence has its own copies
     angle = 0;
   }

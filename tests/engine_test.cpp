@@ -57,21 +57,21 @@ TEST_F(Fixture, HooksRunInFrameOrderForSceneObjectsAndRunTimeBehaviours) {
 TEST_F(Fixture, NamedMessagesReachPrivateHandlersWithOrWithoutAnArgument) {
   load(kTwoProbes);
   auto a = hw.obj("A"), b = hw.obj("B");
-  hw.world().sendMessage(a, "Hit");
-  hw.world().sendMessage(a, "HitWith", b);
+  hw.world().behaviours().sendMessage(a, "Hit");
+  hw.world().behaviours().sendMessage(a, "HitWith", b);
   auto* probe = a.behaviour<test::Probe>();
   EXPECT_EQ(probe->hits, 2);
   EXPECT_TRUE(probe->lastArg == b);
   EXPECT_TRUE(errors(hw.log()).empty());
 
-  hw.world().sendMessage(a, "Nobody");
+  hw.world().behaviours().sendMessage(a, "Nobody");
   EXPECT_EQ(errors(hw.log()), (std::vector<std::string>{"message Nobody has no receiver on \"A\""}));
 }
 
 TEST_F(Fixture, AFailingStepSkipsTheRestAndKeepsWhatWasDone) {
   load(kTwoProbes);
   auto a = hw.obj("A");
-  hw.world().guarded("A.Fail", [&] { hw.world().sendMessage(a, "Fail"); });
+  hw.world().behaviours().guarded("A.Fail", [&] { hw.world().behaviours().sendMessage(a, "Fail"); });
   EXPECT_EQ(a.localScale(), (eng::Vec3{0, 0, 0}));
   EXPECT_FALSE(hw.log().contains("after failure"));
   EXPECT_EQ(errors(hw.log()), (std::vector<std::string>{"A.Fail: no scene object named \"Missing\""}));
@@ -114,8 +114,8 @@ TEST_F(Fixture, SequencesWaitGameSecondsToTheFrameAndEndWithTheirObject) {
   load(kTwoProbes);
   hw.step();
   double start = hw.time();
-  hw.world().sendMessage(hw.obj("A"), "StartWait");
-  hw.world().sendMessage(hw.obj("B"), "StartWait");
+  hw.world().behaviours().sendMessage(hw.obj("A"), "StartWait");
+  hw.world().behaviours().sendMessage(hw.obj("B"), "StartWait");
   hw.runFor(1);
   hw.world().graph().destroy(hw.obj("B"));
   hw.runFor(5);
@@ -127,20 +127,20 @@ TEST_F(Fixture, SequencesWaitGameSecondsToTheFrameAndEndWithTheirObject) {
 TEST_F(Fixture, SequencesAndTweensEndWithASceneLoad) {
   load(kTwoProbes);
   hw.step();
-  hw.world().sendMessage(hw.obj("A"), "StartWait");
+  hw.world().behaviours().sendMessage(hw.obj("A"), "StartWait");
   hw.world().loadSceneJson(R"({"objects": [{"name": "Fresh"}]})");
   hw.runFor(5);
   EXPECT_FALSE(hw.log().contains("waited A"));
   EXPECT_FALSE(hw.obj("A").alive());
   EXPECT_TRUE(hw.obj("Fresh").alive());
-  EXPECT_EQ(hw.world().scheduler().count(), 0u);
+  EXPECT_EQ(hw.world().behaviours().scheduler().count(), 0u);
 }
 
 TEST_F(Fixture, RepeatingCallsFireAfterTheirDelayThenEveryPeriodEvenAfterAFailure) {
   load(kTwoProbes);
   hw.step();
   double start = hw.time();
-  hw.world().sendMessage(hw.obj("A"), "StartRepeating");
+  hw.world().behaviours().sendMessage(hw.obj("A"), "StartRepeating");
   hw.runFor(5);
   std::vector<double> at;
   for (auto& l : hw.log().lines())
@@ -286,7 +286,7 @@ class Mourner : public eng::Behaviour {
  public:
   std::string then;  // "addBehaviour" or "adoptChild"
   void destroyed() override {
-    if (then == "addBehaviour") world().addBehaviour<test::Probe>(gameObject()).label = "late";
+    if (then == "addBehaviour") world().behaviours().add<test::Probe>(gameObject()).label = "late";
     if (then == "adoptChild") world().graph().createObject("Orphan", gameObject());
   }
   ENG_REFLECT(Mourner, ENG_FIELD(then))
@@ -768,8 +768,8 @@ TEST_F(Fixture, AWaitOfNoTimeResumesOnTheNextFrameInTheOrderTheWaitsWereMade) {
   };
   auto* a = hw.obj("A").behaviour<test::Probe>();
   uint64_t f = hw.world().frameCount();
-  hw.world().startSequence(*a, "x", loop(hw.world(), seen, 'x'));
-  hw.world().startSequence(*a, "y", loop(hw.world(), seen, 'y'));
+  hw.world().behaviours().startSequence(*a, "x", loop(hw.world(), seen, 'x'));
+  hw.world().behaviours().startSequence(*a, "y", loop(hw.world(), seen, 'y'));
   hw.step(3);
   EXPECT_EQ(seen, (std::vector<std::pair<char, uint64_t>>{
                       {'x', f}, {'y', f}, {'x', f + 1}, {'y', f + 1}, {'x', f + 2}, {'y', f + 2}}));
@@ -851,9 +851,9 @@ TEST_F(Fixture, OnlyBehavioursWithAFrameHookAreVisitedEachFrameInheritedOnesIncl
   EXPECT_TRUE(test::Probe::staticType().hasFrame);
   load(kTwoProbes);
   eng::GameObject a = hw.world().graph().find("A");
-  hw.world().addBehaviour<Quiet>(a);
-  auto& child = hw.world().addBehaviour<TickingChild>(a);
-  auto& plain = hw.world().addBehaviour<Ticking>(hw.world().graph().find("B"));
+  hw.world().behaviours().add<Quiet>(a);
+  auto& child = hw.world().behaviours().add<TickingChild>(a);
+  auto& plain = hw.world().behaviours().add<Ticking>(hw.world().graph().find("B"));
   hw.step(4);
   EXPECT_EQ(child.ticks, 4);  // added after the load: started and visited in each of the four steps
   EXPECT_EQ(plain.ticks, 4);

@@ -148,7 +148,7 @@ TEST_F(Physics3DTest, ASleepingBodyWakesForAForceAndAnObjectWithoutABodyIsAnErro
   EXPECT_GT(physics().velocity(box).y, 1);
   hw.step(3);
   EXPECT_GT(box.position().y, rest.y + 0.01f);
-  hw.world().guarded("test", [&] { physics().addForceAtPosition(hw.obj("ground"), {0, 1, 0}, {}); });
+  hw.world().behaviours().guarded("test", [&] { physics().addForceAtPosition(hw.obj("ground"), {0, 1, 0}, {}); });
   auto errs = errors(hw.log());
   ASSERT_EQ(errs.size(), 1u);
   EXPECT_NE(errs[0].find("\"ground\" has no rigid body"), std::string::npos) << errs[0];

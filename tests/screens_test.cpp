@@ -147,7 +147,7 @@ TEST(Menu, TheStoreHostSettingOpensThePageOnlyWhenItIsAPlainHostName) {
     HeadlessWorld hw;
     hw.loadScene(0);
     start(hw);
-    hw.world().sendMessage(hw.obj("Menu"), "More_ButtonBtnAction");
+    hw.world().behaviours().sendMessage(hw.obj("Menu"), "More_ButtonBtnAction");
     int opened = 0;
     for (auto& l : hw.log().lines()) opened += l.text.rfind("open url", 0) == 0;
     if (c.opens) {

@@ -423,7 +423,7 @@ TEST_F(Tweens, AnUnknownArgumentOrEaseIsOneClearErrorLineAndNoTween) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.says);
     load();
-    hw.world().guarded("Test.started", [&] { c.start(obj("Mover")); });
+    hw.world().behaviours().guarded("Test.started", [&] { c.start(obj("Mover")); });
     auto errs = errors();
     ASSERT_EQ(errs.size(), 1u);
     EXPECT_EQ(errs[0], std::string("Test.started: ") + c.says);

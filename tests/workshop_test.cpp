@@ -53,7 +53,7 @@ struct Workshop : ::testing::Test {
       if (t.kind == eng::tween::Kind::MoveTo) return t.target;
     return std::nullopt;
   }
-  void send(const std::string& handler) { hw.world().sendMessage(obj("Repair_Scene"), handler); }
+  void send(const std::string& handler) { hw.world().behaviours().sendMessage(obj("Repair_Scene"), handler); }
   // Starts a task by its handler and waits for the tool to slide into reach.
   void begin(const std::string& handler) {
     send(handler);
@@ -430,9 +430,9 @@ TEST(WorkshopBack, LoadsTheStoryAtAnyMomentAndNoPendingStepRunsAfterwards) {
     hw.step();
     eng::GameObject screen = hw.obj("Repair_Scene");
     std::string w = waiting;
-    if (w == "delay") hw.world().sendMessage(screen, "wait");
-    if (w == "MOve") hw.world().sendMessage(screen, "showtyres");
-    if (w == "Loading" || w == "movement") hw.world().sendMessage(screen, "Baar");
+    if (w == "delay") hw.world().behaviours().sendMessage(screen, "wait");
+    if (w == "MOve") hw.world().behaviours().sendMessage(screen, "showtyres");
+    if (w == "Loading" || w == "movement") hw.world().behaviours().sendMessage(screen, "Baar");
     if (w == "movement") hw.runFor(14.5);
     hw.tap("Back_button");
     EXPECT_EQ(hw.world().sceneIndex(), 1) << waiting;

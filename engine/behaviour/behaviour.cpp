@@ -53,7 +53,7 @@ const HandlerInfo* TypeInfo::handler(std::string_view n) const {
 
 Behaviour* resolveBehaviour(SlotId id) {
   World* w = World::withSerial(id.world);
-  return w ? w->behaviour(id) : nullptr;
+  return w ? w->behaviours().get(id) : nullptr;
 }
 
 World& Behaviour::world() const {
@@ -63,8 +63,8 @@ World& Behaviour::world() const {
 GameObject Behaviour::find(std::string_view name) const { return world().graph().find(name); }
 void Behaviour::log(std::string_view text) const { world().log().info(text); }
 void Behaviour::logWarning(std::string_view text) const { world().log().warning(text); }
-void Behaviour::startSequence(std::string_view name, Task task) { world().startSequence(*this, name, std::move(task)); }
-void Behaviour::stopSequence(std::string_view name) { world().stopSequence(*this, name); }
+void Behaviour::startSequence(std::string_view name, Task task) { world().behaviours().startSequence(*this, name, std::move(task)); }
+void Behaviour::stopSequence(std::string_view name) { world().behaviours().stopSequence(*this, name); }
 void Behaviour::loadScene(int buildIndex) const { world().loadScene(buildIndex); }
 void Behaviour::destroy(GameObject obj) const { world().graph().destroy(obj); }
 void Behaviour::markSurvivor() const { world().graph().markSurvivor(gameObject()); }
@@ -77,7 +77,7 @@ void Behaviour::invokeRepeating(std::string_view name, double delay, double peri
   auto loop = [](World& w, std::function<void()> fn, std::string where, double d, double p) -> Task {
     co_await seconds(d);
     for (;;) {
-      w.guarded(where, fn);
+      w.behaviours().guarded(where, fn);
       co_await seconds(p);
     }
   };

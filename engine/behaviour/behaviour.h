@@ -224,7 +224,7 @@ class Behaviour {
   float deltaTime() const;
 
  private:
-  friend class World;
+  friend class Behaviours;
   World* world_ = nullptr;  // given when attached: the world that owns the behaviour
   SlotId owner_;
   SlotId self_;

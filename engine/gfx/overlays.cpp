@@ -22,7 +22,7 @@ bool Overlays::askGrownUp(std::string what, std::function<void()> onPass) {
   World& w = world_;
   if (!gate_.log) gate_.log = [&w](const std::string& line) { w.log().info(line); };
   return gate_.open(w.random(), what, [&w, what, onPass = std::move(onPass)] {
-    if (onPass) w.guarded("grown-ups' gate for " + what, onPass);
+    if (onPass) w.behaviours().guarded("grown-ups' gate for " + what, onPass);
   });
 }
 

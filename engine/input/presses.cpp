@@ -101,7 +101,7 @@ Vec3 Presses::pressPoint(GameObject obj) const {
 
 void Presses::route(double dt) {
   auto hooks = [&](GameObject target, auto member, const char* name) {
-    world_.runHook(target.id(), name, [&](Behaviour& b) { (b.*member)(); });
+    world_.behaviours().runHook(target.id(), name, [&](Behaviour& b) { (b.*member)(); });
   };
   const Pointer& pointer = world_.pointer();
   if (pointer.pressedThisFrame()) {
@@ -174,15 +174,15 @@ void Presses::tapButton(GameObject button) {
       if (!now) return;
       std::string handler = now->handler, targetName = now->target;
       GameObject receiver = targetName.empty() ? button : w.graph().find(targetName);
-      w.sendMessage(receiver, handler);
+      w.behaviours().sendMessage(receiver, handler);
     });
     return;
   }
   if (!b.click.empty()) w.audio().playOneShot(b.click, w.graph().worldMatrix(button.id()).translation());
   std::string handler = b.handler, targetName = b.target, buttonName = w.graph().data(button.id())->name;
-  w.guarded("button \"" + buttonName + "\"", [&] {
+  w.behaviours().guarded("button \"" + buttonName + "\"", [&] {
     GameObject receiver = targetName.empty() ? button : w.graph().find(targetName);
-    w.sendMessage(receiver, handler);
+    w.behaviours().sendMessage(receiver, handler);
   });
 }
 

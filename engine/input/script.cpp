@@ -112,7 +112,7 @@ void ScriptPlayer::apply(World& world, double frameTime) {
     Vec2 px = world.camera().worldToScreen({e.point.x, e.point.y, 0});
     switch (e.verb) {
       case ScriptEvent::Verb::Tap:
-        world.guarded("script line " + std::to_string(e.line), [&] {
+        world.behaviours().guarded("script line " + std::to_string(e.line), [&] {
           Vec2 at;
           if (!world.overlays().pressPoint(e.object, at)) at = world.camera().worldToScreen(world.presses().pressPoint(world.graph().find(e.object)));
           p.press(at);

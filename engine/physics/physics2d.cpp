@@ -263,7 +263,7 @@ struct Physics2D::Impl : b2ContactListener {
       // An earlier hook of this step may have removed either side.
       if (!t || !o || t->pendingDestroy || o->pendingDestroy || !t->collider2D || !t->collider2D->trigger || !o->collider2D)
         continue;
-      world.runHook(trigger, "triggerEntered", [other = other](Behaviour& b) { b.triggerEntered(GameObject(other)); });
+      world.behaviours().runHook(trigger, "triggerEntered", [other = other](Behaviour& b) { b.triggerEntered(GameObject(other)); });
     }
   }
 

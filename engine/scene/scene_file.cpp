@@ -489,7 +489,7 @@ void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::p
   if (d.sound) d.sound->setVolume(o.soundVolume);
   if ((d.sound && d.sound->playOnLoad) || (d.particles && d.particles->playOnLoad) || (d.animator && d.animator->playOnLoad))
     w.queuePlayOnLoad(obj.id());
-  for (auto& b : o.behaviours) made.push_back({&w.attachBehaviour(obj, b.type->create()), &b});
+  for (auto& b : o.behaviours) made.push_back({&w.behaviours().attach(obj, b.type->create()), &b});
   for (auto& c : o.children) create(w, c, obj, made);
 }
 
@@ -579,7 +579,7 @@ void instantiateScene(World& w, const SceneDesc& desc) {
     for (auto& [field, value] : bd->fields) field->set(static_cast<Behaviour*>(b), resolve(resolve, *field, value, bd->type->name));
   for (auto& [behaviour, bd] : made) {
     Behaviour* b = behaviour;
-    if (w.behaviour(b->handle()) == b) w.guarded(bd->type->name + ".created", [b] { b->created(); });
+    if (w.behaviours().get(b->handle()) == b) w.behaviours().guarded(bd->type->name + ".created", [b] { b->created(); });
   }
 }
 

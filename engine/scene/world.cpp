@@ -19,19 +19,6 @@ namespace {
 
 uint32_t g_nextSerial = 1;
 
-uint64_t ownerKey(SlotId id) { return (static_cast<uint64_t>(id.index) << 32) | id.gen; }
-
-// The hook's name is made only when it fails: thousands of hooks run a frame.
-template <class F>
-void guardHook(World& w, Behaviour& b, const char* hook, F&& f) {
-  try {
-    f();
-  } catch (...) {
-    std::exception_ptr err = std::current_exception();
-    w.guarded(b.typeInfo().name + "." + hook, [&] { std::rethrow_exception(err); });
-  }
-}
-
 }  // namespace
 
 World::World(const Registry& registry, WorldConfig config)
@@ -47,11 +34,6 @@ World::World(const Registry& registry, WorldConfig config)
   live_.push_back(this);
   log_.setClock(clocks_.timeSource());
   audio_.setAssetRoot(config_.assetRoot);
-  scheduler_.setErrorHandler([this](uint64_t owner, std::string_view name, std::exception_ptr err) {
-    Behaviour* b = behaviour(SlotId{static_cast<uint32_t>(owner >> 32), static_cast<uint32_t>(owner), serial_});
-    std::string where = (b ? b->typeInfo().name : std::string("sequence")) + "." + std::string(name);
-    guarded(where, [&] { std::rethrow_exception(err); });
-  });
 }
 
 World::~World() {
@@ -80,123 +62,14 @@ void World::destroyNow(SlotId id) {
   if (!d) return;
   d->pendingDestroy = true;
   for (SlotId c : std::vector<SlotId>(d->children)) destroyNow(c);
-  // By index: a `destroyed` hook may add behaviours to this object, which go with it and get
-  // their own `destroyed`.
-  for (size_t i = 0; i < d->behaviours.size(); ++i) {
-    Behaviour* b = d->behaviours[i].get();
-    scheduler_.stopAll(ownerKey(b->self_));
-    if (!b->removed_) guardHook(*this, *b, "destroyed", [&] { b->destroyed(); });
-  }
+  behaviours_.runDestroyed(*d);
   // Children made by those hooks go too; left behind, they would belong to no scene.
   while (!d->children.empty()) destroyNow(d->children.back());
   tweens_->removeObject(id);
   if (d->sound) audio_.detach(*d->sound);
-  for (auto& b : d->behaviours) {
-    scheduler_.stopAll(ownerKey(b->self_));
-    BehaviourSlot& bs = bslots_[b->self_.index];
-    bs.ptr = nullptr;
-    ++bs.gen;
-    freeBslots_.push_back(b->self_.index);
-  }
+  behaviours_.release(*d);
   presses_.forget(id);
   graph_.release(id);
-}
-
-// --- Behaviours ----------------------------------------------------------------------------
-
-Behaviour* World::behaviour(SlotId id) const {
-  if (id.world != serial_ || id.index >= bslots_.size()) return nullptr;
-  const BehaviourSlot& s = bslots_[id.index];
-  return s.gen == id.gen ? s.ptr : nullptr;
-}
-
-Behaviour& World::addBehaviour(GameObject obj, std::unique_ptr<Behaviour> b) {
-  Behaviour& ref = attachBehaviour(obj, std::move(b));
-  guardHook(*this, ref, "created", [&] { ref.created(); });
-  return ref;
-}
-
-Behaviour* World::addBehaviour(GameObject obj, std::string_view typeName) {
-  const TypeInfo* t = registry_.find(typeName);
-  if (!t) {
-    log_.error("no behaviour type named \"" + std::string(typeName) + "\"");
-    return nullptr;
-  }
-  return &addBehaviour(obj, t->create());
-}
-
-Behaviour& World::attachBehaviour(GameObject obj, std::unique_ptr<Behaviour> b) {
-  ObjectData& d = obj.data();
-  uint32_t index = takeSlot(freeBslots_, bslots_);
-  BehaviourSlot& s = bslots_[index];
-  s.ptr = b.get();
-  b->world_ = this;
-  b->owner_ = obj.id();
-  b->self_ = SlotId{index, s.gen, serial_};
-  pendingStart_.push_back(b->self_);
-  behaviourOrder_.push_back(b->self_);
-  if (b->typeInfo().hasFrame) frameOrder_.push_back(b->self_);
-  d.behaviours.push_back(std::move(b));
-  return *d.behaviours.back();
-}
-
-void World::removeBehaviour(Behaviour& b) {
-  b.removed_ = true;
-  removalsPending_ = true;
-}
-
-void World::flushRemovedBehaviours() {
-  if (!removalsPending_) return;
-  removalsPending_ = false;
-  for (SlotId bid : std::vector<SlotId>(behaviourOrder_)) {
-    Behaviour* b = behaviour(bid);
-    if (!b || !b->removed_) continue;
-    scheduler_.stopAll(ownerKey(bid));
-    guardHook(*this, *b, "destroyed", [&] { b->destroyed(); });
-    ObjectData* d = graph_.data(b->owner_);
-    BehaviourSlot& bs = bslots_[bid.index];
-    bs.ptr = nullptr;
-    ++bs.gen;
-    freeBslots_.push_back(bid.index);
-    if (d) std::erase_if(d->behaviours, [&](auto& p) { return p.get() == b; });
-  }
-}
-
-// --- Messages and failures -----------------------------------------------------------------
-
-void World::reportFailure(std::string_view where, std::string_view what) {
-  log_.error(std::string(where) + ": " + std::string(what));
-}
-
-void World::sendMessage(GameObject target, std::string_view handler) { dispatch(target, handler, nullptr); }
-void World::sendMessage(GameObject target, std::string_view handler, GameObject arg) { dispatch(target, handler, &arg); }
-
-void World::dispatch(GameObject target, std::string_view handler, const GameObject* arg) {
-  ObjectData* d = graph_.data(target.id());
-  if (!d) throw NullReference(graph_.describe(target.id()));
-  bool received = false;
-  for (size_t i = 0; i < d->behaviours.size(); ++i) {
-    Behaviour* b = d->behaviours[i].get();
-    if (b->removed_) continue;
-    if (const HandlerInfo* h = b->typeInfo().handler(handler)) {
-      received = true;
-      h->call(*b, arg ? *arg : GameObject());
-      d = graph_.data(target.id());
-      if (!d) return;
-    }
-  }
-  if (!received)
-    log_.error("message " + std::string(handler) + " has no receiver on \"" + d->name + "\"");
-}
-
-// --- Sequences -----------------------------------------------------------------------------
-
-void World::startSequence(Behaviour& owner, std::string_view name, Task task) {
-  scheduler_.start(ownerKey(owner.self_), name, std::move(task));
-}
-void World::stopSequence(Behaviour& owner, std::string_view name) { scheduler_.stop(ownerKey(owner.self_), name); }
-bool World::sequenceRunning(const Behaviour& owner, std::string_view name) const {
-  return scheduler_.running(ownerKey(owner.self_), name);
 }
 
 // --- Scenes --------------------------------------------------------------------------------
@@ -254,8 +127,7 @@ Result<void> World::performSceneLoad() {
     ObjectData* d = graph_.data(id);
     if (d && d->parent.empty() && !d->survives) destroyNow(id);
   }
-  std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
-  std::erase_if(frameOrder_, [&](SlotId id) { return !behaviour(id); });
+  behaviours_.prune();
   physics2d_->reset();
   physics3d_ = std::make_unique<Physics3D>(*this);
   sceneIndex_ = pl.index;
@@ -280,33 +152,8 @@ void World::runPendingStarts() {
     if (d->animator && d->animator->playOnLoad) d->animator->play();
   }
   playOnLoad_.clear();
-  std::vector<SlotId> waiting;
-  for (size_t i = 0; i < pendingStart_.size(); ++i) {
-    SlotId bid = pendingStart_[i];
-    Behaviour* b = behaviour(bid);
-    if (!b || b->started_ || b->removed_) continue;
-    ObjectData* d = graph_.data(b->owner_);
-    if (!d || d->pendingDestroy) continue;
-    if (!graph_.activeInHierarchy(b->owner_)) {
-      waiting.push_back(bid);
-      continue;
-    }
-    b->started_ = true;
-    guardHook(*this, *b, "started", [&] { b->started(); });
-  }
-  pendingStart_.swap(waiting);
+  behaviours_.runPendingStarts();
   startsDue_ = false;
-}
-
-void World::runFrameHooks() {
-  size_t n = frameOrder_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviour(frameOrder_[i]);
-    if (!b || !b->started_ || b->removed_) continue;
-    ObjectData* d = graph_.data(b->owner_);
-    if (!d || d->pendingDestroy || !graph_.activeInHierarchy(b->owner_)) continue;
-    guardHook(*this, *b, "frame", [&] { b->frame(); });
-  }
 }
 
 void World::simulateParticles() {
@@ -332,8 +179,8 @@ void World::reportParticleHits() {
     for (auto& e : d->particles->collisionEvents())
       if (e.object.alive() && std::find(struck.begin(), struck.end(), e.object) == struck.end()) struck.push_back(e.object);
     for (GameObject other : struck)
-      forEachBehaviour(id, [&](Behaviour& b) {
-        if (b.started_) guardHook(*this, b, "particleHit", [&] { b.particleHit(other); });
+      behaviours_.forEach(id, [&](Behaviour& b) {
+        if (b.hasStarted()) behaviours_.guardedHook(b, "particleHit", [&] { b.particleHit(other); });
       });
   }
 }
@@ -350,10 +197,10 @@ void World::step(double dt) {
   runPendingStarts();
   stepPhysics();
   if (!overlayTookPointer) presses_.route(clocks_.step());
-  runFrameHooks();
+  behaviours_.runFrameHooks();
   // Tweens before sequences: a sequence that waits out a tween's time finds it finished.
   sendTweenCompletions(tweens_->update(clocks_.time()));
-  scheduler_.resumeDue();
+  behaviours_.scheduler().resumeDue();
   endFrame();
 }
 
@@ -369,12 +216,12 @@ bool World::runOverlays(double dt) {
 }
 
 void World::runPostedWork() {
-  mainThread_->drain([this](std::function<void()>& work) { guarded("posted work", work); });
+  mainThread_->drain([this](std::function<void()>& work) { behaviours_.guarded("posted work", work); });
 }
 
 void World::advanceGameTime(double dt) {
   clocks_.advance(dt);
-  scheduler_.setClock(clocks_.time(), clocks_.frame());
+  behaviours_.scheduler().setClock(clocks_.time(), clocks_.frame());
   audio_.setClock(clocks_.time());
 }
 
@@ -389,10 +236,9 @@ void World::stepPhysics() {
 }
 
 void World::endFrame() {
-  flushRemovedBehaviours();
+  behaviours_.flushRemoved();
   flushDestroyed();
-  std::erase_if(behaviourOrder_, [&](SlotId id) { return !behaviour(id); });
-  std::erase_if(frameOrder_, [&](SlotId id) { return !behaviour(id); });
+  behaviours_.prune();
   if (pendingLoad_) performSceneLoad();  // a refused load is logged, and the scene stays
 }
 
@@ -403,7 +249,7 @@ void World::sendTweenCompletions(const std::vector<tween::Completion>& done) {
   for (size_t i = 0; i < done.size(); ++i) {
     GameObject target(done[i].target);
     handler = tweens_->completionName(done[i]);
-    guarded(handler, [&] { sendMessage(target, handler); });
+    behaviours_.guarded(handler, [&] { behaviours_.sendMessage(target, handler); });
   }
 }
 

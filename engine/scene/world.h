@@ -24,6 +24,7 @@
 #include "engine/scene/camera.h"
 #include "engine/scene/clocks.h"
 #include "engine/scene/components.h"
+#include "engine/scene/behaviours.h"
 #include "engine/scene/scene_graph.h"
 #include "engine/task/task.h"
 
@@ -58,34 +59,6 @@ class World {
     return nullptr;
   }
   uint32_t serial() const { return serial_; }
-
-  // --- Behaviours --------------------------------------------------------------------------
-  // Runs `created` at once; `started` runs before the behaviour's first frame.
-  Behaviour& addBehaviour(GameObject obj, std::unique_ptr<Behaviour> b);
-  Behaviour* addBehaviour(GameObject obj, std::string_view typeName);
-  template <class T> T& addBehaviour(GameObject obj) {
-    return static_cast<T&>(addBehaviour(obj, std::unique_ptr<Behaviour>(new T())));
-  }
-  // Goes at the end of the frame.
-  void removeBehaviour(Behaviour& b);
-  Behaviour* behaviour(SlotId id) const;
-  const Registry& registry() const { return registry_; }
-
-  // --- Messages and the failure rule -------------------------------------------------------
-  // Calls the handler on every behaviour of the target; an error line when none has it.
-  void sendMessage(GameObject target, std::string_view handler);
-  void sendMessage(GameObject target, std::string_view handler, GameObject arg);
-  // Runs one hook, handler, step or completion; whatever it throws becomes one error line.
-  template <class F> void guarded(std::string_view where, F&& f);
-  // Calls f(behaviour) on each live behaviour of the object, each guarded as the named hook.
-  template <class F> void runHook(SlotId target, const char* hook, F&& f);
-  void reportFailure(std::string_view where, std::string_view what);
-
-  // --- Sequences ---------------------------------------------------------------------------
-  void startSequence(Behaviour& owner, std::string_view name, Task task);
-  void stopSequence(Behaviour& owner, std::string_view name);
-  bool sequenceRunning(const Behaviour& owner, std::string_view name) const;
-  Scheduler& scheduler() { return scheduler_; }
 
   // --- Scenes ------------------------------------------------------------------------------
   void setBuildList(BuildList list) { build_ = std::move(list); }
@@ -129,6 +102,9 @@ class World {
   // Every scene object: its data, transform, names and order.
   SceneGraph& graph() { return graph_; }
   const SceneGraph& graph() const { return graph_; }
+  // Every behaviour: hooks, messages, sequences and the failure rule.
+  Behaviours& behaviours() { return behaviours_; }
+  const Behaviours& behaviours() const { return behaviours_; }
   Log& log() { return log_; }
   Random& random() { return random_; }
   Pointer& pointer() { return pointer_; }
@@ -146,22 +122,14 @@ class World {
   const Presses& presses() const { return presses_; }
 
   float cameraZ() const { return camera_.position.z; }
-  // Scene loading: attach without running `created` (all of a scene's objects exist first).
-  Behaviour& attachBehaviour(GameObject obj, std::unique_ptr<Behaviour> b);
   void attachComponents(SlotId id);
   void queuePlayOnLoad(SlotId id);
 
  private:
   friend class GameObject;
-  struct BehaviourSlot {
-    Behaviour* ptr = nullptr;
-    uint32_t gen = 0;
-  };
 
   void flushDestroyed();
   void destroyNow(SlotId id);
-  void releaseBehaviour(Behaviour& b);
-  void flushRemovedBehaviours();
   // The phases of a frame, in the order step() runs them.
   bool runOverlays(double dt);
   void runPostedWork();
@@ -170,14 +138,11 @@ class World {
   void stepPhysics();
   void simulateParticles();
   void reportParticleHits();
-  void runFrameHooks();
   void sendTweenCompletions(const std::vector<tween::Completion>& done);
   void endFrame();
   Result<void> performSceneLoad();
   Result<void> sceneRefused(const std::string& why);
   void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
-  void dispatch(GameObject target, std::string_view handler, const GameObject* arg);
-  template <class F> void forEachBehaviour(SlotId id, F&& f);
 
   static inline std::vector<World*> live_;  // main thread only, like the worlds themselves
 
@@ -189,7 +154,6 @@ class World {
   Pointer pointer_;
   Camera camera_;
   AudioSystem audio_;
-  Scheduler scheduler_;
   std::unique_ptr<tween::TweenSystem> tweens_;
   std::unique_ptr<Physics2D> physics2d_;
   std::unique_ptr<Physics3D> physics3d_;
@@ -197,14 +161,9 @@ class World {
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
   BuildList build_;
   SceneGraph graph_{serial_, log_};
+  Behaviours behaviours_{*this, registry_, graph_, log_};
 
 
-  std::vector<BehaviourSlot> bslots_;
-  std::vector<uint32_t> freeBslots_;
-  std::vector<SlotId> pendingStart_;
-  std::vector<SlotId> behaviourOrder_;  // creation order
-  std::vector<SlotId> frameOrder_;      // the same order, only behaviours that have a frame hook
-  bool removalsPending_ = false;
   std::vector<SlotId> playOnLoad_;
   std::vector<SoundSource*> soundScratch_;
 
@@ -227,41 +186,6 @@ class World {
 
 // ---------------------------------------------------------------------------------------------
 
-template <class F>
-void World::guarded(std::string_view where, F&& f) {
-  try {
-    f();
-  } catch (const std::exception& e) {
-    reportFailure(where, e.what());
-  } catch (...) {
-    reportFailure(where, "threw something that is not a standard exception");
-  }
-}
-
-template <class F>
-void World::forEachBehaviour(SlotId id, F&& f) {
-  ObjectData* d = graph_.data(id);
-  if (!d) return;
-  // The ids first: a hook may add behaviours to the object. Most objects have a few, kept on the stack.
-  constexpr size_t kFew = 8;
-  SlotId few[kFew];
-  std::vector<SlotId> many;
-  size_t n = d->behaviours.size();
-  SlotId* ids = few;
-  if (n > kFew) {
-    many.resize(n);
-    ids = many.data();
-  }
-  for (size_t i = 0; i < n; ++i) ids[i] = d->behaviours[i]->self_;
-  for (size_t i = 0; i < n; ++i)
-    if (Behaviour* b = behaviour(ids[i]); b && !b->removed()) f(*b);
-}
-
-template <class F>
-void World::runHook(SlotId target, const char* hook, F&& f) {
-  forEachBehaviour(target, [&](Behaviour& b) { guarded(b.typeInfo().name + "." + hook, [&] { f(b); }); });
-}
-
 template <class T>
 T* GameObject::behaviour() const {
   World* w = World::withSerial(id_.world);
@@ -276,7 +200,7 @@ T* GameObject::behaviour() const {
 template <class T>
 T& GameObject::addBehaviour() const {
   data();  // throws for a missing object
-  return world().addBehaviour<T>(*this);
+  return world().behaviours().add<T>(*this);
 }
 
 }  // namespace eng

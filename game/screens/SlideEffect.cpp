@@ -17,5 +17,5 @@ eng::Task SlideEffect::slideEffect(float angle, float time, float speed, std::st
                                       {"oncompletetarget", gameObject()}});
   co_await eng::seconds(time);
 
-  world().removeBehaviour(*this);
+  world().behaviours().remove(*this);
 }

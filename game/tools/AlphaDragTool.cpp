@@ -47,9 +47,9 @@ void AlphaDragTool::rub(float& counter, bool& done, float step, bool fadesIn, co
     if (targetObject.alive() && !actionName.empty()) {
       eng::World& w = world();
       // A receiver that fails must not cost the slots after this one their frame.
-      w.guarded("message " + actionName, [&] {
-        if (passSprite) w.sendMessage(targetObject, actionName, spr.gameObject());
-        else w.sendMessage(targetObject, actionName);
+      w.behaviours().guarded("message " + actionName, [&] {
+        if (passSprite) w.behaviours().sendMessage(targetObject, actionName, spr.gameObject());
+        else w.behaviours().sendMessage(targetObject, actionName);
       });
     }
     return;

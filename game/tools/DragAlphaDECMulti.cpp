@@ -28,7 +28,7 @@ void DragAlphaDECMulti::pressBegan() {
   if (gameObject().name() == "soap") {
     bubbles_ = find("bubbles");
     // Without bubbles the press still goes on: one error line, then the event.
-    world().guarded(typeInfo().name + ".pressBegan", [&] { bubbles_.particles().play(); });
+    world().behaviours().guarded(typeInfo().name + ".pressBegan", [&] { bubbles_.particles().play(); });
   }
   ActionDownEvent.raise();
 }

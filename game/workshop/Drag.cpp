@@ -45,7 +45,7 @@ void Drag::pressEnded() {
 void Drag::removeDragOf(const char* tool) {
   Drag* drag = find(tool).behaviour<Drag>();
   if (!drag) throw eng::NullReference(std::string("no Drag behaviour on \"") + tool + "\"");
-  world().removeBehaviour(*drag);
+  world().behaviours().remove(*drag);
 }
 
 void Drag::towel() {

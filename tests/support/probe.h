@@ -18,7 +18,7 @@ class Probe : public eng::Behaviour {
   void frame() override {
     if (frames++ < 2) note("frame");
     if (frames == 2 && !addOnFrame.empty()) {
-      auto& p = world().addBehaviour<Probe>(gameObject());
+      auto& p = world().behaviours().add<Probe>(gameObject());
       p.label = addOnFrame;
       note("added");
     }
