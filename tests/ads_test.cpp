@@ -292,7 +292,7 @@ TEST(AdController, TheStoryWhileTheInterstitialLoadsShowsNothingAndRestartsTheLo
   AdWorld aw(unpaced([](SandboxSettings& s) { s.a.interstitial.latency = 5; }));
   aw.hw().loadScene(0);
   aw.hw().step();
-  aw.world().loadScene(1);  // Play at once, long before the interstitial answers
+  aw.world().scenes().loadScene(1);  // Play at once, long before the interstitial answers
   aw.hw().step();
   aw.hw().step();  // the story's `started`
   EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
@@ -585,7 +585,7 @@ TEST(AdPause, TheStoryStandsStillUnderTheInterstitialAndGoesOnWhereItWas) {
   EXPECT_EQ(crash.playPosition(), heard);  // sound held
   // A tap on the game under the ad reaches the ad, not the game: it asks for a grown-up.
   aw.hw().tap("Next_Button");
-  EXPECT_EQ(aw.world().sceneIndex(), 1);
+  EXPECT_EQ(aw.world().scenes().sceneIndex(), 1);
   EXPECT_TRUE(aw.gate().isOpen());
   aw.hw().tap("Gate/Close");
   EXPECT_FALSE(aw.gate().isOpen());
@@ -608,7 +608,7 @@ TEST(AdPause, SequencesWaitOutTheAdAndTheFinalButtonsStillAppearAtThreeSeconds) 
   AdWorld aw(unpaced([](SandboxSettings& s) { s.b.placements["video"].outcome = adnet::Outcome::Watch; }));
   aw.hw().loadScene(0);
   aw.hw().runFor(3);
-  aw.world().loadScene(3);
+  aw.world().scenes().loadScene(3);
   aw.hw().step();
   aw.hw().step();  // the final screen's `started` asks network B
   ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
@@ -986,7 +986,7 @@ TEST(GrownUpsGate, EveryWayOutStopsAtTheGateAndOnlyTheRightAnswerLeavesOnce) {
     s.autoOutcomes = false;  // full-screen ads stay up until tapped
     AdWorld aw(std::move(s));
     c.prepare(aw);
-    int scene = aw.world().sceneIndex();
+    int scene = aw.world().scenes().sceneIndex();
     ASSERT_FALSE(aw.gate().isOpen());
 
     c.out(aw);
@@ -1025,7 +1025,7 @@ TEST(GrownUpsGate, EveryWayOutStopsAtTheGateAndOnlyTheRightAnswerLeavesOnce) {
     EXPECT_FALSE(aw.world().paused() && !aw.sandbox.screen().fullScreenUp());
     aw.hw().step(30);
     EXPECT_EQ(c.left(aw), 1);
-    EXPECT_EQ(aw.world().sceneIndex(), scene);
+    EXPECT_EQ(aw.world().scenes().sceneIndex(), scene);
     int opened = 0;
     for (auto& l : aw.log().lines()) opened += l.text.rfind("grown-ups' gate: opened for ", 0) == 0;
     EXPECT_EQ(opened, 3);
@@ -1313,14 +1313,14 @@ TEST(AdsInTheGame, TheScreensShowTheirAdsAndTheGameGoesOn) {
   aw.hw().runFor(9);
   aw.hw().tap("Play_Button");
   aw.hw().step();
-  EXPECT_EQ(aw.world().sceneIndex(), 1);
+  EXPECT_EQ(aw.world().scenes().sceneIndex(), 1);
   EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());  // the story's interstitial
   aw.untilClosed();
   aw.hw().runFor(4);
   EXPECT_EQ(aw.hw().obj("Smoke").localScale(), (Vec3{1, 1, 1}));  // crashed after the ad
   aw.hw().tap("Next_Button");
   aw.hw().step();
-  EXPECT_EQ(aw.world().sceneIndex(), 3);
+  EXPECT_EQ(aw.world().scenes().sceneIndex(), 3);
   EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());  // the final screen's network B ad
   EXPECT_EQ(aw.sandbox.screen().current()->look, adnet::FullScreenAd::Look::NetworkB);
   aw.untilClosed();
@@ -1337,13 +1337,13 @@ TEST(AdsInTheGame, TheScreensShowTheirAdsAndTheGameGoesOn) {
 TEST(AdsInTheGame, TheWholeGameScriptStillPlaysWithTheControllerLive) {
   AdWorld aw(settings());
   aw.hw().loadScene(0);
-  std::vector<int> scenes{aw.world().sceneIndex()};
+  std::vector<int> scenes{aw.world().scenes().sceneIndex()};
   std::vector<std::pair<int, adnet::FullScreenAd::Look>> ads;  // scene, network of each full-screen ad
   bool up = false;
   aw.hw().play("scripts/playthrough.txt", 63, [&] {
-    if (aw.world().sceneIndex() != scenes.back()) scenes.push_back(aw.world().sceneIndex());
+    if (aw.world().scenes().sceneIndex() != scenes.back()) scenes.push_back(aw.world().scenes().sceneIndex());
     bool now = aw.sandbox.screen().fullScreenUp();
-    if (now && !up) ads.push_back({aw.world().sceneIndex(), aw.sandbox.screen().current()->look});
+    if (now && !up) ads.push_back({aw.world().scenes().sceneIndex(), aw.sandbox.screen().current()->look});
     up = now;
   });
   using L = adnet::FullScreenAd::Look;

@@ -695,7 +695,7 @@ TEST(Garden, ItsScriptComesFromTheTitleAndPutsTheFireOutForGood) {
   double outAt = -1, enteredAt = -1;
   Vec3 lidStart{};
   hw.play("scripts/garden.txt", kRelease + 0.1, [&] {
-    if (hw.world().sceneName() != "garden") return;
+    if (hw.world().scenes().sceneName() != "garden") return;
     if (enteredAt < 0) enteredAt = hw.time(), lidStart = hw.obj("Lid").position();
     float alpha = hw.obj("Flames").particles().startColor.a;
     bool shown = hw.obj("Hint").localScale().x > 0;
@@ -735,7 +735,7 @@ TEST(Garden, ItsScriptComesFromTheTitleAndPutsTheFireOutForGood) {
   EXPECT_TRUE(problems(hw.log()).empty()) << problems(hw.log())[0];
   hw.tap("Replay_button");
   hw.step();
-  EXPECT_EQ(hw.world().sceneName(), "garden");
+  EXPECT_EQ(hw.world().scenes().sceneName(), "garden");
   EXPECT_GE(hw.obj("Flames").particles().startColor.a, 0.99f) << "burning again";
 }
 
@@ -743,7 +743,7 @@ TEST(Garden, ItsScriptEndsBackOnTheTitle) {
   HeadlessWorld hw;
   hw.loadScene(0);
   hw.play("scripts/garden.txt", 25);
-  EXPECT_EQ(hw.world().sceneIndex(), 0);
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 0);
   EXPECT_TRUE(problems(hw.log()).empty()) << problems(hw.log())[0];
 }
 

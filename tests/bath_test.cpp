@@ -150,11 +150,11 @@ TEST_F(BathScene, OnlyTheToolOfTheJobAtHandIsOutAndEachCompletionCheers) {
   for (const char* b : {"Replay_button", "BigHome_button"}) EXPECT_EQ(scale(b), 1) << b;
   hw.tap("Replay_button");
   hw.step();
-  EXPECT_EQ(hw.world().sceneName(), "bath");
+  EXPECT_EQ(hw.world().scenes().sceneName(), "bath");
   EXPECT_EQ(hw.obj("Mud1").sprite().color.a, 1) << "muddy again";
   EXPECT_EQ(scale("Replay_button"), 0);
   hw.tap("Home_button");
-  EXPECT_EQ(hw.world().sceneIndex(), 0);
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 0);
 }
 
 }  // namespace

@@ -169,15 +169,15 @@ struct Child {
 
   void act() {
     eng::World& w = hw.world();
-    if (w.sceneIndex() != lastScene) {
-      lastScene = w.sceneIndex();
+    if (w.scenes().sceneIndex() != lastScene) {
+      lastScene = w.scenes().sceneIndex();
       lastPose.clear();
       restTip.clear();
     }
-    if (w.sceneIndex() == 2 && restTip.empty())
+    if (w.scenes().sceneIndex() == 2 && restTip.empty())
       for (const char* a : {"arrow", "Arrow", "Arrrow"}) restTip[a] = arrowTip(w.graph().find(a));
     std::map<std::string, bool> toolMoved;
-    if (w.sceneIndex() == 2)
+    if (w.scenes().sceneIndex() == 2)
       for (const Task& task : kTasks) toolMoved[task.tool] = moved(w.graph().find(task.tool));
     std::vector<GameObject> buttons;
     for (GameObject o : w.graph().objectsInOrder())
@@ -186,7 +186,7 @@ struct Child {
     const double t = hw.time();
     switch (doing) {
       case Doing::Looking:
-        if (w.sceneIndex() == 2)
+        if (w.scenes().sceneIndex() == 2)
           for (const Task& task : kTasks) {
             GameObject o = w.graph().find(task.tool), arrow = w.graph().find(task.arrow);
             bool done = std::find(tried.begin(), tried.end(), task.tool) != tried.end();
@@ -247,10 +247,10 @@ TEST(ChildPlays, FromTheTitleTappingWhatMovesAndTakingEachToolWhereItsArrowPoint
     auto note = [&](const char* task, bool done) {
       if (done && child.grabbedAt.count(task) && !doneAt.count(task)) doneAt[task] = hw.time();
     };
-    while (hw.time() < 240 && hw.world().sceneIndex() != 3) {
+    while (hw.time() < 240 && hw.world().scenes().sceneIndex() != 3) {
       if (!hw.world().paused()) child.act();
       hw.step();
-      if (hw.world().sceneIndex() != 2) continue;
+      if (hw.world().scenes().sceneIndex() != 2) continue;
       note("Towel", hw.obj("Weldingbutton").button().enabled);
       bool entered = false;
       for (auto& l : hw.log().lines()) entered |= l.text == "Trigger WeldingInstrument";
@@ -258,7 +258,7 @@ TEST(ChildPlays, FromTheTitleTappingWhatMovesAndTakingEachToolWhereItsArrowPoint
       note("Pump", !hw.obj("Pump").behaviour<Drag>());
       note("bottle", hw.obj("Oilbottle").localScale().x == 1);
     }
-    ASSERT_EQ(hw.world().sceneIndex(), 3) << "the child is stuck in scene " << hw.world().sceneIndex() << " at "
+    ASSERT_EQ(hw.world().scenes().sceneIndex(), 3) << "the child is stuck in scene " << hw.world().scenes().sceneIndex() << " at "
                                           << hw.time() << " s, having tried " << child.tried.size() << " tools";
     for (const Child::Task& task : Child::kTasks) {
       ASSERT_TRUE(child.grabbedAt.count(task.tool) && doneAt.count(task.tool)) << task.tool;
@@ -313,7 +313,7 @@ TEST(ChildPlays, NothingPutAwayIsCutByTheScreensEdgeAtAnyShape) {
     hw.loadScene(0);
     hw.play("scripts/playthrough.txt", 59.4);
     hw.runUntil(66);
-    ASSERT_EQ(hw.world().sceneIndex(), 2);
+    ASSERT_EQ(hw.world().scenes().sceneIndex(), 2);
     const Box view = viewOf(hw.world().camera());
     const std::pair<const char*, Want> things[] = {{"Towel", row.towel},         {"Pump", row.pump},
                                                    {"bottle", row.bottle},       {"Oilbottle", row.oilbottle},

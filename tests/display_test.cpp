@@ -962,7 +962,7 @@ struct LaterStage {
     options.rasterCache = folder.string();
     options.rasterWorkers = workers;
     display = eng::Display::open(options, kData, world->log()).value;
-    world->loadSceneJson(kLaterScene);
+    world->scenes().loadSceneJson(kLaterScene);
   }
   // Frame k (from 0): 1 shows the waiting picture, 2 pops the other to its size.
   eng::Image frame(int k) {
@@ -992,7 +992,7 @@ TEST(Display, TheFirstFrameMakesWhatItShowsAndTheRestComeOneAFrameAfterIt) {
   std::filesystem::remove_all(folder);
   LaterStage s(folder, 0);
   ASSERT_NE(s.display, nullptr);
-  ASSERT_TRUE(s.world->loadPending());
+  ASSERT_TRUE(s.world->scenes().loadPending());
   struct Expect {
     size_t files;  // after the frame
     bool blue, red, white;

@@ -128,7 +128,7 @@ TEST_F(Fixture, SequencesAndTweensEndWithASceneLoad) {
   load(kTwoProbes);
   hw.step();
   hw.world().behaviours().sendMessage(hw.obj("A"), "StartWait");
-  hw.world().loadSceneJson(R"({"objects": [{"name": "Fresh"}]})");
+  hw.world().scenes().loadSceneJson(R"({"objects": [{"name": "Fresh"}]})");
   hw.runFor(5);
   EXPECT_FALSE(hw.log().contains("waited A"));
   EXPECT_FALSE(hw.obj("A").alive());
@@ -310,7 +310,7 @@ TEST_F(Fixture, WhatADestroyedHookAddsToItsDyingObjectGoesWithIt) {
     }
     // A scene load goes the same way: nothing of the old scene is left over.
     load(R"([{"name": "Dying", "behaviours": [{"type": "Mourner", "fields": {"then": ")" + then + R"("}}]}])");
-    hw.world().loadSceneJson(R"({"objects": [{"name": "Fresh"}]})");
+    hw.world().scenes().loadSceneJson(R"({"objects": [{"name": "Fresh"}]})");
     hw.step();
     EXPECT_EQ(hw.world().graph().objectCount(), 1u);
     EXPECT_TRUE(hw.obj("Fresh").alive());
@@ -321,7 +321,7 @@ TEST_F(Fixture, WhatADestroyedHookAddsToItsDyingObjectGoesWithIt) {
 
 TEST_F(Fixture, AnIndexMissingFromTheBuildListIsAnErrorAndTheSceneStays) {
   load(kTwoProbes);
-  hw.world().loadScene(42);
+  hw.world().scenes().loadScene(42);
   hw.step();
   EXPECT_TRUE(hw.obj("A").alive());
   EXPECT_EQ(errors(hw.log()).size(), 1u);
@@ -434,7 +434,7 @@ TEST_P(SceneFileErrors, GiveOneClearErrorWithFileAndPointerAndKeepTheScene) {
   HeadlessWorld hw;
   hw.registry().add<Tally>();
   hw.loadJson(R"({"objects": [{"name": "Keep"}]})");
-  hw.world().loadSceneJson(GetParam().json, "scenes/bad.json");
+  hw.world().scenes().loadSceneJson(GetParam().json, "scenes/bad.json");
   hw.step();
   auto errs = errors(hw.log());
   ASSERT_EQ(errs.size(), 1u);
@@ -553,19 +553,19 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
     std::function<eng::Result<void>(eng::World&)> load;
     std::string error;  // empty: the load works
   } cases[] = {
-      {"IndexNotInTheList", [](eng::World& w) { return w.loadScene(99); }, "scene 99 is not in the build list"},
-      {"NameNotInTheList", [](eng::World& w) { return w.loadScene("nowhere"); },
+      {"IndexNotInTheList", [](eng::World& w) { return w.scenes().loadScene(99); }, "scene 99 is not in the build list"},
+      {"NameNotInTheList", [](eng::World& w) { return w.scenes().loadScene("nowhere"); },
        "no scene named \"nowhere\" in the build list"},
       {"RefusedFile",
        [](eng::World& w) {
-         w.loadSceneJson(R"({"objects": [)", "scenes/bad.json");
-         return w.loadPending();
+         w.scenes().loadSceneJson(R"({"objects": [)", "scenes/bad.json");
+         return w.scenes().loadPending();
        },
        "scenes/bad.json: not valid JSON"},
       {"GoodFile",
        [](eng::World& w) {
-         if (auto asked = w.loadScene("demo"); !asked) return asked;
-         return w.loadPending();
+         if (auto asked = w.scenes().loadScene("demo"); !asked) return asked;
+         return w.scenes().loadPending();
        },
        ""},
   };
@@ -578,7 +578,7 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
     if (c.error.empty()) {
       EXPECT_TRUE(r.ok()) << r.error;
       EXPECT_TRUE(errs.empty()) << errs.front();
-      EXPECT_EQ(hw.world().sceneName(), "demo");
+      EXPECT_EQ(hw.world().scenes().sceneName(), "demo");
       continue;
     }
     EXPECT_FALSE(r.ok());
@@ -591,7 +591,7 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
 
 TEST(SceneLoad, PerformingALoadThatWasNotAskedForIsAnErrorThatLogsNothing) {
   HeadlessWorld hw;
-  eng::Result<void> r = hw.world().loadPending();
+  eng::Result<void> r = hw.world().scenes().loadPending();
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
   EXPECT_TRUE(hw.log().lines().empty());

@@ -74,16 +74,16 @@ TEST(FirstFrame, AFrameEndingWithALoadIsNotDrawableAndTheNextIs) {
   EXPECT_FALSE(hw.world().drawable()) << "loaded before the first frame, not yet started";
   hw.step();
   EXPECT_TRUE(hw.world().drawable());
-  hw.world().loadScene(2);
+  hw.world().scenes().loadScene(2);
   EXPECT_TRUE(hw.world().drawable()) << "a load is only asked for; the frame has not ended";
   hw.step();
-  EXPECT_EQ(hw.world().sceneIndex(), 2);
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 2);
   EXPECT_FALSE(hw.world().drawable());
   EXPECT_EQ(hw.obj("arrow").localScale(), (eng::Vec3{1, 1, 1})) << "the authored scene, before its layout";
   hw.step();
   EXPECT_TRUE(hw.world().drawable());
   EXPECT_EQ(hw.obj("arrow").localScale(), (eng::Vec3{0, 0, 0})) << "laid out by `started`";
-  hw.world().loadScene(99);  // a bad index logs an error and loads nothing
+  hw.world().scenes().loadScene(99);  // a bad index logs an error and loads nothing
   hw.step();
   EXPECT_TRUE(hw.world().drawable()) << "no scene came, so the one shown has started";
 }

@@ -221,7 +221,7 @@ TEST(Layout, AtEveryShapeTheWorkshopsButtonsNextAndToolsAreWholeWhereTheyComeToR
     bool nextShowedEarly = false;
     double enteredAt = -1;
     auto check = [&] {
-      if (hw.world().sceneIndex() != 2) return;
+      if (hw.world().scenes().sceneIndex() != 2) return;
       if (enteredAt < 0) enteredAt = hw.time();
       for (size_t i = 0; i < std::size(stops); ++i) {
         const Stop& st = stops[i];
@@ -255,7 +255,7 @@ TEST(Layout, AtEveryShapeTheWorkshopsButtonsNextAndToolsAreWholeWhereTheyComeToR
       hw.step();
       check();
     }
-    ASSERT_EQ(hw.world().sceneIndex(), 2) << "the script reached the end of the repair";
+    ASSERT_EQ(hw.world().scenes().sceneIndex(), 2) << "the script reached the end of the repair";
     for (size_t i = 0; i < std::size(stops); ++i)
       EXPECT_GT(seen[i], 0) << stops[i].object << " never came to rest where it slides in";
   }
@@ -320,12 +320,12 @@ TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHo
       }
       hw.tap(side.button);
       hw.step();
-      ASSERT_EQ(hw.world().sceneName(), side.scene);
+      ASSERT_EQ(hw.world().scenes().sceneName(), side.scene);
       hw.runFor(1);
       clear("Home_button", screenRect(hw, hw.obj("Home_button")));
       hw.tap("Home_button");
       hw.step();
-      EXPECT_EQ(hw.world().sceneIndex(), 0) << "Home leads back to the title";
+      EXPECT_EQ(hw.world().scenes().sceneIndex(), 0) << "Home leads back to the title";
     }
   }
 }

@@ -63,7 +63,7 @@ struct Monkey {
   void frame() {
     hw.step();
     ++frames;
-    scenesSeen.insert(world().sceneName());
+    scenesSeen.insert(world().scenes().sceneName());
   }
   void hold(int n) {
     for (int i = 0; i < n; ++i) frame();
@@ -135,11 +135,11 @@ TEST(Monkey, PlaysEveryBuiltSceneWithoutACrashOrAnErrorThatIsNotAGameRule) {
       Monkey m(seed);
       if (std::isdigit(static_cast<unsigned char>(start[0]))) m.hw.loadScene(std::stoi(start));
       else m.hw.loadScene(start);
-      ASSERT_EQ(m.world().scenesLoaded(), 1u) << "the scene did not load";
+      ASSERT_EQ(m.world().scenes().scenesLoaded(), 1u) << "the scene did not load";
       m.play(kFramesPerStart);
       EXPECT_EQ(m.faults, std::vector<std::string>{});
       total += m.frames;
-      loads += m.world().scenesLoaded();
+      loads += m.world().scenes().scenesLoaded();
       seen.insert(m.scenesSeen.begin(), m.scenesSeen.end());
     }
   std::cout << "monkey: " << total << " frames, " << loads << " scene loads, " << seen.size() << " scenes seen\n";

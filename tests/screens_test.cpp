@@ -86,7 +86,7 @@ TEST(Menu, PlayDuringTheDriveLoadsTheStoryAtTheEndOfThatFrame) {
   hw.step();
   hw.release();
   hw.step();
-  EXPECT_EQ(hw.world().sceneIndex(), 1);
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 1);
   EXPECT_TRUE(hw.obj("Story").alive());
   hw.runFor(10);
   EXPECT_TRUE(timesOf(hw.log(), "stop").empty());
@@ -176,7 +176,7 @@ TEST(Menu, ReturningReplaysTheEntryAndKeepsOneMusicObjectPlayingOn) {
   ASSERT_TRUE(music.sound().isPlaying());
   double before = music.sound().playPosition();
 
-  hw.world().loadScene(0);
+  hw.world().scenes().loadScene(0);
   hw.step();
   EXPECT_EQ(countNamed(hw, "BgMusic"), 1);
   EXPECT_TRUE(hw.obj("BgMusic") == music);
@@ -205,8 +205,8 @@ TEST(Music, TheTitlesMusicObjectPlaysOnThroughBathTimeAndTheGardenAndBack) {
     double before = music.sound().playPosition();
     hw.tap(button);
     hw.step();
-    if (*scene) ASSERT_EQ(hw.world().sceneName(), scene);
-    else ASSERT_EQ(hw.world().sceneIndex(), 0);
+    if (*scene) ASSERT_EQ(hw.world().scenes().sceneName(), scene);
+    else ASSERT_EQ(hw.world().scenes().sceneIndex(), 0);
     hw.runFor(1.5);
     EXPECT_EQ(countNamed(hw, "BgMusic"), 1);
     EXPECT_TRUE(hw.obj("BgMusic") == music);
@@ -235,7 +235,7 @@ TEST(Music, ANewMusicObjectTakesOverWhenTheSurvivorIsGone) {
   hw.world().graph().destroy(hw.obj("BgMusic"));
   hw.step();
   EXPECT_FALSE(BgSoundController::Instance());
-  hw.world().loadScene(0);
+  hw.world().scenes().loadScene(0);
   hw.step();
   ASSERT_TRUE(hw.obj("BgMusic").alive());
   EXPECT_TRUE(hw.obj("BgMusic").survivesLoads());
@@ -248,7 +248,7 @@ TEST(GameManager, IsOneRecordAcrossSceneLoadsWithSceneNumberOne) {
   GameManager* first = &GameManager::Instance();
   EXPECT_EQ(first->i_SceneNo, 1);
   first->loaddefaults();
-  hw.world().loadScene(1);
+  hw.world().scenes().loadScene(1);
   hw.step();
   EXPECT_EQ(&GameManager::Instance(), first);
   EXPECT_EQ(GameManager::Instance().i_SceneNo, 1);
@@ -340,10 +340,10 @@ TEST(StoryButtons, EachLoadsItsScene) {
     w.loadScene(1);
     start(w);
     w.runFor(1);
-    uint64_t loads = w.world().scenesLoaded();
+    uint64_t loads = w.world().scenes().scenesLoaded();
     w.tap(c.button);
-    EXPECT_EQ(w.world().sceneIndex(), c.scene) << c.button;
-    EXPECT_EQ(w.world().scenesLoaded(), loads + 1) << c.button;
+    EXPECT_EQ(w.world().scenes().sceneIndex(), c.scene) << c.button;
+    EXPECT_EQ(w.world().scenes().scenesLoaded(), loads + 1) << c.button;
   }
 }
 
@@ -392,22 +392,22 @@ TEST(FinalButtons, HomeKeepsTheMusicAndReplayPlaysTheStoryAgain) {
   hw.loadScene(0);
   start(hw);
   auto music = hw.obj("BgMusic");
-  hw.world().loadScene(3);
+  hw.world().scenes().loadScene(3);
   hw.step();
   double t0 = start(hw);
   hw.runUntil(t0 + 3.5);
   double pos = music.sound().playPosition();
   hw.tap("Home_button");
-  EXPECT_EQ(hw.world().sceneIndex(), 0);
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 0);
   EXPECT_EQ(countNamed(hw, "BgMusic"), 1);
   EXPECT_GT(music.sound().playPosition(), pos);
 
-  hw.world().loadScene(3);
+  hw.world().scenes().loadScene(3);
   hw.step();
   t0 = start(hw);
   hw.runUntil(t0 + 3.5);
   hw.tap("Replay_button");
-  EXPECT_EQ(hw.world().sceneIndex(), 1);
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 1);
   double s0 = start(hw);
   hw.runUntil(s0 + 3);
   EXPECT_EQ(hw.obj("Smoke").localScale(), (Vec3{1, 1, 1}));  // crashed again

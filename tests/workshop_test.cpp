@@ -416,7 +416,7 @@ TEST_F(Workshop, TheBottleStartsTheOilOnItsFirstDragFrameAndNextSlidesInSixteenS
   expectNear(obj("bottle").position(), {-5.641969f, -0.9450169f, 0}, 0);
   expectNear(obj("Oilbottle").position(), {-5.823027f, 1.125838f, 0}, 0);
   hw.tap("Next_button");
-  EXPECT_EQ(hw.world().sceneIndex(), 3);
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 3);
   EXPECT_EQ(errorCount(hw.log()), 0);
 }
 
@@ -435,7 +435,7 @@ TEST(WorkshopBack, LoadsTheStoryAtAnyMomentAndNoPendingStepRunsAfterwards) {
     if (w == "Loading" || w == "movement") hw.world().behaviours().sendMessage(screen, "Baar");
     if (w == "movement") hw.runFor(14.5);
     hw.tap("Back_button");
-    EXPECT_EQ(hw.world().sceneIndex(), 1) << waiting;
+    EXPECT_EQ(hw.world().scenes().sceneIndex(), 1) << waiting;
     // The story has none of the workshop's objects: a step that ran would write an error.
     hw.runFor(20);
     EXPECT_EQ(errorCount(hw.log()), 0) << waiting;
@@ -516,7 +516,7 @@ TEST(WorkshopLayout, AMissingObjectStopsTheLayoutThereAndKeepsWhatWasDone) {
 TEST(Playthrough, TheShippedScriptPlaysFromTheTitleToTheFinalScreen) {
   HeadlessWorld hw;
   hw.loadScene(0);
-  std::vector<int> scenes{hw.world().sceneIndex()};
+  std::vector<int> scenes{hw.world().scenes().sceneIndex()};
   struct Moment {
     double washed = -1, pumped = -1, poured = -1, weldClosed = -1, pumpClosed = -1, nextIn = -1;
   } m;
@@ -529,11 +529,11 @@ TEST(Playthrough, TheShippedScriptPlaysFromTheTitleToTheFinalScreen) {
   };
   hw.play("scripts/playthrough.txt", 63, [&] {
     eng::World& w = hw.world();
-    if (w.sceneIndex() != scenes.back()) {
-      scenes.push_back(w.sceneIndex());
+    if (w.scenes().sceneIndex() != scenes.back()) {
+      scenes.push_back(w.scenes().sceneIndex());
       return;  // loaded at the end of this frame: its layout comes with the next
     }
-    if (w.sceneIndex() != 2) return;
+    if (w.scenes().sceneIndex() != 2) return;
     firstTime(m.washed, unlocked("Weldingbutton"));
     firstTime(m.weldClosed, unlocked("AirpumpButton"));
     firstTime(m.pumped, w.graph().find("Pump").behaviour<Drag>() == nullptr && w.graph().find("Tyre1").animator().isPlaying());

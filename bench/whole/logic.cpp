@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   }
   for (int n : copies) {
     eng::World world(registry, eng::WorldConfig{assets, 1});
-    world.loadSceneJson(text, sceneFile);
+    world.scenes().loadSceneJson(text, sceneFile);
     world.step(kStep);
     // The other copies join the loaded scene at once, made as a scene file's objects are: a file
     // holding them all would pass a scene's limits on colliders (a thousand workshops hold 11,000).

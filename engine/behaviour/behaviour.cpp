@@ -65,7 +65,7 @@ void Behaviour::log(std::string_view text) const { world().log().info(text); }
 void Behaviour::logWarning(std::string_view text) const { world().log().warning(text); }
 void Behaviour::startSequence(std::string_view name, Task task) { world().behaviours().startSequence(*this, name, std::move(task)); }
 void Behaviour::stopSequence(std::string_view name) { world().behaviours().stopSequence(*this, name); }
-void Behaviour::loadScene(int buildIndex) const { world().loadScene(buildIndex); }
+void Behaviour::loadScene(int buildIndex) const { world().scenes().loadScene(buildIndex); }
 void Behaviour::destroy(GameObject obj) const { world().graph().destroy(obj); }
 void Behaviour::markSurvivor() const { world().graph().markSurvivor(gameObject()); }
 float Behaviour::randomValue() const { return world().random().value(); }

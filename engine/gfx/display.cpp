@@ -349,8 +349,8 @@ void SdlDisplay::render(World& world) {
   if (trace_) trace_->frameEnd();
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   // What the frame of a load drew is made; the rest of the scene's pictures come after it.
-  if (world.scenesLoaded() != warmedLoads_ || world.serial() != warmedWorld_) {
-    warmedLoads_ = world.scenesLoaded();
+  if (world.scenes().scenesLoaded() != warmedLoads_ || world.serial() != warmedWorld_) {
+    warmedLoads_ = world.scenes().scenesLoaded();
     warmedWorld_ = world.serial();
     warmPictures(ctx_, world);
   }

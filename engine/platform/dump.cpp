@@ -62,8 +62,8 @@ std::string dumpWorld(World& world) {
   nlohmann::json j;
   j["time"] = world.time();
   j["frame"] = world.frameCount();
-  j["scene"] = world.sceneIndex();
-  j["sceneName"] = world.sceneName();
+  j["scene"] = world.scenes().sceneIndex();
+  j["sceneName"] = world.scenes().sceneName();
   j["cursorVisible"] = world.pointer().cursorVisible();
   auto& objects = j["objects"] = nlohmann::json::array();
   for (GameObject o : world.graph().objectsInOrder()) {

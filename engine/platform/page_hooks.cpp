@@ -29,8 +29,8 @@ World* exposed = nullptr;
 std::string stateJson() {
   if (!exposed) return "null";
   const World& w = *exposed;
-  nlohmann::json j = {{"scene", w.sceneIndex()}, {"sceneName", w.sceneName()}, {"time", w.time()},
-                      {"scenesLoaded", w.scenesLoaded()}, {"paused", w.paused()}};
+  nlohmann::json j = {{"scene", w.scenes().sceneIndex()}, {"sceneName", w.scenes().sceneName()}, {"time", w.time()},
+                      {"scenesLoaded", w.scenes().scenesLoaded()}, {"paused", w.paused()}};
   if (w.overlays().parentalGate().isOpen()) j["gate"] = {{"question", w.overlays().parentalGate().question()}, {"answer", w.overlays().parentalGate().answer()}};
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

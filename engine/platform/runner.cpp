@@ -83,10 +83,10 @@ class PerfMarks {
     if (!on_) return;
     if (first_ && !justStarted_) ++frames_;
     justStarted_ = false;
-    if (world.scenesLoaded() != loads_) {
+    if (world.scenes().scenesLoaded() != loads_) {
       report();
-      loads_ = world.scenesLoaded();
-      scene_ = world.sceneName();
+      loads_ = world.scenes().scenesLoaded();
+      scene_ = world.scenes().sceneName();
       loadedAt_ = world.runTime();
       loadNs_ = workNs;
       watching_ = true;
@@ -171,18 +171,18 @@ class Session {
     }
     if (opt_.prepare) opt_.prepare(&world_, opt_);
     try {
-      world_.setBuildList(BuildList::load(opt_.assetRoot));
+      world_.scenes().setBuildList(BuildList::load(opt_.assetRoot));
     } catch (const SceneError& e) {
       return fail(e.what());
     }
     // checkOptions bounded the index.
-    Result<void> first = isIndex(opt_.scene) ? world_.loadScene(std::stoi(opt_.scene)) : world_.loadScene(opt_.scene);
-    if (first) first = world_.loadPending();
+    Result<void> first = isIndex(opt_.scene) ? world_.scenes().loadScene(std::stoi(opt_.scene)) : world_.scenes().loadScene(opt_.scene);
+    if (first) first = world_.scenes().loadPending();
     if (!first) {
       std::string why = first.error;
-      if (isIndex(opt_.scene) && !world_.buildList().byIndex.count(std::stoi(opt_.scene))) {
+      if (isIndex(opt_.scene) && !world_.scenes().buildList().byIndex.count(std::stoi(opt_.scene))) {
         std::string have;
-        for (auto& [index, file] : world_.buildList().byIndex) have += (have.empty() ? "" : ", ") + std::to_string(index);
+        for (auto& [index, file] : world_.scenes().buildList().byIndex) have += (have.empty() ? "" : ", ") + std::to_string(index);
         why += " (it has " + (have.empty() ? std::string("none") : have) + ")";
       }
       return fail(why);

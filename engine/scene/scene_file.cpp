@@ -485,10 +485,10 @@ void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::p
   d.zip(o, [](auto& live, const auto& described) {
     if (described) live = std::make_unique<std::decay_t<decltype(*described)>>(*described);
   });
-  w.attachComponents(obj.id());
+  w.scenes().attachComponents(obj.id());
   if (d.sound) d.sound->setVolume(o.soundVolume);
   if ((d.sound && d.sound->playOnLoad) || (d.particles && d.particles->playOnLoad) || (d.animator && d.animator->playOnLoad))
-    w.queuePlayOnLoad(obj.id());
+    w.scenes().queuePlayOnLoad(obj.id());
   for (auto& b : o.behaviours) made.push_back({&w.behaviours().attach(obj, b.type->create()), &b});
   for (auto& c : o.children) create(w, c, obj, made);
 }

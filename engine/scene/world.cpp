@@ -45,12 +45,6 @@ World::~World() {
 
 // --- Objects -------------------------------------------------------------------------------
 
-void World::attachComponents(SlotId id) {
-  ObjectData& d = *graph_.data(id);
-  if (d.sound) d.sound->system = &audio_;
-  if (d.particles) d.particles->owner = id;
-}
-
 void World::flushDestroyed() {
   while (graph_.destroysPending())
     for (SlotId id : graph_.takeDestroyQueue())
@@ -74,54 +68,7 @@ void World::destroyNow(SlotId id) {
 
 // --- Scenes --------------------------------------------------------------------------------
 
-Result<void> World::loadScene(int buildIndex) {
-  auto it = build_.byIndex.find(buildIndex);
-  if (it == build_.byIndex.end()) return sceneRefused("scene " + std::to_string(buildIndex) + " is not in the build list");
-  pendingLoad_ = PendingLoad{buildIndex, "", it->second, "", false};
-  return {};
-}
-
-Result<void> World::loadScene(std::string_view name) {
-  auto it = build_.named.find(std::string(name));
-  std::string file = it != build_.named.end() ? it->second : std::string(name);
-  // A name for a scene of the build list loads it by its index, so it behaves as in the game.
-  for (auto& [index, f] : build_.byIndex)
-    if (f == file) return loadScene(index);
-  if (it == build_.named.end()) return sceneRefused("no scene named \"" + std::string(name) + "\" in the build list");
-  pendingLoad_ = PendingLoad{-1, std::string(name), file, "", false};
-  return {};
-}
-
-void World::loadSceneJson(std::string json, std::string label) {
-  pendingLoad_ = PendingLoad{-1, label, label, std::move(json), true};
-}
-
-Result<void> World::loadPending() {
-  if (!pendingLoad_) return Result<void>::failed("no scene load was asked for");
-  return performSceneLoad();
-}
-
-Result<void> World::sceneRefused(const std::string& why) {
-  log_.error(why + "; staying in the current scene");
-  return Result<void>::failed(why);
-}
-
-Result<void> World::performSceneLoad() {
-  PendingLoad pl = std::move(*pendingLoad_);
-  pendingLoad_.reset();
-  std::string text = pl.json;
-  if (!pl.inlineJson) {
-    std::string why;
-    if (!readRegularFile(config_.assetRoot + "/" + pl.label, kMaxSceneFileBytes, "a scene file", text, why))
-      return sceneRefused(pl.label + ": cannot read the scene file: " + why);
-  }
-  SceneDesc desc;
-  try {
-    desc = parseScene(pl.label, text, registry_, config_.assetRoot);
-  } catch (const SceneError& e) {
-    return sceneRefused(e.what());
-  }
-  for (auto& problem : lintScene(desc)) log_.warning(problem);
+void World::clearScene() {
   for (uint32_t i = 0; i < graph_.slotCount(); ++i) {
     SlotId id = graph_.slotId(i);
     ObjectData* d = graph_.data(id);
@@ -130,28 +77,20 @@ Result<void> World::performSceneLoad() {
   behaviours_.prune();
   physics2d_->reset();
   physics3d_ = std::make_unique<Physics3D>(*this);
-  sceneIndex_ = pl.index;
-  sceneName_ = pl.name.empty() ? pl.label : pl.name;
-  ++scenesLoaded_;
   startsDue_ = true;
-  instantiateScene(*this, desc);
-  flushDestroyed();
-  return {};
 }
-
-void World::queuePlayOnLoad(SlotId id) { playOnLoad_.push_back(id); }
 
 // --- The frame -----------------------------------------------------------------------------
 
 void World::runPendingStarts() {
-  for (SlotId id : playOnLoad_) {
+  for (SlotId id : scenes_.playOnLoad()) {
     ObjectData* d = graph_.data(id);
     if (!d || d->pendingDestroy) continue;
     if (d->sound && d->sound->playOnLoad) d->sound->play();
     if (d->particles && d->particles->playOnLoad) d->particles->setEmitting(true);
     if (d->animator && d->animator->playOnLoad) d->animator->play();
   }
-  playOnLoad_.clear();
+  scenes_.clearPlayOnLoad();
   behaviours_.runPendingStarts();
   startsDue_ = false;
 }
@@ -239,7 +178,7 @@ void World::endFrame() {
   behaviours_.flushRemoved();
   flushDestroyed();
   behaviours_.prune();
-  if (pendingLoad_) performSceneLoad();  // a refused load is logged, and the scene stays
+  if (scenes_.loadRequested()) scenes_.performLoad();
 }
 
 // Completions may start or stop tweens; they run once the tweens' list is settled. The name is a

@@ -26,6 +26,7 @@
 #include "engine/scene/components.h"
 #include "engine/scene/behaviours.h"
 #include "engine/scene/scene_graph.h"
+#include "engine/scene/scene_loader.h"
 #include "engine/task/task.h"
 
 namespace eng {
@@ -60,23 +61,6 @@ class World {
   }
   uint32_t serial() const { return serial_; }
 
-  // --- Scenes ------------------------------------------------------------------------------
-  void setBuildList(BuildList list) { build_ = std::move(list); }
-  const BuildList& buildList() const { return build_; }
-  // Requests; the load happens at the end of the frame. A scene not in the build list logs an
-  // error and is ignored; the error also comes back.
-  Result<void> loadScene(int buildIndex);
-  Result<void> loadScene(std::string_view name);
-  // Loads a scene from inline JSON at the end of the frame (tests).
-  void loadSceneJson(std::string json, std::string label = "inline");
-  // Performs a requested load now (start-up, before the first frame). An error when none was
-  // asked or the file could not be read or was refused (logged too, and the scene stays).
-  Result<void> loadPending();
-  int sceneIndex() const { return sceneIndex_; }
-  const std::string& sceneName() const { return sceneName_; }
-  uint64_t scenesLoaded() const { return scenesLoaded_; }
-  const std::string& assetRoot() const { return config_.assetRoot; }
-
   // --- The frame ---------------------------------------------------------------------------
   // One frame from overlays to end of frame; the caller draws and mixes (drawing) afterwards.
   void step(double dt);
@@ -105,6 +89,9 @@ class World {
   // Every behaviour: hooks, messages, sequences and the failure rule.
   Behaviours& behaviours() { return behaviours_; }
   const Behaviours& behaviours() const { return behaviours_; }
+  // The build list, scene load requests and the scene now loaded.
+  SceneLoader& scenes() { return scenes_; }
+  const SceneLoader& scenes() const { return scenes_; }
   Log& log() { return log_; }
   Random& random() { return random_; }
   Pointer& pointer() { return pointer_; }
@@ -122,11 +109,11 @@ class World {
   const Presses& presses() const { return presses_; }
 
   float cameraZ() const { return camera_.position.z; }
-  void attachComponents(SlotId id);
-  void queuePlayOnLoad(SlotId id);
 
  private:
-  friend class GameObject;
+  friend class SceneLoader;
+  // A load's first step: every object that does not survive goes, and the physics start anew.
+  void clearScene();
 
   void flushDestroyed();
   void destroyNow(SlotId id);
@@ -140,9 +127,6 @@ class World {
   void reportParticleHits();
   void sendTweenCompletions(const std::vector<tween::Completion>& done);
   void endFrame();
-  Result<void> performSceneLoad();
-  Result<void> sceneRefused(const std::string& why);
-  void loadSceneSource(const std::string& label, const std::string& text, int index, const std::string& name);
 
   static inline std::vector<World*> live_;  // main thread only, like the worlds themselves
 
@@ -159,24 +143,14 @@ class World {
   std::unique_ptr<Physics3D> physics3d_;
   std::vector<SlotId> struckEmitters_;
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
-  BuildList build_;
   SceneGraph graph_{serial_, log_};
   Behaviours behaviours_{*this, registry_, graph_, log_};
+  SceneLoader scenes_{*this, config_.assetRoot};
 
 
-  std::vector<SlotId> playOnLoad_;
   std::vector<SoundSource*> soundScratch_;
 
-  struct PendingLoad {
-    int index = -1;
-    std::string name, label, json;
-    bool inlineJson = false;
-  };
-  std::optional<PendingLoad> pendingLoad_;
   bool startsDue_ = false;  // a scene was loaded and its pending starts have not run yet
-  int sceneIndex_ = -1;
-  std::string sceneName_;
-  uint64_t scenesLoaded_ = 0;
 
   std::unique_ptr<Overlays> overlays_;
   Clocks clocks_;

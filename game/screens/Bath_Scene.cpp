@@ -87,7 +87,7 @@ void Bath_Scene::Painted() {
   if (++paint_ == paintSpots) finishJob();
 }
 
-void Bath_Scene::Replay_buttonBtnAction() { world().loadScene("bath"); }
+void Bath_Scene::Replay_buttonBtnAction() { world().scenes().loadScene("bath"); }
 
 void Bath_Scene::Home_buttonBtnAction() { loadScene(0); }
 

@@ -88,7 +88,7 @@ eng::Task Garden_Scene::celebrate() {
 
 void Garden_Scene::Home_buttonBtnAction() { loadScene(0); }
 
-void Garden_Scene::Replay_buttonBtnAction() { world().loadScene("garden"); }
+void Garden_Scene::Replay_buttonBtnAction() { world().scenes().loadScene("garden"); }
 
 void Garden_Scene::showHint() {
   hintShown_ = true;

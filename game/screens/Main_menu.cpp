@@ -22,9 +22,9 @@ void Main_menu::Stop() {
 
 void Main_menu::Play_ButtonBtnAction() { loadScene(1); }
 
-void Main_menu::Bath_ButtonBtnAction() { world().loadScene("bath"); }
+void Main_menu::Bath_ButtonBtnAction() { world().scenes().loadScene("bath"); }
 
-void Main_menu::Garden_ButtonBtnAction() { world().loadScene("garden"); }
+void Main_menu::Garden_ButtonBtnAction() { world().scenes().loadScene("garden"); }
 
 std::string Main_menu::storeHost() {
   const char* host = std::getenv("WRENCHY_STORE_HOST");

@@ -44,25 +44,25 @@ std::filesystem::path tempPath(const std::string& name) {
 HeadlessWorld::HeadlessWorld(uint64_t seed) {
   game::registerBehaviours(registry_, networks_);
   world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
-  world_->setBuildList(eng::BuildList::load(assetRoot()));
+  world_->scenes().setBuildList(eng::BuildList::load(assetRoot()));
   frames_ = std::make_unique<eng::FrameDriver>(*world_);
 }
 
 HeadlessWorld::~HeadlessWorld() = default;
 
 void HeadlessWorld::loadScene(int buildIndex) {
-  world_->loadScene(buildIndex);
-  world_->loadPending();
+  world_->scenes().loadScene(buildIndex);
+  world_->scenes().loadPending();
 }
 
 void HeadlessWorld::loadScene(const std::string& name) {
-  world_->loadScene(name);
-  world_->loadPending();
+  world_->scenes().loadScene(name);
+  world_->scenes().loadPending();
 }
 
 void HeadlessWorld::loadJson(const std::string& json) {
-  world_->loadSceneJson(json, "inline");
-  world_->loadPending();
+  world_->scenes().loadSceneJson(json, "inline");
+  world_->scenes().loadPending();
 }
 
 void HeadlessWorld::frame() { frames_->frame(kStep); }

@@ -15,7 +15,7 @@ inline eng::World& fuzzWorld() {
   }();
   static eng::World* world = [] {
     auto* w = new eng::World(registry, {WRENCHY_ASSET_DIR, 1});
-    w->setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
+    w->scenes().setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
     return w;
   }();
   return *world;

@@ -16,8 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const eng::ScriptError&) {
     return 0;
   }
-  world->loadScene("demo");
-  world->loadPending();
+  world->scenes().loadScene("demo");
+  world->scenes().loadPending();
   world->pointer().release();
   eng::ScriptPlayer player(std::move(events));
   // As the runner plays it, waiting under an ad and answering the grown-ups' gate.

@@ -1,0 +1,72 @@
+#include "engine/scene/scene_loader.h"
+
+#include "engine/core/files.h"
+#include "engine/scene/scene_file.h"
+#include "engine/scene/world.h"
+
+namespace eng {
+
+Result<void> SceneLoader::loadScene(int buildIndex) {
+  auto it = build_.byIndex.find(buildIndex);
+  if (it == build_.byIndex.end()) return refused("scene " + std::to_string(buildIndex) + " is not in the build list");
+  pending_ = Request{buildIndex, "", it->second, "", false};
+  return {};
+}
+
+Result<void> SceneLoader::loadScene(std::string_view name) {
+  auto it = build_.named.find(std::string(name));
+  std::string file = it != build_.named.end() ? it->second : std::string(name);
+  // A name for a scene of the build list loads it by its index, so it behaves as in the game.
+  for (auto& [index, f] : build_.byIndex)
+    if (f == file) return loadScene(index);
+  if (it == build_.named.end()) return refused("no scene named \"" + std::string(name) + "\" in the build list");
+  pending_ = Request{-1, std::string(name), file, "", false};
+  return {};
+}
+
+void SceneLoader::loadSceneJson(std::string json, std::string label) {
+  pending_ = Request{-1, label, label, std::move(json), true};
+}
+
+Result<void> SceneLoader::loadPending() {
+  if (!pending_) return Result<void>::failed("no scene load was asked for");
+  return performLoad();
+}
+
+Result<void> SceneLoader::refused(const std::string& why) {
+  world_.log().error(why + "; staying in the current scene");
+  return Result<void>::failed(why);
+}
+
+Result<void> SceneLoader::performLoad() {
+  Request pl = std::move(*pending_);
+  pending_.reset();
+  std::string text = pl.json;
+  if (!pl.inlineJson) {
+    std::string why;
+    if (!readRegularFile(assetRoot_ + "/" + pl.label, kMaxSceneFileBytes, "a scene file", text, why))
+      return refused(pl.label + ": cannot read the scene file: " + why);
+  }
+  SceneDesc desc;
+  try {
+    desc = parseScene(pl.label, text, world_.behaviours().registry(), assetRoot_);
+  } catch (const SceneError& e) {
+    return refused(e.what());
+  }
+  for (auto& problem : lintScene(desc)) world_.log().warning(problem);
+  world_.clearScene();
+  sceneIndex_ = pl.index;
+  sceneName_ = pl.name.empty() ? pl.label : pl.name;
+  ++scenesLoaded_;
+  instantiateScene(world_, desc);
+  world_.flushDestroyed();
+  return {};
+}
+
+void SceneLoader::attachComponents(SlotId id) {
+  ObjectData& d = *world_.graph().data(id);
+  if (d.sound) d.sound->system = &world_.audio();
+  if (d.particles) d.particles->owner = id;
+}
+
+}  // namespace eng
