@@ -303,7 +303,8 @@ namespace bench {
 bool tweenRecordBytes(std::size_t& record, std::size_t& perObject) {
   eng::Registry reg;
   eng::World w(reg, {".", 1});
-  eng::TweenSystem ts(w);
+  eng::Clocks clocks;
+  eng::TweenSystem ts(w.graph(), clocks);
   startRecording();
   ts.reserve(1);
   std::size_t sizes[8];

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/scene/scene_graph.h"
 
 namespace eng {
 
@@ -114,7 +114,7 @@ struct Physics2D::Impl : b2ContactListener {
     uint64_t seen = 0;
   };
 
-  explicit Impl(World& w) : world(w) { reset(); }
+  Impl(SceneGraph& g, Log& l) : graph(g), log(l) { reset(); }
 
   void reset() {
     bodies.clear();
@@ -138,7 +138,7 @@ struct Physics2D::Impl : b2ContactListener {
   SlotId idOf(b2Fixture* f) const {
     uintptr_t p = f->GetBody()->GetUserData().pointer;
     uint32_t index = static_cast<uint32_t>(p);
-    return SlotId{index, bodies[index].gen, world.serial()};
+    return SlotId{index, bodies[index].gen, graph.serial()};
   }
   bool isTrigger(SlotId id) const { return bodies[id.index].shape.trigger; }
 
@@ -202,14 +202,14 @@ struct Physics2D::Impl : b2ContactListener {
     if (b.gen != id.gen) destroy(b);  // the slot holds a new object
     b.gen = id.gen;
     b.seen = stepNo;
-    Mat4 m = world.graph().worldMatrix(id);
+    Mat4 m = graph.worldMatrix(id);
     Shape s = shapeOf(*d.collider2D, m);
     Pose p = poseOf(m);
-    bool enable = !s.empty() && !d.pendingDestroy && world.graph().activeInHierarchy(id);
+    bool enable = !s.empty() && !d.pendingDestroy && graph.activeInHierarchy(id);
     if (enable && !(b.body && b.shape == s && finite(p.position) && std::isfinite(p.angle))) {
       // A collider Box2D cannot take is out of play, as one scaled to nothing is.
       if (std::string why = unfit(s, p, Box2DShape(s).get()); !why.empty()) {
-        if (!b.warned) world.log().warning("\"" + d.name + "\": its 2D collider is out of play: " + why);
+        if (!b.warned) log.warning("\"" + d.name + "\": its 2D collider is out of play: " + why);
         b.warned = true;
         enable = false;
       }
@@ -241,29 +241,15 @@ struct Physics2D::Impl : b2ContactListener {
     for (uint32_t i = 0; i < bodies.size(); ++i) {
       Body& b = bodies[i];
       if (!b.body || !b.enabled || b.shape.body != Collider2D::Body::Simulated) continue;
-      SlotId id{i, b.gen, world.serial()};
-      if (!world.graph().data(id)) continue;
-      Vec3 old = world.graph().worldMatrix(id).translation();
+      SlotId id{i, b.gen, graph.serial()};
+      if (!graph.data(id)) continue;
+      Vec3 old = graph.worldMatrix(id).translation();
       b2Vec2 p = b.body->GetPosition();
-      world.graph().setWorldPosition(id, {p.x, p.y, old.z});
-      Vec3 e = world.graph().worldEuler(id);
-      world.graph().setWorldEuler(id, {e.x, e.y, b.body->GetAngle() * kRadToDeg});
+      graph.setWorldPosition(id, {p.x, p.y, old.z});
+      Vec3 e = graph.worldEuler(id);
+      graph.setWorldEuler(id, {e.x, e.y, b.body->GetAngle() * kRadToDeg});
       // What the object now says, so only a move by game code teleports the body next step.
-      b.pose = poseOf(world.graph().worldMatrix(id));
-    }
-  }
-
-  void report() {
-    std::vector<std::pair<SlotId, SlotId>> due;
-    due.swap(events);
-    for (auto& entry : due) {
-      SlotId trigger = entry.first, other = entry.second;  // clang 14 cannot capture a structured binding
-      const ObjectData* t = world.graph().data(trigger);
-      const ObjectData* o = world.graph().data(other);
-      // An earlier hook of this step may have removed either side.
-      if (!t || !o || t->pendingDestroy || o->pendingDestroy || !t->collider2D || !t->collider2D->trigger || !o->collider2D)
-        continue;
-      world.behaviours().runHook(trigger, "triggerEntered", [other = other](Behaviour& b) { b.triggerEntered(GameObject(other)); });
+      b.pose = poseOf(graph.worldMatrix(id));
     }
   }
 
@@ -280,18 +266,18 @@ struct Physics2D::Impl : b2ContactListener {
     w.known = false;
     uint32_t i = id.index;
     size_t n = 0;
-    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = world.graph().transformAt(i).parent) w.chain[n] = world.graph().transformAt(i);
+    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = graph.transformAt(i).parent) w.chain[n] = graph.transformAt(i);
     if (i != kNoIndex) return;
     w.depth = static_cast<uint8_t>(n);
-    w.active = world.graph().activeInHierarchy(id);
+    w.active = graph.activeInHierarchy(id);
     w.known = true;
   }
 
   bool unchanged(const Watch& w, SlotId id) const {
-    if (!w.known || world.graph().activeInHierarchy(id) != w.active) return false;
+    if (!w.known || graph.activeInHierarchy(id) != w.active) return false;
     uint32_t i = id.index;
     for (size_t k = 0; k < w.depth; i = w.chain[k++].parent)
-      if (i == kNoIndex || !same(world.graph().transformAt(i), w.chain[k])) return false;
+      if (i == kNoIndex || !same(graph.transformAt(i), w.chain[k])) return false;
     return i == kNoIndex;
   }
 
@@ -313,19 +299,19 @@ struct Physics2D::Impl : b2ContactListener {
     };
     // Every object after a change (one that lost its collider loses its body), else only those
     // with a collider, in the same order.
-    const SceneGraph::Carriers& carriers = world.graph().carriers();
+    const SceneGraph::Carriers& carriers = graph.carriers();
     // Past the caches' size every object read is a miss, and a scene is mostly static colliders
     // standing still: while no object came or went, no component was given, taken or handed out
     // for writing and nothing waits to be destroyed, those whose transforms are as they were are
     // not read again.
     uint64_t edited = edits;
-    bool trusted = carriers.version == carriersSeen && edited == editsSeen && !world.graph().destroysPending();
+    bool trusted = carriers.version == carriersSeen && edited == editsSeen && !graph.destroysPending();
     editsSeen = edited;
     bool changed = carriers.version != carriersSeen;
     if (changed) {
       carriersSeen = carriers.version;
       watches.assign(carriers.colliders2D.size(), Watch{});
-      world.graph().forEachObject([&visit](SlotId id, ObjectData& d) { visit(id, d, -1); });
+      graph.forEachObject([&visit](SlotId id, ObjectData& d) { visit(id, d, -1); });
     } else {
       if (!trusted)
         for (Watch& w : watches) w.still = w.known = false;
@@ -333,14 +319,14 @@ struct Physics2D::Impl : b2ContactListener {
         SlotId id = carriers.colliders2D[i];
         if (watches[i].still)  // static when last read, and nothing since could have made it otherwise
           statics.emplace_back(id, static_cast<int>(i));
-        else if (ObjectData* d = world.graph().data(id))
+        else if (ObjectData* d = graph.data(id))
           visit(id, *d, static_cast<int>(i));
       }
     }
     if (anyMoves)
       for (auto [id, watch] : statics) {
         if (watch >= 0 && unchanged(watches[watch], id)) continue;
-        sync(id, *world.graph().data(id));
+        sync(id, *graph.data(id));
         if (watch >= 0) remember(watches[watch], id);
       }
     // A body loses its object or its collider only with a change of the list.
@@ -352,10 +338,14 @@ struct Physics2D::Impl : b2ContactListener {
     box->SetContinuousPhysics(simulatedBodies > 0);
     box->Step(dt, 8, 3);
     writeBack();
-    report();
+    entered.clear();
+    for (auto& [trigger, other] : events) entered.push_back({trigger, other});
+    events.clear();
   }
 
-  World& world;
+  SceneGraph& graph;
+  Log& log;
+  std::vector<TriggerEntry> entered;  // the last step's, handed back
   b2Vec2 gravity{0, -9.81f};
   std::unique_ptr<b2World> box;
   std::vector<Body> bodies;  // by object slot index
@@ -368,10 +358,13 @@ struct Physics2D::Impl : b2ContactListener {
   uint64_t edits = 0, editsSeen = 0;  // colliders handed out for writing
 };
 
-Physics2D::Physics2D(World& world) : impl_(std::make_unique<Impl>(world)) {}
+Physics2D::Physics2D(SceneGraph& graph, Log& log) : impl_(std::make_unique<Impl>(graph, log)) {}
 Physics2D::~Physics2D() = default;
 
-void Physics2D::step(float dt) { impl_->step(dt); }
+const std::vector<TriggerEntry>& Physics2D::step(float dt) {
+  impl_->step(dt);
+  return impl_->entered;
+}
 void Physics2D::reset() { impl_->reset(); }
 
 void Physics2D::colliderHandedOut() { ++impl_->edits; }

@@ -3,28 +3,36 @@
 // body; a trigger collider is a sensor. Game code and tweens move objects, and each step first
 // pushes their poses to the bodies (a static collider whose transforms, and its parents', are
 // as they were is not read again); only simulated bodies move their objects. The begin-contacts
-// of a step reach the trigger's behaviours as `triggerEntered(other)`, after Box2D has finished,
-// so a hook may move, remove or destroy anything.
+// of a step come back from it as trigger entries, for the world to hand to the trigger's
+// behaviours as `triggerEntered(other)` once Box2D has finished, so a hook may move, remove or
+// destroy anything.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 
 namespace eng {
 
-class World;
+class SceneGraph;
+class Log;
+
+// A collider entered a trigger collider: Box2D's begin-contact, one for each trigger side.
+struct TriggerEntry {
+  SlotId trigger, other;
+};
 
 class Physics2D {
  public:
-  explicit Physics2D(World& world);
+  Physics2D(SceneGraph& graph, Log& log);
   ~Physics2D();
   Physics2D(const Physics2D&) = delete;
   Physics2D& operator=(const Physics2D&) = delete;
 
   // The frame's physics phase: bodies follow their objects, Box2D steps, simulated bodies move their
-  // objects, then the step's trigger entries are reported.
-  void step(float dt);
+  // objects. The step's trigger entries come back in Box2D's order (valid until the next step).
+  const std::vector<TriggerEntry>& step(float dt);
   // A new scene: a new Box2D world. Survivors get fresh bodies on the next step.
   void reset();
 

@@ -11,7 +11,7 @@
 #include <unordered_set>
 
 #include "engine/core/errors.h"
-#include "engine/scene/world.h"
+#include "engine/scene/scene_graph.h"
 
 namespace eng {
 
@@ -64,8 +64,9 @@ struct Physics3D::Impl {
     uint64_t seen = 0;
   };
 
-  explicit Impl(World& w)
-      : world(w),
+  Impl(SceneGraph& g, Log& l)
+      : graph(g),
+        log(l),
         config(smallPools()),
         dispatcher(&config),
         dynamics(&dispatcher, &broadphase, &solver, &config) {
@@ -83,10 +84,10 @@ struct Physics3D::Impl {
   btRigidBody* body(Entry& e) { return e.dynamic ? static_cast<btRigidBody*>(e.object.get()) : nullptr; }
 
   bool poseOf(SlotId id, const ObjectData& d, Pose& p) {
-    Mat4 m = world.graph().worldMatrix(id);
+    Mat4 m = graph.worldMatrix(id);
     Vec3 s = columnLengths(m);
     const Collider3D& c = *d.collider3D;
-    p.rotation = Quat::fromEuler(world.graph().worldEuler(id));
+    p.rotation = Quat::fromEuler(graph.worldEuler(id));
     p.origin = m.point(c.center);
     p.plane = c.shape == Collider3D::Shape::Plane;
     p.extent = {std::abs(c.size.x) * s.x, std::abs(c.size.y) * s.y, std::abs(c.size.z) * s.z};
@@ -118,7 +119,7 @@ struct Physics3D::Impl {
 
   // Said once per collider.
   void outOfPlay(SlotId id, const ObjectData& d, const std::string& why) {
-    if (warnedKeys.insert(keyOf(id)).second) world.log().warning("\"" + d.name + "\": its 3D collider is out of play: " + why);
+    if (warnedKeys.insert(keyOf(id)).second) log.warning("\"" + d.name + "\": its 3D collider is out of play: " + why);
   }
 
   btTransform transformOf(const Pose& p) {
@@ -172,8 +173,8 @@ struct Physics3D::Impl {
   }
 
   void remember(Entry& e) {
-    e.lastPosition = world.graph().transformAt(e.id.index).position;
-    e.lastEuler = world.graph().transformAt(e.id.index).euler;
+    e.lastPosition = graph.transformAt(e.id.index).position;
+    e.lastEuler = graph.transformAt(e.id.index).euler;
   }
 
   void update(Entry& e, const ObjectData& d, const Pose& p) {
@@ -191,7 +192,7 @@ struct Physics3D::Impl {
       e.shape = std::move(shape);
     }
     if (btRigidBody* b = body(e)) {
-      const Transform& t = world.graph().transformAt(e.id.index);
+      const Transform& t = graph.transformAt(e.id.index);
       if (nearlyEqual(t.position, e.lastPosition, 0) && nearlyEqual(t.euler, e.lastEuler, 0)) return;
       b->setWorldTransform(transformOf(p));
       b->setInterpolationWorldTransform(transformOf(p));
@@ -205,10 +206,10 @@ struct Physics3D::Impl {
 
   void sync() {
     ++generation;
-    for (SlotId id : world.graph().carriers().colliders3D) {
+    for (SlotId id : graph.carriers().colliders3D) {
       GameObject o(id);
-      const ObjectData* d = world.graph().data(o.id());
-      if (!d || !d->collider3D || d->pendingDestroy || !world.graph().activeInHierarchy(o.id())) continue;
+      const ObjectData* d = graph.data(o.id());
+      if (!d || !d->collider3D || d->pendingDestroy || !graph.activeInHierarchy(o.id())) continue;
       Pose p;
       if (!poseOf(o.id(), *d, p)) continue;
       if (lostKeys.count(keyOf(o.id()))) continue;
@@ -245,7 +246,7 @@ struct Physics3D::Impl {
     for (auto it = entries.begin(); it != entries.end();) {
       Entry& e = it->second;
       btRigidBody* b = body(e);
-      const ObjectData* d = b && b->isActive() ? world.graph().data(e.id) : nullptr;
+      const ObjectData* d = b && b->isActive() ? graph.data(e.id) : nullptr;
       if (!d) {
         ++it;
         continue;
@@ -261,17 +262,17 @@ struct Physics3D::Impl {
       ++it;
       btQuaternion q = t.getRotation();
       Quat r{q.x(), q.y(), q.z(), q.w()};
-      Vec3 s = columnLengths(world.graph().worldMatrix(e.id));
+      Vec3 s = columnLengths(graph.worldMatrix(e.id));
       Vec3 offset = r.rotate(d->collider3D->center * s);
-      world.graph().setWorldEuler(e.id, r.toEuler());
-      world.graph().setWorldPosition(e.id, fromBt(t.getOrigin()) - offset);
+      graph.setWorldEuler(e.id, r.toEuler());
+      graph.setWorldPosition(e.id, fromBt(t.getOrigin()) - offset);
       remember(e);
     }
   }
 
   Entry* entryOf(const btCollisionObject* o) {
     auto* e = static_cast<Entry*>(o->getUserPointer());
-    return e && world.graph().data(e->id) ? e : nullptr;
+    return e && graph.data(e->id) ? e : nullptr;
   }
 
   Entry& bodyEntry(GameObject obj) {
@@ -296,7 +297,8 @@ struct Physics3D::Impl {
     return info;
   }
 
-  World& world;
+  SceneGraph& graph;
+  Log& log;
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher;
   btDbvtBroadphase broadphase;
@@ -308,7 +310,7 @@ struct Physics3D::Impl {
   uint64_t generation = 0;
 };
 
-Physics3D::Physics3D(World& world) : impl_(std::make_unique<Impl>(world)) {}
+Physics3D::Physics3D(SceneGraph& graph, Log& log) : impl_(std::make_unique<Impl>(graph, log)) {}
 Physics3D::~Physics3D() = default;
 
 void Physics3D::sync() { impl_->sync(); }

@@ -16,7 +16,8 @@
 
 namespace eng {
 
-class World;
+class SceneGraph;
+class Log;
 
 struct RayHit {
   GameObject object;  // the struck collider's object
@@ -27,7 +28,7 @@ struct RayHit {
 
 class Physics3D final : public ParticleCollider {
  public:
-  explicit Physics3D(World& world);
+  Physics3D(SceneGraph& graph, Log& log);
   ~Physics3D() override;
   Physics3D(const Physics3D&) = delete;
   Physics3D& operator=(const Physics3D&) = delete;

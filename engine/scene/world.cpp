@@ -27,9 +27,9 @@ World::World(const Registry& registry, WorldConfig config)
       serial_(g_nextSerial++),
       random_(config_.seed),
       audio_(log_),
-      tweens_(std::make_unique<tween::TweenSystem>(*this)),
-      physics2d_(std::make_unique<Physics2D>(*this)),
-      physics3d_(std::make_unique<Physics3D>(*this)),
+      tweens_(std::make_unique<tween::TweenSystem>(graph_, clocks_)),
+      physics2d_(std::make_unique<Physics2D>(graph_, log_)),
+      physics3d_(std::make_unique<Physics3D>(graph_, log_)),
       overlays_(std::make_unique<Overlays>(*this)) {
   live_.push_back(this);
   log_.setClock(clocks_.timeSource());
@@ -76,7 +76,7 @@ void World::clearScene() {
   }
   behaviours_.prune();
   physics2d_->reset();
-  physics3d_ = std::make_unique<Physics3D>(*this);
+  physics3d_ = std::make_unique<Physics3D>(graph_, log_);
   startsDue_ = true;
 }
 
@@ -169,7 +169,7 @@ void World::advanceGameTime(double dt) {
 void World::stepPhysics() {
   physics3d_->sync();
   simulateParticles();
-  physics2d_->step(static_cast<float>(clocks_.step()));
+  sendTriggerEntries(physics2d_->step(static_cast<float>(clocks_.step())));
   physics3d_->step(static_cast<float>(clocks_.step()));
   reportParticleHits();
 }
@@ -179,6 +179,17 @@ void World::endFrame() {
   flushDestroyed();
   behaviours_.prune();
   if (scenes_.loadRequested()) scenes_.performLoad();
+}
+
+// Each to the trigger's behaviours, unless an earlier hook of this step removed either side.
+void World::sendTriggerEntries(const std::vector<TriggerEntry>& entries) {
+  for (const TriggerEntry& e : entries) {
+    const ObjectData* t = graph_.data(e.trigger);
+    const ObjectData* o = graph_.data(e.other);
+    if (!t || !o || t->pendingDestroy || o->pendingDestroy || !t->collider2D || !t->collider2D->trigger || !o->collider2D)
+      continue;
+    behaviours_.runHook(e.trigger, "triggerEntered", [other = e.other](Behaviour& b) { b.triggerEntered(GameObject(other)); });
+  }
 }
 
 // Completions may start or stop tweens; they run once the tweens' list is settled. The name is a

@@ -38,6 +38,7 @@ class TweenSystem;
 struct Completion;
 }
 class Physics2D;
+struct TriggerEntry;
 class Physics3D;
 class Overlays;
 
@@ -125,6 +126,7 @@ class World {
   void stepPhysics();
   void simulateParticles();
   void reportParticleHits();
+  void sendTriggerEntries(const std::vector<TriggerEntry>& entries);
   void sendTweenCompletions(const std::vector<tween::Completion>& done);
   void endFrame();
 

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "engine/scene/world.h"
+#include "engine/scene/clocks.h"
+#include "engine/scene/scene_graph.h"
+#include "engine/scene/world.h"  // the free functions reach a handle's world
 
 namespace eng::tween {
 
@@ -114,7 +116,7 @@ void stop(GameObject obj) {
   obj.world().tweens().stopAll(obj.id());
 }
 
-TweenSystem::TweenSystem(World& world) : world_(world) {}
+TweenSystem::TweenSystem(SceneGraph& graph, const Clocks& clocks) : graph_(graph), clocks_(clocks) {}
 
 void TweenSystem::reserve(size_t n) {
   tweens_.reserve(n);
@@ -148,7 +150,7 @@ void TweenSystem::start(GameObject obj, Kind kind, const Args& a) {
   // its error line names what was missing.
   t.hasTarget = a.hasTarget_;
   if (a.hasTarget_) t.completeTarget = a.target_.id();
-  t.begin = world_.time() + wholeMicroseconds(t.delay);
+  t.begin = clocks_.time() + wholeMicroseconds(t.delay);
 
   uint32_t idx = t.object.index;
   if (idx >= heads_.size()) {
@@ -207,14 +209,14 @@ void TweenSystem::compact() {
 }
 
 Vec3 TweenSystem::read(const Tween& t) const {
-  const Transform& tr = world_.graph().transformAt(t.object.index);
+  const Transform& tr = graph_.transformAt(t.object.index);
   switch (t.kind) {
     case Kind::MoveTo:
     case Kind::MoveBy:
-      return (t.local || tr.parent == kNoIndex) ? tr.position : world_.graph().worldMatrix(t.object).translation();
+      return (t.local || tr.parent == kNoIndex) ? tr.position : graph_.worldMatrix(t.object).translation();
     case Kind::ScaleTo:
     case Kind::PunchScale: return tr.scale;
-    case Kind::RotateTo: return (t.local || tr.parent == kNoIndex) ? tr.euler : world_.graph().worldEuler(t.object);
+    case Kind::RotateTo: return (t.local || tr.parent == kNoIndex) ? tr.euler : graph_.worldEuler(t.object);
   }
   return {};
 }
@@ -238,7 +240,7 @@ void TweenSystem::plan(const Tween& t, Vec3& from, Vec3& to, double& duration) c
       break;
     case Kind::MoveBy: {
       // Along the object's own axes.
-      Vec3 euler = t.local ? world_.graph().transformAt(t.object.index).euler : world_.graph().worldEuler(t.object);
+      Vec3 euler = t.local ? graph_.transformAt(t.object.index).euler : graph_.worldEuler(t.object);
       to = from + Quat::fromEuler(euler).rotate(t.arg);
       break;
     }
@@ -266,18 +268,18 @@ void TweenSystem::apply(Tween& t, float progress) {
   } else {
     v = lerp3(t.from, t.to, ease(t.ease, q));
   }
-  Transform& tr = world_.graph().transformAt(t.object.index);
+  Transform& tr = graph_.transformAt(t.object.index);
   switch (t.kind) {
     case Kind::MoveTo:
     case Kind::MoveBy:
       if (t.local || tr.parent == kNoIndex) tr.position = v;
-      else world_.graph().setWorldPosition(t.object, v);
+      else graph_.setWorldPosition(t.object, v);
       break;
     case Kind::ScaleTo:
     case Kind::PunchScale: tr.scale = v; break;
     case Kind::RotateTo:
       if (t.local || tr.parent == kNoIndex) tr.euler = {wrapDegrees(v.x), wrapDegrees(v.y), wrapDegrees(v.z)};
-      else world_.graph().setWorldEuler(t.object, v);
+      else graph_.setWorldEuler(t.object, v);
       break;
   }
 }
@@ -312,7 +314,7 @@ const std::vector<Completion>& TweenSystem::update(double now) {
 std::vector<RunningInfo> TweenSystem::running(SlotId obj) const {
   std::vector<RunningInfo> out;
   if (obj.index >= heads_.size()) return out;
-  double now = world_.time();
+  double now = clocks_.time();
   for (uint32_t i = heads_[obj.index]; i != kNone; i = tweens_[i].next) {
     const Tween& t = tweens_[i];
     if (t.done || t.object != obj) continue;

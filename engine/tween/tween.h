@@ -20,7 +20,8 @@
 #include "engine/tween/ease.h"
 
 namespace eng {
-class World;
+class SceneGraph;
+class Clocks;
 }
 
 namespace eng::tween {
@@ -98,7 +99,7 @@ struct Completion {
 
 class TweenSystem {
  public:
-  explicit TweenSystem(World& world);
+  TweenSystem(SceneGraph& graph, const Clocks& clocks);
   void start(GameObject obj, Kind kind, const Args& args);
   void stopAll(SlotId obj);
   void removeObject(SlotId obj) { stopAll(obj); }
@@ -144,7 +145,8 @@ class TweenSystem {
   void compact();
   static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-  World& world_;
+  SceneGraph& graph_;
+  const Clocks& clocks_;
   std::vector<Tween> tweens_;
   std::vector<Completion> completions_;
   std::vector<uint32_t> heads_;  // per object slot index: its newest tween, chained through `next`
