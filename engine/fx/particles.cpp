@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/random.h"
+#include "engine/scene/scene_graph.h"
 
 namespace eng {
 
@@ -83,6 +84,22 @@ void ParticleSystem::step(ParticleEmitter& e, float dt, Vec3 origin, Random& ran
       e.emitting_ = false;
     }
   }
+}
+
+const std::vector<ParticleHit>& ParticleSystem::stepAll(float dt, ParticleCollider* collider) {
+  hits_.clear();
+  for (SlotId id : graph_.carriers().particles) {
+    ObjectData* d = graph_.data(id);
+    if (!d || !d->particles) continue;
+    // Only a new particle needs the origin, and most emitters are idle.
+    Vec3 origin = d->particles->emitting() ? graph_.worldMatrix(id).translation() : Vec3{};
+    step(*d->particles, dt, origin, random_, collider);
+    size_t first = hits_.size();
+    for (auto& e : d->particles->collisionEvents())
+      if (e.object.alive() && std::none_of(hits_.begin() + first, hits_.end(), [&](const ParticleHit& h) { return h.other == e.object; }))
+        hits_.push_back({id, e.object});
+  }
+  return hits_;
 }
 
 }  // namespace eng

@@ -95,32 +95,20 @@ void World::runPendingStarts() {
   startsDue_ = false;
 }
 
-void World::simulateParticles() {
-  ParticleCollider* collider = physics3d_->particleCollisions() ? physics3d_.get() : nullptr;
-  struckEmitters_.clear();
-  for (SlotId id : graph_.carriers().particles) {
-    ObjectData* d = graph_.data(id);
-    if (!d || !d->particles) continue;
-    // Only a new particle needs the origin, and most emitters are idle.
-    Vec3 origin = d->particles->emitting() ? graph_.worldMatrix(id).translation() : Vec3{};
-    ParticleSystem::step(*d->particles, static_cast<float>(clocks_.step()), origin, random_, collider);
-    if (!d->particles->collisionEvents().empty()) struckEmitters_.push_back(id);
-  }
-}
-
-// Once per struck object per emitter, in the order the particles struck, to the emitter's object.
-void World::reportParticleHits() {
-  std::vector<GameObject> struck;
-  for (SlotId id : struckEmitters_) {
-    ObjectData* d = graph_.data(id);
-    if (!d || !d->particles || d->pendingDestroy) continue;
-    struck.clear();
-    for (auto& e : d->particles->collisionEvents())
-      if (e.object.alive() && std::find(struck.begin(), struck.end(), e.object) == struck.end()) struck.push_back(e.object);
-    for (GameObject other : struck)
-      behaviours_.forEach(id, [&](Behaviour& b) {
-        if (b.hasStarted()) behaviours_.guardedHook(b, "particleHit", [&] { b.particleHit(other); });
-      });
+// To the emitter's object, unless it has gone or lost its emitter since it stepped.
+void World::sendParticleHits(const std::vector<ParticleHit>& hits) {
+  bool skip = false;
+  for (size_t i = 0; i < hits.size(); ++i) {
+    SlotId id = hits[i].emitter;
+    if (i == 0 || hits[i - 1].emitter != id) {
+      ObjectData* d = graph_.data(id);
+      skip = !d || !d->particles || d->pendingDestroy;
+    }
+    if (skip) continue;
+    GameObject other = hits[i].other;
+    behaviours_.forEach(id, [&](Behaviour& b) {
+      if (b.hasStarted()) behaviours_.guardedHook(b, "particleHit", [&] { b.particleHit(other); });
+    });
   }
 }
 
@@ -168,10 +156,11 @@ void World::advanceGameTime(double dt) {
 // move along the 3D colliders, Bullet steps, particle collisions report.
 void World::stepPhysics() {
   physics3d_->sync();
-  simulateParticles();
+  ParticleCollider* collider = physics3d_->particleCollisions() ? physics3d_.get() : nullptr;
+  const std::vector<ParticleHit>& hits = particles_.stepAll(static_cast<float>(clocks_.step()), collider);
   sendTriggerEntries(physics2d_->step(static_cast<float>(clocks_.step())));
   physics3d_->step(static_cast<float>(clocks_.step()));
-  reportParticleHits();
+  sendParticleHits(hits);
 }
 
 void World::endFrame() {

@@ -124,8 +124,7 @@ class World {
   void advanceGameTime(double dt);
   void runPendingStarts();
   void stepPhysics();
-  void simulateParticles();
-  void reportParticleHits();
+  void sendParticleHits(const std::vector<ParticleHit>& hits);
   void sendTriggerEntries(const std::vector<TriggerEntry>& entries);
   void sendTweenCompletions(const std::vector<tween::Completion>& done);
   void endFrame();
@@ -143,10 +142,10 @@ class World {
   std::unique_ptr<tween::TweenSystem> tweens_;
   std::unique_ptr<Physics2D> physics2d_;
   std::unique_ptr<Physics3D> physics3d_;
-  std::vector<SlotId> struckEmitters_;
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
   SceneGraph graph_{serial_, log_};
   Behaviours behaviours_{*this, registry_, graph_, log_};
+  ParticleSystem particles_{graph_, random_};
   SceneLoader scenes_{*this, config_.assetRoot};
 
 
