@@ -101,8 +101,8 @@ class AdWorld {
   }
   // Frames until the full-screen ad is gone (bounded, so a stuck ad fails instead of hanging).
   void untilClosed(double limit = 30) {
-    double end = world().runTime() + limit;
-    while (sandbox.screen().fullScreenUp() && world().runTime() < end) hw_->step();
+    double end = world().clocks().runTime() + limit;
+    while (sandbox.screen().fullScreenUp() && world().clocks().runTime() < end) hw_->step();
     ASSERT_FALSE(sandbox.screen().fullScreenUp()) << "the ad never closed";
   }
 
@@ -566,8 +566,8 @@ TEST(AdPause, TheStoryStandsStillUnderTheInterstitialAndGoesOnWhereItWas) {
   aw.hw().tap("Play_Button");
   aw.hw().step();  // the story's `started` shows the interstitial
   ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
-  double t = aw.hw().time(), run = aw.world().runTime();
-  uint64_t frame = aw.world().frameCount();
+  double t = aw.hw().time(), run = aw.world().clocks().runTime();
+  uint64_t frame = aw.world().clocks().frame();
   Vec3 tractor = aw.hw().obj("Tracter").position();
   Vec3 bg = aw.hw().obj("BG").position();
   auto& crash = aw.hw().obj("Crashsounds").sound();
@@ -578,8 +578,8 @@ TEST(AdPause, TheStoryStandsStillUnderTheInterstitialAndGoesOnWhereItWas) {
   EXPECT_TRUE(aw.world().paused());
   EXPECT_TRUE(aw.world().audio().paused());
   EXPECT_EQ(aw.hw().time(), t);
-  EXPECT_EQ(aw.world().frameCount(), frame);
-  EXPECT_NEAR(aw.world().runTime(), run + 60 * kFrame, 1e-9);
+  EXPECT_EQ(aw.world().clocks().frame(), frame);
+  EXPECT_NEAR(aw.world().clocks().runTime(), run + 60 * kFrame, 1e-9);
   EXPECT_EQ(aw.hw().obj("Tracter").position(), tractor);  // tween held
   EXPECT_EQ(aw.hw().obj("BG").position(), bg);
   EXPECT_EQ(crash.playPosition(), heard);  // sound held
@@ -591,7 +591,7 @@ TEST(AdPause, TheStoryStandsStillUnderTheInterstitialAndGoesOnWhereItWas) {
   EXPECT_FALSE(aw.gate().isOpen());
 
   aw.untilClosed();
-  EXPECT_NEAR(aw.world().runTime(), run + 2, 1e-9);  // closed by its outcome, 2 s after it appeared
+  EXPECT_NEAR(aw.world().clocks().runTime(), run + 2, 1e-9);  // closed by its outcome, 2 s after it appeared
   EXPECT_FALSE(aw.world().audio().paused());
   // Game time goes on from where it stood: the crash comes 3 s of game time after the start.
   double start = t;
@@ -601,7 +601,7 @@ TEST(AdPause, TheStoryStandsStillUnderTheInterstitialAndGoesOnWhereItWas) {
   EXPECT_EQ(aw.hw().obj("Smoke").localScale(), (Vec3{1, 1, 1}));
   // The frame that showed the ad had already run, and the one that closed it runs: the game
   // stood still for the frames in between.
-  EXPECT_NEAR(aw.world().runTime() - aw.hw().time(), 2 - kFrame, 1e-9);
+  EXPECT_NEAR(aw.world().clocks().runTime() - aw.hw().time(), 2 - kFrame, 1e-9);
 }
 
 TEST(AdPause, SequencesWaitOutTheAdAndTheFinalButtonsStillAppearAtThreeSeconds) {
@@ -918,7 +918,7 @@ TEST(AdSandbox, AfterAFullScreenAdNeitherNetworkIsReadyUntilItsIntervalHasPassed
     if (std::string(c.first) == "A") aw.ads().ShowInterstitialAd();
     else aw.ads().ShowBInterstitial();
     ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
-    double shownAt = aw.world().runTime();
+    double shownAt = aw.world().clocks().runTime();
     aw.untilClosed();
     aw.hw().runFor(3);  // network B's placement reloads itself after its show
     // Inside both intervals the controller's own fallback finds neither ready, and reloads.
@@ -931,7 +931,7 @@ TEST(AdSandbox, AfterAFullScreenAdNeitherNetworkIsReadyUntilItsIntervalHasPassed
     // Each network answers ready from its own interval on, counted from the first ad's start.
     double first = std::min(c.intervalA, c.intervalB), second = std::max(c.intervalA, c.intervalB);
     for (double t : std::set<double>{first - kFrame, first, second - kFrame, second}) {
-      while (aw.world().runTime() + 1e-9 < shownAt + t) aw.hw().step();
+      while (aw.world().clocks().runTime() + 1e-9 < shownAt + t) aw.hw().step();
       EXPECT_EQ(a.isLoaded(), c.intervalA <= t + 1e-9) << t << " s after";
       EXPECT_EQ(aw.sandbox.networkB().isReady(), c.intervalB <= t + 1e-9) << t << " s after";
     }
@@ -1349,7 +1349,7 @@ TEST(AdsInTheGame, TheWholeGameScriptStillPlaysWithTheControllerLive) {
   using L = adnet::FullScreenAd::Look;
   EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3}));
   EXPECT_EQ(ads, (std::vector<std::pair<int, L>>{{1, L::NetworkA}}));  // the story's; the later two paced
-  EXPECT_GT(aw.world().runTime(), aw.hw().time() + 1.9);  // the game stood still under it
+  EXPECT_GT(aw.world().clocks().runTime(), aw.hw().time() + 1.9);  // the game stood still under it
   EXPECT_EQ(aw.hw().obj("Home_button").localScale(), (Vec3{1, 1, 1}));
   int errors = 0;
   for (auto& l : aw.log().lines()) errors += l.level == eng::LogLevel::Error;

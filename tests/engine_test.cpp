@@ -191,8 +191,8 @@ TEST(Worlds, TwoAtOnceKeepTheirOwnObjectsClocksAndLogsAndAnEndedOnesHandlesFailC
   EXPECT_EQ(first->log().count("frame two"), 0);
   EXPECT_EQ(second.log().count("frame two"), 1);
   EXPECT_EQ(second.log().count("frame one"), 0);
-  EXPECT_EQ(first->world().frameCount(), 2u);
-  EXPECT_EQ(second.world().frameCount(), 0u);
+  EXPECT_EQ(first->world().clocks().frame(), 2u);
+  EXPECT_EQ(second.world().clocks().frame(), 0u);
 
   first.reset();
   EXPECT_FALSE(a1.alive());
@@ -762,12 +762,12 @@ TEST_F(Fixture, AWaitOfNoTimeResumesOnTheNextFrameInTheOrderTheWaitsWereMade) {
   std::vector<std::pair<char, uint64_t>> seen;
   auto loop = [](const eng::World& w, std::vector<std::pair<char, uint64_t>>& out, char who) -> eng::Task {
     for (int i = 0; i < 3; ++i) {
-      out.push_back({who, w.frameCount()});
+      out.push_back({who, w.clocks().frame()});
       co_await eng::nextFrame();
     }
   };
   auto* a = hw.obj("A").behaviour<test::Probe>();
-  uint64_t f = hw.world().frameCount();
+  uint64_t f = hw.world().clocks().frame();
   hw.world().behaviours().startSequence(*a, "x", loop(hw.world(), seen, 'x'));
   hw.world().behaviours().startSequence(*a, "y", loop(hw.world(), seen, 'y'));
   hw.step(3);

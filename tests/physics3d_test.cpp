@@ -29,7 +29,7 @@ class HitLog : public eng::Behaviour {
  public:
   std::vector<std::string> seen;
   void particleHit(GameObject other) override {
-    seen.push_back(std::to_string(world().frameCount()) + ":" + other.name());
+    seen.push_back(std::to_string(world().clocks().frame()) + ":" + other.name());
   }
   ENG_REFLECT(HitLog)
 };
@@ -196,7 +196,7 @@ TEST_F(Physics3DTest, ParticlesThatStrikeDieOrBounceAndTheEmitterHearsOncePerStr
     auto& seen = w.obj("Shower").behaviour<HitLog>()->seen;
     std::set<std::string> unique(seen.begin(), seen.end());
     EXPECT_EQ(unique.size(), seen.size());
-    std::string now = std::to_string(w.world().frameCount());
+    std::string now = std::to_string(w.world().clocks().frame());
     EXPECT_TRUE(unique.count(now + ":Crate") && unique.count(now + ":ground"));
     if (!dies) {
       // Bouncing keeps particles alive: some are on their way up again.

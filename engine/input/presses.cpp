@@ -36,7 +36,7 @@ bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoin
   }
   if (d.collider3D) {
     const Collider3D& c = *d.collider3D;
-    Vec3 o = inv.point({worldPoint.x, worldPoint.y, w.cameraZ()});
+    Vec3 o = inv.point({worldPoint.x, worldPoint.y, w.camera().position.z});
     Vec3 dir = inv.vector({0, 0, 1});
     float tmin = -1e30f, tmax = 1e30f;
     for (int a = 0; a < 3; ++a) {

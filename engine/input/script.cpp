@@ -93,7 +93,7 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
 }
 
 double scriptClockUnderGate(const World& world, double step) {
-  return world.time() + (world.runTime() - world.overlays().parentalGate().openedAt()) + step;
+  return world.time() + (world.clocks().runTime() - world.overlays().parentalGate().openedAt()) + step;
 }
 
 void ScriptPlayer::apply(World& world, double frameTime) {

@@ -61,7 +61,7 @@ void dumpComponent(const C& c, nlohmann::json& object) {
 std::string dumpWorld(World& world) {
   nlohmann::json j;
   j["time"] = world.time();
-  j["frame"] = world.frameCount();
+  j["frame"] = world.clocks().frame();
   j["scene"] = world.scenes().sceneIndex();
   j["sceneName"] = world.scenes().sceneName();
   j["cursorVisible"] = world.pointer().cursorVisible();

@@ -15,7 +15,7 @@ void FrameDriver::play(ScriptPlayer* script, ScriptClock clock) {
 bool FrameDriver::step(double dt) {
   if (script_) {
     // The first frame steps no time, so its input is the script's time 0.
-    double upcoming = world_.hasStepped() ? world_.time() + dt : 0;
+    double upcoming = world_.clocks().hasStepped() ? world_.time() + dt : 0;
     if (clock_ == ScriptClock::Frames || !world_.paused()) script_->apply(world_, upcoming);
     else if (world_.overlays().parentalGate().isOpen()) script_->apply(world_, scriptClockUnderGate(world_, dt));
   }

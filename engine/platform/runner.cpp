@@ -87,7 +87,7 @@ class PerfMarks {
       report();
       loads_ = world.scenes().scenesLoaded();
       scene_ = world.scenes().sceneName();
-      loadedAt_ = world.runTime();
+      loadedAt_ = world.clocks().runTime();
       loadNs_ = workNs;
       watching_ = true;
       longest_ = 0;
@@ -95,13 +95,13 @@ class PerfMarks {
       return;  // the loading frame itself is the load, reported apart
     }
     if (!watching_) return;
-    if (world.runTime() - loadedAt_ > 1.0 + 1e-9) {
+    if (world.clocks().runTime() - loadedAt_ > 1.0 + 1e-9) {
       report();
       return;
     }
     if (workNs > longest_) {
       longest_ = workNs;
-      longestAt_ = world.runTime();
+      longestAt_ = world.clocks().runTime();
     }
     ++counted_;
   }
@@ -255,7 +255,7 @@ class Session {
       // frame, which is the new scene's first.
       bool drawable = frames_.step(dt);
       if (display_ && !drawable) display_->prepare(world_);
-      double now = world_.runTime();
+      double now = world_.clocks().runTime();
       bool wantBoard = drawable && !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
       bool wantShot = drawable && shots_.due(now);
       if (display_ && perf_.on() && drawable && !wantBoard && !wantShot) {
@@ -291,10 +291,10 @@ class Session {
     // reached is said, not skipped in silence.
     if (auto left = shots_.left(); !left.empty())
       return failCode("--screenshot " + secs(left[0].time) + "=" + left[0].file + ": the run ended at " +
-                          secs(world_.runTime()) + " s, before it",
+                          secs(world_.clocks().runTime()) + " s, before it",
                       kBadArguments);
     if (!opt_.storyboard.empty() && board.empty())
-      return failCode("--from " + secs(opt_.from) + ": the run ended at " + secs(world_.runTime()) + " s, before it",
+      return failCode("--from " + secs(opt_.from) + ": the run ended at " + secs(world_.clocks().runTime()) + " s, before it",
                       kBadArguments);
     if (!opt_.storyboard.empty()) {
       std::string err;
@@ -339,11 +339,11 @@ class Session {
       perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
       return true;
     }
-    bool shot = shots_.due(world_.runTime());
+    bool shot = shots_.due(world_.clocks().runTime());
     if (shot) display.keepNextFrame();
     display.render(world_);
     if (shot)
-      for (auto& why : shots_.take(display.capture(), world_.runTime())) {
+      for (auto& why : shots_.take(display.capture(), world_.clocks().runTime())) {
         fail(why);
         windowStatus_ = 1;
       }
@@ -364,7 +364,7 @@ class Session {
   void windowEnd() {
     for (auto& s : shots_.left())
       windowStatus_ = failCode("--screenshot " + secs(s.time) + "=" + s.file + ": the window closed at " +
-                                   secs(world_.runTime()) + " s, before it",
+                                   secs(world_.clocks().runTime()) + " s, before it",
                                kBadArguments);
     perf_.finish();
     windowStatus_ = finishOutputs(windowStatus_);

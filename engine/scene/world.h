@@ -69,10 +69,8 @@ class World {
   void presentationUpdate();
   double time() const { return clocks_.time(); }
   float deltaTime() const { return static_cast<float>(clocks_.step()); }
-  uint64_t frameCount() const { return clocks_.frame(); }
-  bool hasStepped() const { return clocks_.hasStepped(); }
-  // Every frame's step summed, also while an overlay holds the game paused.
-  double runTime() const { return clocks_.runTime(); }
+  // The frame count and the run clock (every frame's step summed, also while paused).
+  const Clocks& clocks() const { return clocks_; }
   // Whether the last frame stood still under an overlay.
   bool paused() const { return paused_; }
   // Whether this frame may be drawn: not one that ended with a scene load, whose `started` hooks
@@ -97,6 +95,7 @@ class World {
   Random& random() { return random_; }
   Pointer& pointer() { return pointer_; }
   Camera& camera() { return camera_; }
+  const Camera& camera() const { return camera_; }
   AudioSystem& audio() { return audio_; }
   tween::TweenSystem& tweens() { return *tweens_; }
   Physics2D& physics2d() { return *physics2d_; }
@@ -108,8 +107,6 @@ class World {
   // Press routing and picking: what a finger is on, the buttons' holds and shakes.
   Presses& presses() { return presses_; }
   const Presses& presses() const { return presses_; }
-
-  float cameraZ() const { return camera_.position.z; }
 
  private:
   friend class SceneLoader;
