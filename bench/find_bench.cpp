@@ -1,4 +1,4 @@
-// Finding an object by name: World::find against a linear scan over the names (the naive way).
+// Finding an object by name: SceneGraph::find against a linear scan over the names (the naive way).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
