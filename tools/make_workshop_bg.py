@@ -11,6 +11,8 @@ the output is committed, and tools/make_scenes.py reads CORNERS from here."""
 import os
 import random
 
+import merge_svg_shapes
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "art", "workshop_room.svg")
 OUT = os.path.join(HERE, "..", "assets", "images", "workshop_bg.svg")
@@ -240,9 +242,12 @@ def main():
             out += [line("M-118 770 L-1010 1080", "#7d7468", 4), line("M2040 770 L2930 1080", "#7d7468", 4)]
     out.append('<rect x="%d" y="0" width="%d" height="1080" fill="#ffb347" opacity="0.06"/>' % (LEFT, RIGHT - LEFT))
     out += ["</g>", "</svg>", ""]
+    # Alike neighbouring shapes joined: the rasteriser's cost grows with the number of shapes.
+    text, drawn, written = merge_svg_shapes.merge_text("\n".join(out))
     with open(OUT, "w") as f:
-        f.write("\n".join(out))
-    print("wrote workshop_bg.svg, %.3f x %.2f units" % ((RIGHT - LEFT) / PX, ROOM_H / PX))
+        f.write(text)
+    print("wrote workshop_bg.svg, %.3f x %.2f units, %d shapes joined into %d" % (
+        (RIGHT - LEFT) / PX, ROOM_H / PX, drawn, written))
     for name, lines_ in (("cupboard.svg", cupboard()), ("tool_chest.svg", tool_chest())):
         with open(os.path.join(os.path.dirname(OUT), name), "w") as f:
             f.write("\n".join(lines_))
