@@ -462,16 +462,11 @@ class Gradients:
 class Run:
     def __init__(self, el, shape):
         self.els, self.shapes, self.signs = [el], [shape], [shape.sign or 1]
-        self.top, self.bottom = shape.grown()[1], shape.grown()[3]
 
     def accepts(self, shape):
         if shape.key != self.shapes[0].key:
             return None
         box = shape.grown()
-        # The rasteriser pays for every scanline between a shape's top and bottom, so joining
-        # shapes that lie one above another with a gap would cost more rows than it saves.
-        if box[1] > self.bottom or box[3] < self.top:
-            return None
         touched = [i for i, s in enumerate(self.shapes) if boxes_meet(box, s.grown())]
         if not touched:
             return shape.sign or 1
@@ -495,7 +490,6 @@ class Run:
         self.els.append(el)
         self.shapes.append(shape)
         self.signs.append(sign)
-        self.top, self.bottom = min(self.top, shape.grown()[1]), max(self.bottom, shape.grown()[3])
 
     def element(self):
         first = self.els[0]

@@ -37,7 +37,7 @@ class Joins(unittest.TestCase):
         cases = [
             ("same fill, overlapping", A + B, 1),
             ("same fill, apart on the same rows", A + FAR, 1),
-            ("apart with rows between them", A + LOW, 2),
+            ("apart, on other rows", A + LOW, 1),
             ("another paint painted between", A + '<rect x="0" y="0" width="5" height="5" fill="#00f"/>\n' + B, 3),
             ("other fill", A + B.replace("#f00", "#0f0"), 2),
             ("siblings only, not across groups", "<g>" + A + "</g><g>" + B + "</g>", 2),
