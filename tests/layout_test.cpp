@@ -1,6 +1,6 @@
 // Every screen at every phone shape from 4:3 to 21:9, by positions and the camera's visible area:
 // what a screen moves into view is wholly on screen, what waits is wholly off it, and scenery
-// covers the whole view at every moment (no flat band of the clear colour).
+// covers the whole view at every moment (no flat band of the clear colour), each part of it once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,12 +112,27 @@ const Screen kScreens[] = {
 };
 
 // Scenery: every sprite drawn under the scene's objects (sorting order -10 and below).
-bool coveredByScenery(HeadlessWorld& hw, float x, float y) {
-  for (GameObject o : hw.world().graph().objectsInOrder()) {
-    if (!o.hasSprite() || o.sprite().sortingOrder > -10 || !o.activeInHierarchy()) continue;
-    Rect r = spriteRect(o);
-    if (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1) return true;
-  }
+std::vector<Rect> sceneryRects(HeadlessWorld& hw) {
+  std::vector<Rect> out;
+  for (GameObject o : hw.world().graph().objectsInOrder())
+    if (o.hasSprite() && o.sprite().sortingOrder <= -10 && o.sprite().visible && o.activeInHierarchy())
+      out.push_back(spriteRect(o));
+  return out;
+}
+
+// How many scenery pictures a point of the view lies in: 0 shows the clear colour, 2 is drawn twice.
+// Neighbouring tiles overlap by a seam (0.005 to 0.025 units, a few pixels) so none shows a gap; a point
+// within a seam of a tile's edge is not counted against it.
+int sceneryLayers(const std::vector<Rect>& scenery, float x, float y, float seam) {
+  int n = 0;
+  for (const Rect& r : scenery)
+    if (x >= r.x0 + seam && x <= r.x1 - seam && y >= r.y0 && y <= r.y1) ++n;
+  return n;
+}
+
+bool bgRestsAtKickOffEnd(HeadlessWorld& hw) {
+  for (GameObject o : hw.world().graph().objectsInOrder())
+    if (o.name() == "BG") return std::abs(o.position().x - -9.170314f) < 1e-4f;
   return false;
 }
 
@@ -141,7 +156,7 @@ TEST(Layout, TheLeastVisibleAreaIsTenBySixPointSixAndTheMostFifteenPointFourBySe
   EXPECT_NEAR(maxH, 7.5, 1e-3) << "at 4:3";
 }
 
-TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTheView) {
+TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTheViewOnce) {
   for (const Screen& screen : kScreens) {
     for (const Shape& shape : kShapes) {
       SCOPED_TRACE(std::string(screen.scene) + " at " + shape.name);
@@ -151,7 +166,7 @@ TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTh
       const Rect view = visibleArea(hw.world().camera());
       std::vector<int> failures(screen.watches.size(), 0);
       double nextCover = 0;
-      int uncovered = 0;
+      int uncovered = 0, twice = 0;
       while (true) {
         hw.step();
         double t = hw.time();
@@ -168,15 +183,23 @@ TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTh
                           << t << " s: " << show(r) << " in view " << show(view);
           }
         }
-        if (t + 1e-9 >= nextCover && uncovered == 0) {
+        if (t + 1e-9 >= nextCover && uncovered == 0 && twice == 0) {
           nextCover += 0.25;
           const int n = 24;
-          for (int ix = 0; ix <= n && uncovered == 0; ++ix)
-            for (int iy = 0; iy <= n && uncovered == 0; ++iy) {
+          const std::vector<Rect> scenery = sceneryRects(hw);
+          // The kick-off stops "BG" at -9.170314 a moment (0.43 s) before "BG1" reaches the centre:
+          // for that moment the rules themselves lay the copies up to 0.44 units over each other.
+          const float seam = bgRestsAtKickOffEnd(hw) ? 0.23f : 0.03f;
+          for (int ix = 0; ix <= n && uncovered == 0 && twice == 0; ++ix)
+            for (int iy = 0; iy <= n && uncovered == 0 && twice == 0; ++iy) {
               float x = view.x0 + (view.x1 - view.x0) * ix / n, y = view.y0 + (view.y1 - view.y0) * iy / n;
-              if (!coveredByScenery(hw, x, y)) {
+              if (sceneryLayers(scenery, x, y, 0) == 0) {
                 ++uncovered;
                 ADD_FAILURE() << "no scenery at (" << x << ", " << y << ") at " << t << " s, view " << show(view);
+              }
+              if (sceneryLayers(scenery, x, y, seam) > 1) {
+                ++twice;
+                ADD_FAILURE() << "scenery drawn twice at (" << x << ", " << y << ") at " << t << " s, view " << show(view);
               }
             }
         }

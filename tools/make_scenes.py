@@ -41,7 +41,8 @@ LOOP_STEP = 9.595157
 
 def backgrounds(image, bg_children=None):
     # Each copy carries a tile to either side, one loop step away, so the widest phones (15.4
-    # units at 21:9) never see past the scenery's edge while the copies leapfrog.
+    # units at 21:9) never see past the scenery's edge while the copies leapfrog. The scroller
+    # shows only each copy's outer tile; the inner one would lie on the other copy.
     def copy(name, x, extra):
         wings = [{"name": name + side, "position": [dx, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)}}
                  for side, dx in (("Wing", -LOOP_STEP), ("WingRight", LOOP_STEP))]

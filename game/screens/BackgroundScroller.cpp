@@ -1,7 +1,9 @@
 #include "game/screens/BackgroundScroller.h"
 
+#include "engine/scene/components.h"
 #include "engine/tween/tween.h"
 
+using eng::GameObject;
 using eng::tween::Args;
 using eng::tween::Ease;
 
@@ -11,9 +13,28 @@ void BackgroundScroller::slide(const char* name, float x, float speed, const cha
   eng::tween::moveTo(find(name), a);
 }
 
+// A copy's tiles are its children showing its own picture, one loop step to either side. Only the
+// tile on the side away from the other copy shows: the one towards it would lie on the other copy
+// and draw the same pixels twice.
+void BackgroundScroller::showOuterTile(GameObject copy, bool left) {
+  if (!copy.hasSprite()) return;
+  const std::string& art = copy.sprite().image;
+  for (int i = 0; i < copy.childCount(); ++i) {
+    GameObject tile = copy.child(i);
+    float dx = tile.hasSprite() && tile.sprite().image == art ? tile.localPosition().x : 0;
+    if (dx != 0) tile.sprite().visible = (dx < 0) == left;
+  }
+}
+
+void BackgroundScroller::showOuterTiles(const char* leaving, const char* entering) {
+  showOuterTile(find(leaving), true);
+  showOuterTile(find(entering), false);
+}
+
 void BackgroundScroller::kickOff() {
   slide("BG", kKickOffBgX, kKickOffSpeed, nullptr);
   slide("BG1", kCentreX, kKickOffSpeed, "moveBackgrounds1");
+  showOuterTiles("BG", "BG1");
 }
 
 void BackgroundScroller::moveBackgrounds1() {
@@ -22,6 +43,7 @@ void BackgroundScroller::moveBackgrounds1() {
   find("BG").setPosition({kEntryX, 0, 0});
   slide("BG", kCentreX, loopSpeed_, "moveBackground2");
   slide("BG1", kExitX, loopSpeed_, nullptr);
+  showOuterTiles("BG1", "BG");
 }
 
 void BackgroundScroller::moveBackground2() {
@@ -31,4 +53,5 @@ void BackgroundScroller::moveBackground2() {
   find("BG1").setPosition({kEntryX, 0, 0});
   slide("BG", kExitX, loopSpeed_, nullptr);
   slide("BG1", kCentreX, loopSpeed_, "moveBackgrounds1");
+  showOuterTiles("BG", "BG1");
 }

@@ -3,6 +3,8 @@
 
 // Two copies of the background, "BG" and "BG1", leapfrog each other so the scenery seems to pass
 // by. Screens carry this with their own loop speed; the entering copy's arrival drives each swap.
+// Each copy may carry tiles of its picture to either side for wide screens; the leaving copy shows
+// its left one and the entering copy its right one, so every part of the scenery is drawn once.
 class BackgroundScroller : public eng::Behaviour {
  public:
   static constexpr float kEntryX = 9.585157f;
@@ -23,5 +25,7 @@ class BackgroundScroller : public eng::Behaviour {
 
  private:
   void slide(const char* name, float x, float speed, const char* onComplete);
+  static void showOuterTile(eng::GameObject copy, bool left);
+  void showOuterTiles(const char* leaving, const char* entering);
   float loopSpeed_;
 };
