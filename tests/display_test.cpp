@@ -772,6 +772,78 @@ TEST(TextureCache, AColdFrameHoldsFewRastersForTheFolderAndEveryOneIsWritten) {
   std::filesystem::remove_all(folder);
 }
 
+TEST(TextureCache, APictureIsOpaqueOnlyWhenNoPixelOfItLetsWhatIsBeneathShow) {
+  std::filesystem::path root = test::tempPath("opaque_root");
+  std::filesystem::remove_all(root);
+  std::filesystem::create_directories(root / "images");
+  auto svg = [&](const char* name, const char* body) {
+    std::ofstream(root / "images" / name) << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64" )"
+                                             R"(width="64" height="64">)"
+                                          << body << "</svg>";
+  };
+  svg("full.svg", R"(<rect width="64" height="64" fill="#f00"/>)");
+  svg("margin.svg", R"(<rect x="1" y="0" width="63" height="64" fill="#f00"/>)");
+  svg("faint.svg", R"(<rect width="64" height="64" fill="#f00" fill-opacity="0.99"/>)");
+  svg("round.svg", R"(<circle cx="32" cy="32" r="32" fill="#f00"/>)");
+  // A picture without an alpha channel at all.
+  SDL_Surface* rgb = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 24, SDL_PIXELFORMAT_RGB24);
+  ASSERT_NE(rgb, nullptr);
+  SDL_FillRect(rgb, nullptr, SDL_MapRGB(rgb->format, 0, 128, 0));
+  ASSERT_EQ(SDL_SaveBMP(rgb, (root / "images/plain.bmp").string().c_str()), 0);
+  SDL_FreeSurface(rgb);
+  SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888);
+  SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+  ASSERT_NE(renderer, nullptr);
+  struct Case {
+    const char* path;
+    bool opaque;
+  } cases[] = {{"images/full.svg", true},   {"images/margin.svg", false}, {"images/faint.svg", false},
+               {"images/round.svg", false}, {"images/plain.bmp", true}};
+  eng::Log log;
+  eng::TextureCache cache(renderer, root.string(), {}, nullptr, 0);
+  for (const Case& c : cases)
+    for (float side : {16.0f, 200.0f}) {
+      const eng::CachedTexture* tex = cache.get(c.path, side, side, log);
+      ASSERT_NE(tex, nullptr) << c.path;
+      EXPECT_EQ(tex->opaque, c.opaque) << c.path << " at " << side;
+    }
+  EXPECT_TRUE(log.lines().empty());
+  SDL_DestroyRenderer(renderer);
+  SDL_FreeSurface(target);
+  std::filesystem::remove_all(root);
+}
+
+// An opaque picture is drawn without blending only where that cannot change a pixel: faded, turned
+// or flipped, what is beneath still shows through it or around its corners.
+TEST(Display, AnOpaquePictureFadedTurnedOrFlippedLetsWhatIsBeneathShowAsBefore) {
+  struct Case {
+    const char* what;
+    float alpha, angle;
+    bool flip;
+    Vec3 probe;  // a point where the red beneath must show through or around the white square
+  } cases[] = {
+      {"faded", 0.5f, 0, false, {0, 0, 0}},
+      {"turned", 1, 45, false, {0.45f, 0.45f, 0}},  // inside its box, outside the turned square
+      {"turned and flipped", 1, 30, true, {-0.45f, 0.45f, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Stage s;
+    GameObject under = s.sprite("under", "images/red_square.svg", {}, 0);
+    under.sprite().size = {3, 3};
+    GameObject over = s.sprite("over", "images/white_square.svg", {}, 1);
+    over.sprite().color.a = c.alpha;
+    over.sprite().flipX = c.flip;
+    over.setLocalEulerAngles({0, 0, c.angle});
+    s.draw();
+    Rgb got = s.at(c.probe);
+    EXPECT_GE(got.r, 250) << got;
+    EXPECT_LE(got.g, c.alpha < 1 ? 140 : 5) << got;  // white faded over red, or red itself
+    EXPECT_GE(got.g, c.alpha < 1 ? 115 : 0) << got;
+    EXPECT_TRUE(near(s.at({0, 0, 0}), c.alpha < 1 ? Rgb{255, 128, 128} : Rgb{255, 255, 255}, 3)) << s.at({0, 0, 0});
+  }
+}
+
 TEST(TextureCache, RastersCoverTheNeededSizeWithoutRedoingEveryFrameOfAScaleTween) {
   SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_RGB888);
   SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);

@@ -65,6 +65,26 @@ SDL_Surface* surfaceFrom(const std::string& bytes, const std::string& path) {
   return rw ? IMG_LoadTyped_RW(rw, 1, kind.empty() ? nullptr : kind.c_str()) : nullptr;
 }
 
+// Whether every pixel of `s` is fully opaque; a format this cannot read says no.
+bool opaqueSurface(SDL_Surface* s) {
+  if (SDL_HasColorKey(s)) return false;
+  const SDL_PixelFormat* f = s->format;
+  if (!SDL_ISPIXELFORMAT_ALPHA(f->format) && !f->palette) return true;
+  if (f->BytesPerPixel != 4 || f->Amask == 0) return false;
+  if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+  bool opaque = true;
+  for (int y = 0; y < s->h && opaque; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + size_t(y) * size_t(s->pitch));
+    for (int x = 0; x < s->w; ++x)
+      if ((row[x] & f->Amask) != f->Amask) {
+        opaque = false;
+        break;
+      }
+  }
+  if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+  return opaque;
+}
+
 }  // namespace
 
 int TextureCache::bucket(float pixels) {
@@ -301,7 +321,7 @@ TextureCache::Entry* TextureCache::makeEntry(const std::string& key, SDL_Surface
   SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   Entry& e = textures_[key];
-  e.tex = {t, surface->w, surface->h};
+  e.tex = {t, surface->w, surface->h, opaqueSurface(surface)};
   e.lastUsed = frame_;
   bytes_ += size_t(surface->w) * size_t(surface->h) * 4;
   return &e;

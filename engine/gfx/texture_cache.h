@@ -37,6 +37,7 @@ class Log;
 struct CachedTexture {
   SDL_Texture* texture = nullptr;
   int width = 0, height = 0;  // texels
+  bool opaque = false;        // no texel lets anything beneath show
 };
 
 class TextureCache {
