@@ -222,7 +222,11 @@ def main():
     defs, body = lines[1:end_defs + 1], lines[end_defs + 1:lines.index("</svg>")]
     overlay = body.pop()  # the warm light over everything, widened and drawn last
     assert 'fill="#ffb347"' in overlay
-    out = [head] + defs + ['<g transform="translate(%d 0)">' % WING]
+    # An opaque ground under everything: where two shapes meet inside a pixel, their edges' partial
+    # coverage would otherwise let the clear colour through that row (and the picture could not be
+    # drawn unblended).
+    out = [head] + defs + ['<rect x="0" y="0" width="%d" height="1080" fill="#cfc0ad"/>' % (RIGHT - LEFT),
+                           '<g transform="translate(%d 0)">' % WING]
     door_from = next(i for i, l in enumerate(body) if l.startswith('<rect x="50" y="140" width="560"'))
     door_to = next(i for i, l in enumerate(body) if l.startswith('<rect x="280" y="700"'))
     tyres = next(i for i, l in enumerate(body) if l.startswith('<ellipse cx="230" cy="1040"'))
