@@ -1,9 +1,10 @@
 // The browser's frame rate, for make perf: the page on the same emulated phone as the browser test
 // (2340 x 1080 device pixels, touch), started at each screen, beside a page that draws one sprite
 // on a canvas of the same size (bench/whole/one_sprite.html), interleaved in one browser. For each
-// page: the first frame (ms from navigation, the page's clock) and every interval between the
-// frames the page drew over SECONDS after a settling second, the game's own work in each, and the
-// GPU process's processor time per frame. One JSON line per page on stdout.
+// page: the first frame (ms from navigation, the page's clock) with the page's marks of the start
+// before it (wrenchy:fetched, wrenchy:runtime), every interval between the frames the page drew
+// over SECONDS after a settling second, the game's own work in each, and the GPU process's
+// processor time per frame. One JSON line per page on stdout.
 // Usage: node web/test/frames.mjs BUILD_WEB_DIR [--runs N] [--seconds S] [--scenes a,b] [--cover N,M] [--trace DIR]
 //   --trace DIR writes Chromium's trace of each measured window (chrome://tracing, Perfetto).
 import puppeteer from 'puppeteer-core';
@@ -82,6 +83,8 @@ async function measure(name, url, run) {
   await page.goto(url, { waitUntil: 'domcontentloaded' });
   await page.waitForFunction(() => window.wrenchy.phase() !== 'loading', { timeout: 120000, polling: 50 });
   const firstFrameMs = await page.evaluate(() => window.wrenchy.firstFrameMs());
+  // The start's steps on the same clock (the game's page marks them; the one-sprite page does not).
+  const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime])));
   const canvas = await page.evaluate(() => {
     const c = document.querySelector('canvas');
     return c ? [c.width, c.height] : null;
@@ -100,7 +103,7 @@ async function measure(name, url, run) {
   const intervals = [];
   for (let i = 1; i < frames.length; ++i) intervals.push(frames[i].at - frames[i - 1].at);
   return {
-    page: name, run, firstFrameMs, canvas, intervals, work: frames.map((f) => f.ms),
+    page: name, run, firstFrameMs, marks, canvas, intervals, work: frames.map((f) => f.ms),
     gpuMsPerFrame: gpuFrom !== null && gpuTo !== null && frames.length > 1 ? (gpuTo - gpuFrom) / (frames.length - 1) : null,
     scene: state ? state.scene : null, errors,
   };
