@@ -59,7 +59,7 @@ Behaviour& Behaviours::attach(GameObject obj, std::unique_ptr<Behaviour> b) {
   pendingStart_.push_back(b->self_);
   order_.push_back(b->self_);
   if (b->typeInfo().hasFrame) frameOrder_.push_back(b->self_);
-  d.behaviours.push_back(std::move(b));
+  d.behaviours.push_back(OwnedBehaviour(b.release(), {[](Behaviour* p) { delete p; }}));
   return *d.behaviours.back();
 }
 

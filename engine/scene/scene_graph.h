@@ -9,7 +9,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/behaviour/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/scene/components.h"
 #include "engine/scene/game_object.h"
@@ -32,6 +31,14 @@ struct Transform {
 
 using LiveComponents = ComponentSet<LivePtr>;
 
+// An object owns its behaviours, but they are made and ended above the scene: the graph knows
+// them only by pointer, and whoever hands one over says how it ends.
+struct BehaviourDeleter {
+  void (*end)(Behaviour*) = nullptr;
+  void operator()(Behaviour* b) const { end(b); }
+};
+using OwnedBehaviour = std::unique_ptr<Behaviour, BehaviourDeleter>;
+
 struct ObjectData : LiveComponents {
   std::string name;
   std::string tag = "Untagged";
@@ -42,7 +49,7 @@ struct ObjectData : LiveComponents {
   std::vector<SlotId> children;
   uint64_t order = 0;  // creation sequence: scene order
 
-  std::vector<std::unique_ptr<Behaviour>> behaviours;
+  std::vector<OwnedBehaviour> behaviours;
 };
 
 class SceneGraph {
