@@ -1,7 +1,7 @@
 #include "adnet/sandbox.h"
 
 #include "engine/core/pointer.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace adnet {
 

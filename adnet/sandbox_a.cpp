@@ -4,7 +4,7 @@
 
 #include "adnet/sandbox.h"
 #include "engine/gfx/overlays.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace adnet {
 

@@ -10,7 +10,7 @@
 #include "adnet/sandbox.h"
 #include "engine/gfx/overlays.h"
 #include "engine/platform/runner.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "game/registry.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/behaviour/registry.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace bench {
 benchmark::Counter perItem(double items);

@@ -7,7 +7,7 @@
 #include "engine/behaviour/registry.h"
 #include "engine/physics/physics3d.h"
 #include "engine/platform/frame_driver.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "game/registry.h"
 
 namespace bench {

@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "engine/behaviour/registry.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace bench {
 benchmark::Counter perItem(double items);

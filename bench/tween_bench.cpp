@@ -15,8 +15,9 @@
 #include <tweeny/tweeny.h>
 
 #include "engine/behaviour/registry.h"
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
+#include "engine/world/world.h"
 
 namespace bench {
 std::size_t allocations();

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/probe.h"
 

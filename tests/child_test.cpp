@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "game/workshop/Drag.h"
 #include "tests/support/headless_world.h"
 

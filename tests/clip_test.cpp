@@ -11,7 +11,7 @@
 #include "engine/fx/particles.h"
 #include "engine/gfx/clip.h"
 #include "engine/gfx/display.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "tests/support/headless_world.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "engine/core/event.h"
 #include "engine/platform/dump.h"
-#include "engine/scene/scene_file.h"
+#include "engine/world/scene_file.h"
 #include "tests/support/headless_world.h"
 
 namespace {

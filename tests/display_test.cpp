@@ -22,7 +22,7 @@
 #include "engine/gfx/display.h"
 #include "engine/gfx/overlays.h"
 #include "engine/gfx/texture_cache.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include "engine/core/random.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
 #include "game/screens/BlinkEffect.h"
 #include "game/screens/TweenEffects.h"
 #include "game/screens/SlideEffect.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "engine/scene/scene_file.h"
+#include "engine/world/scene_file.h"
 #include "game/registry.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/probe.h"

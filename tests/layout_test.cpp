@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "adnet/test_ads.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "tests/support/headless_world.h"
 
 using eng::GameObject;

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/physics/physics3d.h"
-#include "engine/scene/scene_file.h"
+#include "engine/world/scene_file.h"
 #include "tests/support/headless_world.h"
 
 using test::HeadlessWorld;

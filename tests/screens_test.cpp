@@ -6,9 +6,9 @@
 #include <sstream>
 
 #include "engine/gfx/overlays.h"
-#include "engine/scene/scene_file.h"
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/scene_file.h"
+#include "engine/world/world.h"
 #include "game/screens/TweenEffects.h"
 #include "game/state/BgSoundController.h"
 #include "game/state/GameManager.h"

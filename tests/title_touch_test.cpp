@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "tests/support/headless_world.h"
 
 using eng::Vec3;

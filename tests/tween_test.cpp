@@ -12,6 +12,7 @@
 
 #include "engine/platform/dump.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
 #include "tests/support/headless_world.h"
 
 namespace {

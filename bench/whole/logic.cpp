@@ -17,9 +17,9 @@
 
 #include "adnet/networks.h"
 #include "engine/behaviour/registry.h"
-#include "engine/scene/scene_file.h"
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/scene_file.h"
+#include "engine/world/world.h"
 #include "game/registry.h"
 
 namespace {

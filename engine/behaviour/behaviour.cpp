@@ -1,7 +1,7 @@
 #include "engine/behaviour/behaviour.h"
 
 #include "engine/scene/component_schema.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

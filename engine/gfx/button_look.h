@@ -14,7 +14,7 @@
 
 #include "engine/core/math.h"
 #include "engine/gfx/draw_context.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

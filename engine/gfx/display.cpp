@@ -24,7 +24,7 @@
 #include "engine/host/host.h"
 #include "engine/host/quiet_stderr.h"
 #include "engine/scene/camera.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

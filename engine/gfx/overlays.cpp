@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/pointer.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

@@ -6,7 +6,7 @@
 
 #include "engine/gfx/overlays.h"
 #include "engine/physics/physics3d.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 #include "engine/core/utf8.h"
 
 #include "engine/gfx/overlays.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

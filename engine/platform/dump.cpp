@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/scene/component_schema.h"
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 #include "engine/gfx/display.h"
 #include "engine/gfx/overlays.h"
 #include "engine/input/script.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

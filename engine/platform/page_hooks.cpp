@@ -10,7 +10,7 @@
 
 #include "engine/gfx/overlay.h"
 #include "engine/gfx/overlays.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #endif
 
 namespace eng::page_hooks {

@@ -30,7 +30,7 @@
 #include "engine/platform/frame_driver.h"
 #include "engine/platform/page_hooks.h"
 #include "engine/platform/url.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

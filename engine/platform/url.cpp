@@ -1,6 +1,6 @@
 #include "engine/platform/url.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/physics/physics2d.h"
-#include "engine/scene/world.h"
+#include "engine/core/errors.h"
+#include "engine/scene/scene_graph.h"
 
 namespace eng {
 
@@ -15,28 +15,24 @@ T& need(const std::unique_ptr<T>& c, const ObjectData& d, const char* what) {
   return *c;
 }
 
-std::string describeHandle(SlotId id) {
-  if (const World* w = World::withSerial(id.world)) return w->graph().describe(id);
-  return id.empty() ? "no scene object (an unset reference)" : "a scene object of a world that has ended";
+// The graph of the handle's world; throws once that world has ended.
+SceneGraph& graphOf(SlotId id) {
+  SceneGraph* g = SceneGraph::withSerial(id.world);
+  if (!g) throw NullReference(SceneGraph::describeHandle(id));
+  return *g;
 }
 
 }  // namespace
 
 bool GameObject::alive() const {
-  World* w = World::withSerial(id_.world);
-  return w && w->graph().data(id_) != nullptr;
-}
-
-World& GameObject::world() const {
-  World* w = World::withSerial(id_.world);
-  if (!w) throw NullReference(describeHandle(id_));
-  return *w;
+  SceneGraph* g = SceneGraph::withSerial(id_.world);
+  return g && g->data(id_) != nullptr;
 }
 
 ObjectData& GameObject::data() const {
-  World* w = World::withSerial(id_.world);
-  ObjectData* d = w ? w->graph().data(id_) : nullptr;
-  if (!d) throw NullReference(describeHandle(id_));
+  SceneGraph* g = SceneGraph::withSerial(id_.world);
+  ObjectData* d = g ? g->data(id_) : nullptr;
+  if (!d) throw NullReference(SceneGraph::describeHandle(id_));
   return *d;
 }
 
@@ -44,41 +40,41 @@ const std::string& GameObject::name() const { return data().name; }
 const std::string& GameObject::tag() const { return data().tag; }
 bool GameObject::activeSelf() const { return data().active; }
 bool GameObject::activeInHierarchy() const {
-  World* w = World::withSerial(id_.world);
-  return w && w->graph().activeInHierarchy(id_);
+  SceneGraph* g = SceneGraph::withSerial(id_.world);
+  return g && g->activeInHierarchy(id_);
 }
 void GameObject::setActive(bool active) const {
   data();
-  world().graph().setActive(id_, active);
+  graphOf(id_).setActive(id_, active);
 }
 bool GameObject::survivesLoads() const { return data().survives; }
 
 Vec3 GameObject::position() const {
   data();
-  return world().graph().worldMatrix(id_).translation();
+  return graphOf(id_).worldMatrix(id_).translation();
 }
-void GameObject::setPosition(Vec3 p) const { world().graph().setWorldPosition(id_, p); }
-Vec3 GameObject::localPosition() const { return world().graph().transform(id_).position; }
-void GameObject::setLocalPosition(Vec3 p) const { world().graph().transform(id_).position = p; }
-Vec3 GameObject::localScale() const { return world().graph().transform(id_).scale; }
-void GameObject::setLocalScale(Vec3 s) const { world().graph().transform(id_).scale = s; }
+void GameObject::setPosition(Vec3 p) const { graphOf(id_).setWorldPosition(id_, p); }
+Vec3 GameObject::localPosition() const { return graphOf(id_).transform(id_).position; }
+void GameObject::setLocalPosition(Vec3 p) const { graphOf(id_).transform(id_).position = p; }
+Vec3 GameObject::localScale() const { return graphOf(id_).transform(id_).scale; }
+void GameObject::setLocalScale(Vec3 s) const { graphOf(id_).transform(id_).scale = s; }
 Vec3 GameObject::lossyScale() const {
   data();
-  Mat4 m = world().graph().worldMatrix(id_);
+  Mat4 m = graphOf(id_).worldMatrix(id_);
   return {m.vector({1, 0, 0}).length(), m.vector({0, 1, 0}).length(), m.vector({0, 0, 1}).length()};
 }
 Vec3 GameObject::eulerAngles() const {
   data();
-  return world().graph().worldEuler(id_);
+  return graphOf(id_).worldEuler(id_);
 }
-void GameObject::setEulerAngles(Vec3 deg) const { world().graph().setWorldEuler(id_, deg); }
-Vec3 GameObject::localEulerAngles() const { return world().graph().transform(id_).euler; }
+void GameObject::setEulerAngles(Vec3 deg) const { graphOf(id_).setWorldEuler(id_, deg); }
+Vec3 GameObject::localEulerAngles() const { return graphOf(id_).transform(id_).euler; }
 void GameObject::setLocalEulerAngles(Vec3 deg) const {
-  world().graph().transform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
+  graphOf(id_).transform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
 }
 
 void GameObject::rotate(Vec3 deg, Space space) const {
-  Transform& t = world().graph().transform(id_);
+  Transform& t = graphOf(id_).transform(id_);
   if (t.euler.x == 0 && t.euler.y == 0 && deg.x == 0 && deg.y == 0) {
     // About z only: keep the angle exact instead of going through a quaternion.
     t.euler.z = wrapDegrees(double(t.euler.z) + deg.z);
@@ -92,7 +88,7 @@ void GameObject::rotate(Vec3 deg, Space space) const {
 void GameObject::lookAt(Vec3 target, Vec3 worldUp) const {
   Vec3 from = position();
   Quat q = Quat::lookRotation(target - from, worldUp);
-  world().graph().setWorldEuler(id_, q.toEuler());
+  graphOf(id_).setWorldEuler(id_, q.toEuler());
 }
 
 Vec3 GameObject::transformDirection(Vec3 local) const { return Quat::fromEuler(eulerAngles()).rotate(local); }
@@ -124,15 +120,10 @@ Light& GameObject::light() const { auto& d = data(); return need(d.light, d, "li
 UiImage& GameObject::uiImage() const { auto& d = data(); return need(d.uiImage, d, "image element"); }
 UiText& GameObject::uiText() const { auto& d = data(); return need(d.uiText, d, "text element"); }
 RigidBody& GameObject::rigidBody() const { auto& d = data(); return need(d.rigidBody, d, "rigid body"); }
-Collider2D& GameObject::collider2D() const {
-  auto& d = data();
-  World::withSerial(id_.world)->physics2d().colliderHandedOut();  // its fields may change
-  return need(d.collider2D, d, "2D collider");
-}
 Collider3D& GameObject::collider3D() const { auto& d = data(); return need(d.collider3D, d, "3D collider"); }
 Bounds GameObject::spriteWorldBounds() const {
   const Sprite& s = sprite();
-  Mat4 m = world().graph().worldMatrix(id_);
+  Mat4 m = graphOf(id_).worldMatrix(id_);
   Vec2 lo = s.boundsMin(), hi = s.boundsMax();
   Bounds b{m.point({lo.x, lo.y, 0}), m.point({lo.x, lo.y, 0})};
   for (Vec3 corner : {Vec3{hi.x, lo.y, 0}, Vec3{lo.x, hi.y, 0}, Vec3{hi.x, hi.y, 0}}) {

@@ -83,7 +83,7 @@ class GameObject {
   Light& light() const;
   UiImage& uiImage() const;
   UiText& uiText() const;
-  Collider2D& collider2D() const;
+  Collider2D& collider2D() const;  // with the world (engine/world/world.cpp): it tells the physics
   Collider3D& collider3D() const;
   RigidBody& rigidBody() const;
   // The sprite's corners through the world transform, as an axis-aligned box.
@@ -98,6 +98,7 @@ class GameObject {
 
   ObjectData& data() const;  // throws NullReference
   // The world the object lives in (also once it was destroyed); throws once that world has ended.
+  // Defined with the world (engine/world/world.cpp), which sits above the scene.
   World& world() const;
 
  private:

@@ -1,16 +1,16 @@
 #include "engine/scene/particle_emitter.h"
 
-#include "engine/scene/world.h"
+#include "engine/scene/scene_graph.h"
 
 namespace eng {
 
 void ParticleEmitter::play() {
-  if (World* w = World::withSerial(owner.world)) w->graph().setParticlesTree(owner, true);
+  if (SceneGraph* g = SceneGraph::withSerial(owner.world)) g->setParticlesTree(owner, true);
   else setEmitting(true);
 }
 
 void ParticleEmitter::stop() {
-  if (World* w = World::withSerial(owner.world)) w->graph().setParticlesTree(owner, false);
+  if (SceneGraph* g = SceneGraph::withSerial(owner.world)) g->setParticlesTree(owner, false);
   else setEmitting(false);
 }
 

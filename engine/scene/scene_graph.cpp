@@ -7,6 +7,11 @@
 
 namespace eng {
 
+std::string SceneGraph::describeHandle(SlotId id) {
+  if (const SceneGraph* g = withSerial(id.world)) return g->describe(id);
+  return id.empty() ? "no scene object (an unset reference)" : "a scene object of a world that has ended";
+}
+
 ObjectData* SceneGraph::data(SlotId id) {
   if (id.world != serial_ || id.index >= slots_.size()) return nullptr;
   Slot& s = slots_[id.index];

@@ -2,6 +2,7 @@
 // The scene graph: every scene object of a world, its data and transform, its place under its
 // parent and in scene order, and the names it is found by. It runs no game code: the world runs
 // the hooks of what goes (World::step's end of frame) and then lets the graph release it.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -58,6 +59,18 @@ class SceneGraph {
   SceneGraph(uint32_t serial, Log& log) : serial_(serial), log_(log) {}
   SceneGraph(const SceneGraph&) = delete;
   SceneGraph& operator=(const SceneGraph&) = delete;
+
+  // The graph a handle's serial names while its world lives (the world enlists it for its life);
+  // null once that world has ended (or for none).
+  static SceneGraph* withSerial(uint32_t serial) {
+    for (SceneGraph* g : live_)
+      if (g->serial_ == serial) return g;
+    return nullptr;
+  }
+  void enlist() { live_.push_back(this); }
+  void delist() { std::erase(live_, this); }
+  // A handle for an error line: its object, or why there is none.
+  static std::string describeHandle(SlotId id);
 
   // --- Objects -----------------------------------------------------------------------------
   GameObject createObject(std::string name, GameObject parent = {});
@@ -129,6 +142,8 @@ class SceneGraph {
   void collectDestroy(SlotId id, std::vector<SlotId>& out);
   // A handle that remembers what was looked for ("named \"X\""), for the error line.
   SlotId missing(std::string_view what);
+
+  static inline std::vector<SceneGraph*> live_;  // main thread only, like the worlds themselves
 
   uint32_t serial_;
   Log& log_;

@@ -7,7 +7,6 @@
 
 #include "engine/scene/clocks.h"
 #include "engine/scene/scene_graph.h"
-#include "engine/scene/world.h"  // the free functions reach a handle's world
 
 namespace eng::tween {
 
@@ -104,16 +103,6 @@ Args fromHash(Hash hash) {
     }
   }
   return a;
-}
-
-void moveTo(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::MoveTo, a); }
-void moveBy(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::MoveBy, a); }
-void scaleTo(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::ScaleTo, a); }
-void rotateTo(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::RotateTo, a); }
-void punchScale(GameObject obj, const Args& a) { obj.world().tweens().start(obj, Kind::PunchScale, a); }
-void stop(GameObject obj) {
-  obj.data();  // a missing object fails the step
-  obj.world().tweens().stopAll(obj.id());
 }
 
 TweenSystem::TweenSystem(SceneGraph& graph, const Clocks& clocks) : graph_(graph), clocks_(clocks) {}

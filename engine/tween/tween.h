@@ -1,6 +1,7 @@
 #pragma once
 // Tweens: move to, move by, scale to, rotate to and punch scale on scene objects, with arguments
-// by name (matched without regard to case) or through the typed builder:
+// by name (matched without regard to case) or through the typed builder (the calls on a handle
+// are in engine/world/tweens.h: they reach the handle's world):
 //   tween::moveTo(obj, tween::Args().x(0.16f).y(1.42f).time(1).ease(Ease::easeOutBounce));
 //   tween::rotateTo(obj, {{"z", 30.0f}, {"speed", 20.0f}, {"oncomplete", "rotateDone"}});
 // A tween reads its start values when it begins (after its delay); a finished tween without loop
@@ -72,18 +73,6 @@ using Value = std::variant<float, double, int, bool, const char*, std::string, V
 using Hash = std::initializer_list<std::pair<std::string_view, Value>>;
 Args fromHash(Hash hash);
 
-void moveTo(GameObject obj, const Args& a);
-void moveBy(GameObject obj, const Args& a);
-void scaleTo(GameObject obj, const Args& a);
-void rotateTo(GameObject obj, const Args& a);
-void punchScale(GameObject obj, const Args& a);
-inline void moveTo(GameObject obj, Hash h) { moveTo(obj, fromHash(h)); }
-inline void moveBy(GameObject obj, Hash h) { moveBy(obj, fromHash(h)); }
-inline void scaleTo(GameObject obj, Hash h) { scaleTo(obj, fromHash(h)); }
-inline void rotateTo(GameObject obj, Hash h) { rotateTo(obj, fromHash(h)); }
-inline void punchScale(GameObject obj, Hash h) { punchScale(obj, fromHash(h)); }
-// Removes every tween on the object at once; no completion is called.
-void stop(GameObject obj);
 
 struct RunningInfo {
   Kind kind;

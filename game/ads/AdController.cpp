@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "adnet/networks.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "game/ads/posted.h"
 
 using namespace adnet;

@@ -2,7 +2,7 @@
 
 #include "engine/core/utf8.h"
 #include "engine/scene/components.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "game/ads/AdController.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <type_traits>
 
 #include "engine/behaviour/behaviour.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace game {
 

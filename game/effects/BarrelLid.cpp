@@ -1,7 +1,7 @@
 #include "game/effects/BarrelLid.h"
 
 #include "engine/physics/physics3d.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void BarrelLid::created() { sprinklers = effects::collectEmitters(gameObject()); }
 void BarrelLid::started() { collisionEvents = effects::emptyBuffers(sprinklers); }

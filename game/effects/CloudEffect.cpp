@@ -1,6 +1,7 @@
 #include "game/effects/CloudEffect.h"
 
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;

@@ -1,6 +1,6 @@
 #include "game/effects/DropletImpactAudio.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void DropletImpactAudio::created() { sprinklers = effects::collectEmitters(gameObject()); }
 void DropletImpactAudio::started() { collisionEvents = effects::emptyBuffers(sprinklers); }

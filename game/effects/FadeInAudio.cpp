@@ -1,6 +1,6 @@
 #include "game/effects/FadeInAudio.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void FadeInAudio::created() { world().audio().setMasterVolume(0); }
 void FadeInAudio::frame() { world().audio().setMasterVolume(fade); }

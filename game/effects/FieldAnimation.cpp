@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/errors.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void FieldAnimation::started() {
   begin_ = Behaviour::time() + delay;

@@ -1,6 +1,6 @@
 #include "game/effects/ParticleHelper.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/effects/ReticleMovement.h"
 
 #include "engine/physics/physics3d.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void ReticleMovement::frame() {
   eng::World& w = world();

@@ -1,7 +1,7 @@
 #include "game/effects/Sprinkler.h"
 
 #include "engine/physics/physics3d.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void Sprinkler::created() {
   barrel = world().graph().findWithTag("FireBarrel");

@@ -1,6 +1,6 @@
 #include "game/effects/SprinklerAudio.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void SprinklerAudio::frame() {
   const eng::Pointer& p = world().pointer();

@@ -2,6 +2,7 @@
 
 #include "engine/scene/components.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
 
 using eng::GameObject;
 using eng::tween::Args;

@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
+#include "engine/world/world.h"
 #include "game/screens/TweenEffects.h"
 #include "game/tools/AlphaDragTool.h"
 

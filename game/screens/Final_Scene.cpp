@@ -1,6 +1,6 @@
 #include "game/screens/Final_Scene.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "game/ads/AdController.h"
 #include "game/screens/TweenEffects.h"
 

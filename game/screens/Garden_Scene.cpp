@@ -1,7 +1,8 @@
 #include "game/screens/Garden_Scene.h"
 
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
+#include "engine/world/world.h"
 #include "game/effects/Fire.h"
 #include "game/screens/TweenEffects.h"
 

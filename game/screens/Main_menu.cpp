@@ -3,8 +3,9 @@
 #include <cstdlib>
 
 #include "engine/platform/url.h"
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
+#include "engine/world/world.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;

@@ -1,7 +1,8 @@
 #include "game/screens/SlideEffect.h"
 
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
+#include "engine/world/world.h"
 
 void SlideEffect::rotateDone() { isSlideEffectDone = true; }
 

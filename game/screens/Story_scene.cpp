@@ -1,8 +1,9 @@
 #include "game/screens/Story_scene.h"
 
 #include "engine/scene/components.h"
-#include "engine/scene/world.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
+#include "engine/world/world.h"
 #include "game/ads/AdController.h"
 #include "game/screens/TweenEffects.h"
 

@@ -4,6 +4,7 @@
 
 #include "engine/scene/components.h"
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
 
 using eng::Vec3;
 using eng::tween::Args;

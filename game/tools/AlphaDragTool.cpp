@@ -1,6 +1,6 @@
 #include "game/tools/AlphaDragTool.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void AlphaDragTool::created() {
   eng::ObjectData& d = gameObject().data();

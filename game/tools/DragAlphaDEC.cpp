@@ -1,6 +1,6 @@
 #include "game/tools/DragAlphaDEC.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void DragAlphaDEC::pressBegan() {
   setSortingOrder(20);

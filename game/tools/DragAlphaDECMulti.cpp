@@ -1,6 +1,6 @@
 #include "game/tools/DragAlphaDECMulti.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace {
 

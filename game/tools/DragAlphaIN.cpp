@@ -1,6 +1,6 @@
 #include "game/tools/DragAlphaIN.h"
 
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void DragAlphaIN::pressBegan() {
   takeHold();

@@ -1,7 +1,7 @@
 #include "game/workshop/EdgeCover.h"
 
 #include "engine/scene/components.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 void EdgeCover::place() {
   eng::GameObject self = gameObject();

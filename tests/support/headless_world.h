@@ -11,7 +11,7 @@
 #include "adnet/networks.h"
 #include "engine/behaviour/registry.h"
 #include "engine/platform/frame_driver.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 // Readable failure messages for positions and scales.

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/behaviour/behaviour.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace test {
 

@@ -3,7 +3,7 @@
 // world per input would spend the run on start-up instead of on the inputs.
 #include "adnet/networks.h"
 #include "engine/behaviour/registry.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "game/registry.h"
 
 inline eng::World& fuzzWorld() {

@@ -5,7 +5,7 @@
 
 #include "engine/input/script.h"
 #include "engine/platform/frame_driver.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 #include "tools/fuzz/fuzz_world.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,8 +1,8 @@
-#include "engine/scene/scene_loader.h"
+#include "engine/world/scene_loader.h"
 
 #include "engine/core/files.h"
-#include "engine/scene/scene_file.h"
-#include "engine/scene/world.h"
+#include "engine/world/scene_file.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/behaviours.h"
+#include "engine/world/behaviours.h"
 
 #include <algorithm>
 

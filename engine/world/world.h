@@ -16,18 +16,18 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
 #include "engine/core/pointer.h"
-#include "engine/core/result.h"
 #include "engine/core/random.h"
+#include "engine/core/result.h"
 #include "engine/fx/particles.h"
 #include "engine/input/presses.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/clocks.h"
 #include "engine/scene/components.h"
-#include "engine/scene/behaviours.h"
 #include "engine/scene/scene_graph.h"
-#include "engine/scene/scene_loader.h"
 #include "engine/task/task.h"
+#include "engine/world/behaviours.h"
+#include "engine/world/scene_loader.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 #include <algorithm>
 #include <exception>
@@ -10,8 +10,8 @@
 #include "engine/gfx/overlays.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics3d.h"
-#include "engine/scene/scene_file.h"
 #include "engine/tween/tween.h"
+#include "engine/world/scene_file.h"
 
 namespace eng {
 
@@ -32,6 +32,7 @@ World::World(const Registry& registry, WorldConfig config)
       physics3d_(std::make_unique<Physics3D>(graph_, log_)),
       overlays_(std::make_unique<Overlays>(*this)) {
   live_.push_back(this);
+  graph_.enlist();
   log_.setClock(clocks_.timeSource());
   audio_.setAssetRoot(config_.assetRoot);
 }
@@ -41,6 +42,7 @@ World::~World() {
   for (uint32_t i = 0; i < graph_.slotCount(); ++i)
     if (SlotId id = graph_.slotId(i); !id.empty() && graph_.data(id)->parent.empty()) destroyNow(id);
   std::erase(live_, this);
+  graph_.delist();
 }
 
 // --- Objects -------------------------------------------------------------------------------
@@ -201,6 +203,21 @@ void World::presentationUpdate() {
     if (d->sound) soundScratch_.push_back(d->sound.get());
   });
   audio_.update(soundScratch_);
+}
+
+// --- The parts of a handle that reach its world --------------------------------------------
+
+World& GameObject::world() const {
+  World* w = World::withSerial(id_.world);
+  if (!w) throw NullReference(SceneGraph::describeHandle(id_));
+  return *w;
+}
+
+Collider2D& GameObject::collider2D() const {
+  ObjectData& d = data();
+  World::withSerial(id_.world)->physics2d().colliderHandedOut();  // its fields may change
+  if (!d.collider2D) throw NullReference("\"" + d.name + "\" has no 2D collider");
+  return *d.collider2D;
 }
 
 }  // namespace eng

@@ -1,4 +1,4 @@
-#include "engine/scene/scene_file.h"
+#include "engine/world/scene_file.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -13,7 +13,7 @@
 #include "engine/behaviour/registry.h"
 #include "engine/scene/asset_path.h"
 #include "engine/scene/component_schema.h"
-#include "engine/scene/world.h"
+#include "engine/world/world.h"
 
 namespace eng {
 
