@@ -68,9 +68,9 @@ struct Stage {
   std::unique_ptr<eng::Display> display;
   eng::Image frame;
 
-  Stage() {
+  explicit Stage(const eng::DisplayOptions& options = stageOptions()) {
     world = std::make_unique<eng::World>(registry, eng::WorldConfig{kData, 1});
-    display = eng::Display::open(stageOptions(), kData, world->log()).value;
+    display = eng::Display::open(options, kData, world->log()).value;
   }
 
   GameObject sprite(const std::string& name, const std::string& image, Vec3 at = {}, int order = 0,
@@ -814,8 +814,11 @@ TEST(TextureCache, APictureIsOpaqueOnlyWhenNoPixelOfItLetsWhatIsBeneathShow) {
 }
 
 // An opaque picture is drawn without blending only where that cannot change a pixel: faded, turned
-// or flipped, what is beneath still shows through it or around its corners.
+// or flipped, what is beneath still shows through it or around its corners. The software renderer
+// keeps blending unless told, so the guards are tried with unblended copies on.
 TEST(Display, AnOpaquePictureFadedTurnedOrFlippedLetsWhatIsBeneathShowAsBefore) {
+  eng::DisplayOptions unblended = stageOptions();
+  unblended.unblendOpaque = 1;
   struct Case {
     const char* what;
     float alpha, angle;
@@ -828,7 +831,7 @@ TEST(Display, AnOpaquePictureFadedTurnedOrFlippedLetsWhatIsBeneathShowAsBefore) 
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    Stage s;
+    Stage s(unblended);
     GameObject under = s.sprite("under", "images/red_square.svg", {}, 0);
     under.sprite().size = {3, 3};
     GameObject over = s.sprite("over", "images/white_square.svg", {}, 1);

@@ -187,6 +187,12 @@ bool SdlDisplay::init(const DisplayOptions& options, std::string& error) {
     error = std::string("renderer could not be created: ") + SDL_GetError();
     return false;
   }
+  // Unblended copies save a GPU the read of what lies beneath; SDL's software renderer instead
+  // takes a slower path for them (on the title, two thirds more CPU a frame, most of it in the kernel).
+  SDL_RendererInfo info;
+  bool software = SDL_GetRendererInfo(renderer_, &info) != 0 || (info.flags & SDL_RENDERER_SOFTWARE) != 0 ||
+                  std::string_view(info.name) == "software";
+  ctx_.unblendOpaque = options.unblendOpaque < 0 ? !software : options.unblendOpaque > 0;
   IMG_Init(IMG_INIT_PNG);
   ttf_ = TTF_Init() == 0;
   trace_ = DrawTrace::fromEnvironment();

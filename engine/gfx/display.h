@@ -26,6 +26,9 @@ struct DisplayOptions {
   bool softwareRenderer = false;  // pixel tests pin the software renderer
   std::string rasterCache;        // folder for SVG rasters kept between runs; empty: none
   int rasterWorkers = -1;         // threads that rasterise ahead (TextureCache); -1: by the cores
+  // Opaque pictures drawn whole go on without blending (1) or blended (0); -1: where it is cheaper,
+  // which is every renderer but SDL's software one.
+  int unblendOpaque = -1;
   std::string title = "Wrenchy";
 };
 

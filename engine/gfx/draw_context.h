@@ -31,6 +31,7 @@ struct DrawContext {
   SDL_Texture* glow = nullptr;  // a soft white disc, for lights
   DrawTrace* trace = nullptr;   // the display's draw record, when it keeps one
   bool prepareOnly = false;     // the pictures are made, nothing is drawn (Display::prepare)
+  bool unblendOpaque = false;   // opaque pictures drawn whole go on without blending
   std::vector<SDL_Vertex> vertices;
   std::vector<int> indices;
   std::vector<SDL_FRect> rects;

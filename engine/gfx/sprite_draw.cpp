@@ -35,10 +35,11 @@ void drawImage(DrawContext& ctx, const CachedTexture& tex, const Placement& p, V
   uint8_t alpha = channel(color.a);
   if (alpha == 0) return;
   // An opaque picture drawn whole at full alpha replaces what is under it, blended or not, and
-  // unblended the browser's GPU need not read the pixels beneath. Turned copies keep blending: the
-  // software renderer smooths a turned picture's edges into transparency.
+  // unblended a GPU need not read the pixels beneath. Turned copies keep blending: the software
+  // renderer smooths a turned picture's edges into transparency.
   bool plain = p.angle == 0;
-  SDL_SetTextureBlendMode(tex.texture, tex.opaque && alpha == 255 && plain ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  bool unblended = ctx.unblendOpaque && tex.opaque && alpha == 255 && plain;
+  SDL_SetTextureBlendMode(tex.texture, unblended ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
   SDL_SetTextureAlphaMod(tex.texture, alpha);
   copyRect(ctx.renderer, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, alpha,
