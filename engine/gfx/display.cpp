@@ -63,6 +63,10 @@ class SdlDisplay final : public Display {
   void outputSize(int& w, int& h) const;
   void resetCaches();
   void makeGlow();
+  // The drawing context for `world` at the output's size (given back in w and h), caches begun.
+  void beginDrawing(World& world, int& w, int& h);
+  // What of the world is drawn this frame, into items_ (order_ keeps the scene order).
+  void collectWorld(World& world);
 
   std::string root_;
   std::string rasterCache_;
@@ -313,9 +317,7 @@ bool SdlDisplay::pollEvents(Pointer& pointer, Camera& camera) {
   return !quit_;
 }
 
-void SdlDisplay::render(World& world) {
-  drawnWorld_ = world.serial();
-  int w, h;
+void SdlDisplay::beginDrawing(World& world, int& w, int& h) {
   outputSize(w, h);
   Camera& cam = world.camera();
   cam.setScreen(w, h);
@@ -326,6 +328,22 @@ void SdlDisplay::render(World& world) {
   ctx_.glow = glow_;
   ctx_.trace = trace_.get();
   textures_->beginFrame(world.log());
+}
+
+// Under a full-screen overlay the world is not drawn at all (an ad covers it while it plays).
+void SdlDisplay::collectWorld(World& world) {
+  items_.clear();
+  order_.clear();
+  if (!worldCovered(world)) {
+    world.graph().objectsInOrder(order_);
+    collectDrawItems(world, order_, items_);
+  }
+}
+
+void SdlDisplay::render(World& world) {
+  drawnWorld_ = world.serial();
+  int w, h;
+  beginDrawing(world, w, h);
   onTarget_ = drawToTarget_ && keepNext_;
   keepNext_ = false;
   if (onTarget_) {
@@ -342,13 +360,7 @@ void SdlDisplay::render(World& world) {
   SDL_RenderClear(renderer_);
   if (trace_) trace_->frameBegin(renderer_, w, h);
 
-  // Under a full-screen overlay the world is not drawn at all (an ad covers it while it plays).
-  items_.clear();
-  order_.clear();
-  if (!worldCovered(world)) {
-    world.graph().objectsInOrder(order_);
-    collectDrawItems(world, order_, items_);
-  }
+  collectWorld(world);
   for (const DrawItem& item : items_) drawItem(ctx_, item, world);
   drawHoldRings(ctx_, order_, world);
   drawOverlays(ctx_, world, w, h);
@@ -366,23 +378,9 @@ void SdlDisplay::render(World& world) {
 
 void SdlDisplay::prepare(World& world) {
   int w, h;
-  outputSize(w, h);
-  Camera& cam = world.camera();
-  cam.setScreen(w, h);
-  ctx_.renderer = renderer_;
-  ctx_.camera = &cam;
-  ctx_.textures = textures_.get();
-  ctx_.text = text_.get();
-  ctx_.glow = glow_;
-  ctx_.trace = trace_.get();
+  beginDrawing(world, w, h);
   ctx_.prepareOnly = true;
-  textures_->beginFrame(world.log());
-  items_.clear();
-  order_.clear();
-  if (!worldCovered(world)) {
-    world.graph().objectsInOrder(order_);
-    collectDrawItems(world, order_, items_);
-  }
+  collectWorld(world);
   for (const DrawItem& item : items_) drawItem(ctx_, item, world);
   ctx_.prepareOnly = false;
 }
