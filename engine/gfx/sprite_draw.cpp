@@ -109,7 +109,8 @@ void drawUiImage(DrawContext& ctx, const DrawItem& item, World& world) {
 void drawParticles(DrawContext& ctx, const DrawItem& item, World& world) {
   const ParticleEmitter& e = *item.data->particles;
   const auto& live = e.live();
-  if (live.empty() || e.image.empty()) return;
+  // A load's frame makes the picture even before anything is emitted: the first frame may emit.
+  if (e.image.empty() || (live.empty() && !ctx.prepareOnly)) return;
   const Camera& cam = *ctx.camera;
   float ppu = cam.pixelsPerUnit();
   // Sized for the largest a particle gets, so one raster serves the whole life.
