@@ -16,7 +16,7 @@
 #include "adnet/network_b.h"
 #include "adnet/sandbox_settings.h"
 #include "adnet/test_ads.h"
-#include "engine/gfx/overlay.h"
+#include "engine/overlay/overlay.h"
 
 namespace adnet {
 

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "adnet/sandbox.h"
-#include "engine/gfx/overlays.h"
+#include "engine/world/overlays.h"
 #include "engine/world/world.h"
 
 namespace adnet {

@@ -9,7 +9,7 @@
 
 #include "adnet/network_a.h"
 #include "adnet/sandbox_settings.h"
-#include "engine/gfx/overlay.h"
+#include "engine/overlay/overlay.h"
 
 namespace eng {
 class Pointer;

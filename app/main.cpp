@@ -8,8 +8,8 @@
 
 #include "adnet/networks.h"
 #include "adnet/sandbox.h"
-#include "engine/gfx/overlays.h"
 #include "engine/platform/runner.h"
+#include "engine/world/overlays.h"
 #include "engine/world/world.h"
 #include "game/registry.h"
 

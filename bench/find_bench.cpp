@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/behaviour/registry.h"
+#include "engine/world/registry.h"
 #include "engine/world/world.h"
 
 namespace bench {

@@ -4,9 +4,9 @@
 #include <benchmark/benchmark.h>
 
 #include "adnet/networks.h"
-#include "engine/behaviour/registry.h"
 #include "engine/physics/physics3d.h"
 #include "engine/platform/frame_driver.h"
+#include "engine/world/registry.h"
 #include "engine/world/world.h"
 #include "game/registry.h"
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "engine/behaviour/registry.h"
+#include "engine/world/registry.h"
 #include "engine/world/world.h"
 
 namespace bench {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/registry.h"
+#include "engine/world/registry.h"
 
 namespace adnet {
 class Networks;

@@ -16,8 +16,8 @@
 
 #include "adnet/networks.h"
 #include "adnet/sandbox.h"
-#include "engine/gfx/overlays.h"
 #include "engine/tween/tween.h"
+#include "engine/world/overlays.h"
 #include "engine/world/world.h"
 #include "game/ads/AdController.h"
 #include "game/ads/NativeAdPanel.h"

@@ -16,12 +16,12 @@
 
 #include "engine/audio/audio.h"
 #include "engine/audio/mixer.h"
-#include "engine/behaviour/registry.h"
 #include "engine/core/random.h"
 #include "engine/fx/particles.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/overlays.h"
 #include "engine/gfx/texture_cache.h"
+#include "engine/world/overlays.h"
+#include "engine/world/registry.h"
 #include "engine/world/world.h"
 
 namespace {

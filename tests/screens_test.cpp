@@ -5,8 +5,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/gfx/overlays.h"
 #include "engine/tween/tween.h"
+#include "engine/world/overlays.h"
 #include "engine/world/scene_file.h"
 #include "engine/world/world.h"
 #include "game/screens/TweenEffects.h"

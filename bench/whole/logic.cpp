@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "adnet/networks.h"
-#include "engine/behaviour/registry.h"
 #include "engine/tween/tween.h"
+#include "engine/world/registry.h"
 #include "engine/world/scene_file.h"
 #include "engine/world/world.h"
 #include "game/registry.h"

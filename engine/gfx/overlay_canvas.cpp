@@ -5,10 +5,10 @@
 #include <string>
 
 #include "engine/gfx/draw_trace.h"
-#include "engine/gfx/overlay.h"
-#include "engine/gfx/overlays.h"
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
+#include "engine/overlay/overlay.h"
+#include "engine/world/overlays.h"
 
 namespace eng {
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/utf8.h"
 
-#include "engine/gfx/overlays.h"
+#include "engine/world/overlays.h"
 #include "engine/world/world.h"
 
 namespace eng {

@@ -1,8 +1,8 @@
 #include "engine/platform/frame_driver.h"
 
 #include "engine/gfx/display.h"
-#include "engine/gfx/overlays.h"
 #include "engine/input/script.h"
+#include "engine/world/overlays.h"
 #include "engine/world/world.h"
 
 namespace eng {

@@ -8,8 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/gfx/overlay.h"
-#include "engine/gfx/overlays.h"
+#include "engine/overlay/overlay.h"
+#include "engine/world/overlays.h"
 #include "engine/world/world.h"
 #endif
 

@@ -19,10 +19,8 @@
 #include <time.h>
 
 #include "engine/audio/mixer.h"
-#include "engine/behaviour/registry.h"
 #include "engine/core/files.h"
 #include "engine/gfx/display.h"
-#include "engine/gfx/overlays.h"
 #include "engine/gfx/raster_cache.h"
 #include "engine/host/host.h"
 #include "engine/input/script.h"
@@ -30,6 +28,8 @@
 #include "engine/platform/frame_driver.h"
 #include "engine/platform/page_hooks.h"
 #include "engine/platform/url.h"
+#include "engine/world/overlays.h"
+#include "engine/world/registry.h"
 #include "engine/world/world.h"
 
 namespace eng {

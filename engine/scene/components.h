@@ -81,7 +81,7 @@ struct TapButton {
   float hold = 0;
   std::string holdHint = "Grown-ups: hold";
   // A way out of the game: the tap opens the grown-ups' gate, and the handler is sent only once
-  // the gate's question has been answered (engine/gfx/parental_gate.h).
+  // the gate's question has been answered (engine/overlay/parental_gate.h).
   bool grownUps = false;
 };
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/behaviour/registry.h"
 #include "engine/core/errors.h"
+#include "engine/world/registry.h"
 
 namespace eng {
 

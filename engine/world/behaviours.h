@@ -9,10 +9,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/behaviour/behaviour.h"
 #include "engine/core/log.h"
 #include "engine/scene/scene_graph.h"
 #include "engine/task/task.h"
+#include "engine/world/behaviour.h"
 
 namespace eng {
 

@@ -10,9 +10,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "engine/behaviour/registry.h"
 #include "engine/scene/asset_path.h"
 #include "engine/scene/component_schema.h"
+#include "engine/world/registry.h"
 #include "engine/world/world.h"
 
 namespace eng {

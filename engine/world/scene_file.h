@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/behaviour/behaviour.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/components.h"
 #include "engine/scene/particle_emitter.h"
+#include "engine/world/behaviour.h"
 
 namespace eng {
 

@@ -5,12 +5,12 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/behaviour/registry.h"
 #include "engine/core/files.h"
-#include "engine/gfx/overlays.h"
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics3d.h"
 #include "engine/tween/tween.h"
+#include "engine/world/overlays.h"
+#include "engine/world/registry.h"
 #include "engine/world/scene_file.h"
 
 namespace eng {

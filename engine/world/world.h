@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
-#include "engine/behaviour/behaviour.h"
 #include "engine/core/errors.h"
 #include "engine/core/log.h"
 #include "engine/core/main_thread.h"
@@ -19,14 +18,15 @@
 #include "engine/core/random.h"
 #include "engine/core/result.h"
 #include "engine/fx/particles.h"
-#include "engine/input/presses.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/clocks.h"
 #include "engine/scene/components.h"
 #include "engine/scene/scene_graph.h"
 #include "engine/task/task.h"
+#include "engine/world/behaviour.h"
 #include "engine/world/behaviours.h"
+#include "engine/world/presses.h"
 #include "engine/world/scene_loader.h"
 
 namespace eng {

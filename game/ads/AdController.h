@@ -8,7 +8,7 @@
 #include "adnet/network_a.h"
 #include "adnet/network_b.h"
 #include "adnet/networks.h"
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 #include "game/ads/ChildDirectedSettings.h"
 
 class AdController : public eng::Behaviour {

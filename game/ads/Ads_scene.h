@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // The "ads" scene: a button for every show operation of the ad controller and a native panel,
 // so that a person or a script can try every path. The status line shows the last log line.

@@ -6,7 +6,7 @@
 
 #include "adnet/network_a.h"
 #include "adnet/networks.h"
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 #include "game/ads/ChildDirectedSettings.h"
 
 class NativeAdPanel : public eng::Behaviour {

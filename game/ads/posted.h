@@ -7,7 +7,7 @@
 #include <memory>
 #include <type_traits>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 #include "engine/world/world.h"
 
 namespace game {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // The engine's demo screen: a spinning wheel, a button that reverses it, and a ticking sequence.
 class Demo : public eng::Behaviour {

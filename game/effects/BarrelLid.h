@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 #include "game/effects/Emitters.h"
 
 // Droplets that land on the lid push it down where they land, so it rattles and tips.

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Keeps the moon facing `cam`, world up kept up.
 class BillboardMoon : public eng::Behaviour {

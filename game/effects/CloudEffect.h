@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Glides a cloud from where it stands to (finalx, finaly), jumps it back to (initialx, initialy, 0)
 // and glides again, for as long as the cloud is there.

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 #include "game/effects/Emitters.h"
 
 // Now and then a splash when droplets hit the barrel or its lid: each collision slot sounds with

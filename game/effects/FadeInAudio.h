@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Holds the game's master volume at `fade`, from silence when it is created; something else
 // (the scene's value, or an animation of the field) moves `fade`.

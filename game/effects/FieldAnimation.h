@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // A scene's animation of one number field of another behaviour on the same object: from `from`
 // to `to` over `time` seconds after `delay`, in a straight line (FadeInAudio's `fade`, say).

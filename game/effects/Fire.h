@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 #include "game/effects/ParticleHelper.h"
 
 // A fire that grows back towards its limits every frame; water (Sprinkler) turns it down.

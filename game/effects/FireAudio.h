@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // The fire's crackle, as loud as the fire is bright: twice the alpha of the emitter beside it.
 class FireAudio : public eng::Behaviour {

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Turns the moon one degree clockwise every frame (so its speed follows the frame rate).
 class MoonRotation : public eng::Behaviour {

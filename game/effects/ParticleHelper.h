@@ -2,7 +2,7 @@
 // One entry of a fire's list: which of an emitter's and a light's quantities grow and shrink,
 // between which limits and how fast. Limits are tested strictly and results are not clamped,
 // so a value may pass its limit by one step.
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 struct ParticleHelper {
   eng::EmitterRef part;   // start-colour alpha and emission rate

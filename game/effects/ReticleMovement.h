@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Stands the marker 5 units over the ground point under the pointer, pressed or not.
 class ReticleMovement : public eng::Behaviour {

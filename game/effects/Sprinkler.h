@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 #include "game/effects/Emitters.h"
 #include "game/effects/Fire.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // The sprinkler's sound: a start clip on press, then the loop; on release the start clip stops
 // and the loop fades to silence (and keeps playing, silent, until the next press).

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Two copies of the background, "BG" and "BG1", leapfrog each other so the scenery seems to pass
 // by. Screens carry this with their own loop speed; the entering copy's arrival drives each swap.

@@ -1,8 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/behaviour/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/world/behaviour.h"
 
 // Bath time for the muddy tractor: soap the mud off, sponge up the shine, dry it with the towel,
 // paint over the chips and rust. One tool at a time pops up on the bench while a hand shows

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Blinks the sprite off and on at random intervals of up to a second each.
 class BlinkEffect : public eng::Behaviour {

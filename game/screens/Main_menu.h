@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // The title screen: the title drops in, the tractor drives in and its wheels stop.
 class Main_menu : public eng::Behaviour {

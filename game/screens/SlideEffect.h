@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // One turn of the own object, started by another behaviour; removes itself afterwards.
 class SlideEffect : public eng::Behaviour {

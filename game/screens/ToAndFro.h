@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Walks the object out by an offset and back, turning its sprite to face the way it goes.
 class ToAndFro : public eng::Behaviour {

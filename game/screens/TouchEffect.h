@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Something on screen that answers a touch: its own sound plays, its scale jolts (x, y) and
 // wobbles back over `time`, and its animator plays `clip` (when set). A touch while it is still

@@ -2,7 +2,7 @@
 // The attention effects that are one tween each, started with the behaviour: which tween and its
 // numbers are a row of one table (TweenEffects.cpp), keyed by the behaviour's name, so each
 // effect below is only its name and, for two, the fields the scene sets.
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 class TweenEffect : public eng::Behaviour {
  public:

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // Keeps one music object alive for the whole run; copies that later scenes bring destroy themselves.
 class BgSoundController : public eng::Behaviour {

@@ -3,8 +3,8 @@
 // cursor hides while it is held, three listener lists, and one fade step with its completion.
 #include <string>
 
-#include "engine/behaviour/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/world/behaviour.h"
 
 class AlphaDragTool : public eng::Behaviour {
  public:

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // The weld: whatever enters the trigger over the cracks starts the welding, is pushed out to the
 // left at its own height, and the workshop closes the task seven seconds later.

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
 #include "engine/core/event.h"
+#include "engine/world/behaviour.h"
 
 // Makes a workshop tool follow the finger, and carries the towel's, the pump's and the bottle's
 // part of their tasks: each tests the tool against its target zone on every drag frame.

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // A piece of furniture in front of a corner where the repair puts tools away, for the screen
 // shapes whose edge would cut that corner: there it stands with its inner side at `inner`, so what

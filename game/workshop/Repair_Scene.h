@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 // The workshop: four repair tasks, each unlocked by the one before (wash, weld, pump, oil), then
 // the Next button. All progress lives in the scene's objects and the sequences under way.

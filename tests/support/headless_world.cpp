@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "engine/gfx/overlays.h"
 #include "engine/input/script.h"
+#include "engine/world/overlays.h"
 #include "game/registry.h"
 
 namespace test {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "adnet/networks.h"
-#include "engine/behaviour/registry.h"
 #include "engine/platform/frame_driver.h"
+#include "engine/world/registry.h"
 #include "engine/world/world.h"
 
 namespace eng {

@@ -2,7 +2,7 @@
 // Test behaviours that write what happens to them into the debug log.
 #include <string>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 #include "engine/world/world.h"
 
 namespace test {

@@ -2,7 +2,7 @@
 // The one game world a fuzz target feeds, made on first use and kept for the process: building a
 // world per input would spend the run on start-up instead of on the inputs.
 #include "adnet/networks.h"
-#include "engine/behaviour/registry.h"
+#include "engine/world/registry.h"
 #include "engine/world/world.h"
 #include "game/registry.h"
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/parental_gate.h"
+#include "engine/overlay/parental_gate.h"
 
 #include <algorithm>
 

@@ -1,11 +1,11 @@
-#include "engine/input/presses.h"
+#include "engine/world/presses.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "engine/gfx/overlays.h"
 #include "engine/physics/physics3d.h"
+#include "engine/world/overlays.h"
 #include "engine/world/world.h"
 
 namespace eng {

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/gfx/overlay.h"
+#include "engine/overlay/overlay.h"
 
 namespace eng {
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/gfx/parental_gate.h"
+#include "engine/overlay/parental_gate.h"
 
 namespace eng {
 

@@ -1,4 +1,4 @@
-#include "engine/gfx/overlays.h"
+#include "engine/world/overlays.h"
 
 #include <algorithm>
 

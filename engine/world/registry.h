@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 namespace eng {
 

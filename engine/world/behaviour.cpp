@@ -1,4 +1,4 @@
-#include "engine/behaviour/behaviour.h"
+#include "engine/world/behaviour.h"
 
 #include "engine/scene/component_schema.h"
 #include "engine/world/world.h"
