@@ -299,3 +299,25 @@ TEST_F(Physics, AStaticColliderMadeMovingWhileNothingMovesMeetsTheZoneItStandsOn
   hw.step(2);
   EXPECT_EQ(entries(hw.log()), std::vector<std::string>{"entered Zone by Tool"});
 }
+
+// Static colliders are fixtures of one ground body, and one that moves is made again where it
+// now stands: a tool that stays inside a zone moved under it has not entered it again, one the
+// zone moves onto has, and one it moves away from enters when the zone comes back.
+TEST_F(Physics, AStaticZoneMovedUnderAToolThatStaysInsideDoesNotReportItAgain) {
+  load(kZoneAndTool);
+  hw.obj("Tool").setPosition({0, 0, 0});
+  hw.step(2);
+  ASSERT_EQ(entries(hw.log()).size(), 1u);
+  for (float x : {0.1f, 0.2f, 0.3f}) {
+    hw.obj("Zone").setPosition({x, 0, 0});
+    hw.step();
+  }
+  EXPECT_EQ(entries(hw.log()).size(), 1u);
+  hw.obj("Zone").setPosition({5, 0, 0});
+  hw.step(2);
+  hw.obj("Zone").setPosition({0, 0, 0});
+  hw.step(2);
+  EXPECT_EQ(entries(hw.log()).size(), 2u);
+  EXPECT_EQ(hw.world().physics2d().bodyCount(), 2u);
+  EXPECT_EQ(errorCount(hw.log()), 0);
+}

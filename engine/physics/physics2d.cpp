@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,8 +105,13 @@ struct Box2DShape {
 };
 
 struct Physics2D::Impl : b2ContactListener {
+  // Box2D walks every body of its world three times a step, so static colliders are not bodies
+  // of their own: each is a fixture of the one ground body, placed in world space. A moving or
+  // simulated collider has its own body.
   struct Body {
-    b2Body* body = nullptr;
+    b2Body* body = nullptr;        // its own body, unless static
+    b2Fixture* fixture = nullptr;  // its one fixture (none while a static collider is out of play)
+    bool made = false;             // in Box2D: shape and pose are what it was made from
     uint32_t gen = 0;
     Shape shape;
     Pose pose;  // last pushed to Box2D, or written back to the object
@@ -119,6 +125,9 @@ struct Physics2D::Impl : b2ContactListener {
   void reset() {
     bodies.clear();
     simulatedBodies = 0;
+    madeBodies = 0;
+    ground = nullptr;
+    refixtured.clear();
     events.clear();
     ++edits;  // no body stands as it was made
     box = std::make_unique<b2World>(gravity);
@@ -131,13 +140,24 @@ struct Physics2D::Impl : b2ContactListener {
   // Box2D calls this inside Step; the hooks wait until it has finished.
   void BeginContact(b2Contact* c) override {
     SlotId a = idOf(c->GetFixtureA()), b = idOf(c->GetFixtureB());
+    if (!refixtured.empty() && refixtured.count(pairKey(a, b))) return;  // it never left
     if (isTrigger(a)) events.emplace_back(a, b);
     if (isTrigger(b)) events.emplace_back(b, a);
   }
 
+  // Only while a static collider's fixture is remade where it was moved to: a body it touched
+  // is still in it, as it would be had the collider been a body moved there.
+  void EndContact(b2Contact* c) override {
+    if (remaking) refixtured.insert(pairKey(idOf(c->GetFixtureA()), idOf(c->GetFixtureB())));
+  }
+
+  static uint64_t pairKey(SlotId a, SlotId b) {
+    uint64_t x = a.index, y = b.index;
+    return x < y ? (x << 32 | y) : (y << 32 | x);
+  }
+
   SlotId idOf(b2Fixture* f) const {
-    uintptr_t p = f->GetBody()->GetUserData().pointer;
-    uint32_t index = static_cast<uint32_t>(p);
+    uint32_t index = static_cast<uint32_t>(f->GetUserData().pointer);
     return SlotId{index, bodies[index].gen, graph.serial()};
   }
   bool isTrigger(SlotId id) const { return bodies[id.index].shape.trigger; }
@@ -159,42 +179,125 @@ struct Physics2D::Impl : b2ContactListener {
     return s;
   }
 
-  void destroy(Body& b) {
+  // Out of Box2D; what the slot knows of its object stays.
+  void unmake(Body& b) {
     if (b.body && b.shape.body == Collider2D::Body::Simulated) --simulatedBodies;
     if (b.body) box->DestroyBody(b.body);
+    else if (b.fixture) ground->DestroyFixture(b.fixture);
+    if (b.made) --madeBodies;
+    b.body = nullptr;
+    b.fixture = nullptr;
+    b.made = false;
+    b.enabled = true;
+  }
+
+  void destroy(Body& b) {
+    unmake(b);
     b = Body{};
   }
 
-  void build(Body& b, uint32_t index, const Shape& s, const Pose& p) {
-    if (b.body && b.shape.body != s.body) destroy(b);
-    if (!b.body) {
-      b2BodyDef def;
-      def.type = s.body == Collider2D::Body::Static ? b2_staticBody : b2_dynamicBody;
-      def.position = p.position;
-      def.angle = p.angle;
-      // A moving body is pushed every step; it must never sleep, or it stops reporting.
-      def.allowSleep = s.body != Collider2D::Body::Moving;
-      def.gravityScale = s.body == Collider2D::Body::Simulated ? 1.0f : 0.0f;
-      def.userData.pointer = index;
-      b.body = box->CreateBody(&def);
-      if (s.body == Collider2D::Body::Simulated) ++simulatedBodies;
-    }
-    while (b2Fixture* f = b.body->GetFixtureList()) b.body->DestroyFixture(f);
+  static bool isStatic(const Shape& s) { return s.body == Collider2D::Body::Static; }
+
+  b2FixtureDef fixtureDef(uint32_t index, const Shape& s) const {
     b2FixtureDef fd;
     // Only simulated bodies push and get pushed; the rest overlap and report.
     fd.isSensor = s.trigger || s.body == Collider2D::Body::Moving;
     fd.density = 1;
     fd.friction = 0.3f;
-    Box2DShape shape(s);
-    fd.shape = &shape.get();
-    b.body->CreateFixture(&fd);
+    fd.userData.pointer = index;
+    return fd;
+  }
+
+  // A static collider's fixture on the ground body, its shape carried into world space.
+  void placeOnGround(Body& b, uint32_t index) {
+    if (!ground) {
+      b2BodyDef def;
+      ground = box->CreateBody(&def);
+    }
+    b2FixtureDef fd = fixtureDef(index, b.shape);
+    b2Rot q(b.pose.angle);
+    b2Vec2 centre = b.pose.position + b2Mul(q, b.shape.center);
+    b2PolygonShape poly;
+    b2CircleShape circle;
+    if (b.shape.kind == Collider2D::Shape::Box) {
+      poly.SetAsBox(b.shape.half.x, b.shape.half.y, centre, b.pose.angle);
+      fd.shape = &poly;
+    } else {
+      circle.m_p = centre;
+      circle.m_radius = b.shape.half.x;
+      fd.shape = &circle;
+    }
+    b.fixture = ground->CreateFixture(&fd);
+  }
+
+  void removeFromGround(Body& b) {
+    if (!b.fixture) return;
+    ground->DestroyFixture(b.fixture);
+    b.fixture = nullptr;
+  }
+
+  // Made anew as `s` at `p`, in play.
+  void build(Body& b, uint32_t index, const Shape& s, const Pose& p) {
+    if (b.made && (b.shape.body != s.body || isStatic(s))) unmake(b);
+    if (!b.made) {
+      ++madeBodies;
+      b.made = true;
+    }
     b.shape = s;
     b.pose = p;
+    if (isStatic(s)) {
+      placeOnGround(b, index);
+      b.enabled = true;
+      return;
+    }
+    if (!b.body) {
+      b2BodyDef def;
+      def.type = b2_dynamicBody;
+      def.position = p.position;
+      def.angle = p.angle;
+      // A moving body is pushed every step; it must never sleep, or it stops reporting.
+      def.allowSleep = s.body != Collider2D::Body::Moving;
+      def.gravityScale = s.body == Collider2D::Body::Simulated ? 1.0f : 0.0f;
+      b.body = box->CreateBody(&def);
+      if (s.body == Collider2D::Body::Simulated) ++simulatedBodies;
+    }
+    if (b.fixture) b.body->DestroyFixture(b.fixture);
+    b2FixtureDef fd = fixtureDef(index, s);
+    Box2DShape shape(s);
+    fd.shape = &shape.get();
+    b.fixture = b.body->CreateFixture(&fd);
+    if (!b.enabled) {
+      b.body->SetEnabled(true);
+      b.enabled = true;
+    }
+  }
+
+  // A body moved by its object. A static collider's fixture is made again where it now stands;
+  // what it touched before is not reported as entering it again.
+  void move(Body& b, uint32_t index, const Pose& p) {
+    b.pose = p;
+    if (b.body) {
+      b.body->SetTransform(p.position, p.angle);
+      b.body->SetAwake(true);  // a resting simulated body placed by code falls again from there
+      return;
+    }
+    if (!b.fixture) return;
+    remaking = true;
+    removeFromGround(b);
+    remaking = false;
+    placeOnGround(b, index);
+  }
+
+  void disable(Body& b) {
+    if (!b.enabled) return;
+    b.enabled = false;
+    if (b.body) b.body->SetEnabled(false);
+    else removeFromGround(b);
   }
 
   void sync(SlotId id, ObjectData& d) {
     if (!d.collider2D) {
-      if (id.index < bodies.size() && bodies[id.index].body) destroy(bodies[id.index]);
+      if (id.index < bodies.size() && bodies[id.index].made) destroy(bodies[id.index]);
       return;
     }
     if (bodies.size() <= id.index) bodies.resize(id.index + 1);
@@ -206,7 +309,7 @@ struct Physics2D::Impl : b2ContactListener {
     Shape s = shapeOf(*d.collider2D, m);
     Pose p = poseOf(m);
     bool enable = !s.empty() && !d.pendingDestroy && graph.activeInHierarchy(id);
-    if (enable && !(b.body && b.shape == s && finite(p.position) && std::isfinite(p.angle))) {
+    if (enable && !(b.made && b.shape == s && finite(p.position) && std::isfinite(p.angle))) {
       // A collider Box2D cannot take is out of play, as one scaled to nothing is.
       if (std::string why = unfit(s, p, Box2DShape(s).get()); !why.empty()) {
         if (!b.warned) log.warning("\"" + d.name + "\": its 2D collider is out of play: " + why);
@@ -215,21 +318,18 @@ struct Physics2D::Impl : b2ContactListener {
       }
     }
     if (!enable) {
-      if (b.body && b.enabled) b.body->SetEnabled(false);
-      b.enabled = false;
+      if (b.made) disable(b);
       return;
     }
-    if (!b.body || !(b.shape == s)) build(b, id.index, s, p);
-    if (!b.enabled) {
+    // Back in play, a static collider is placed where it stands now: nothing touched it meanwhile.
+    if (!b.made || !(b.shape == s) || (!b.enabled && isStatic(s))) {
+      build(b, id.index, s, p);
+    } else if (!b.enabled) {
       b.body->SetEnabled(true);
       b.enabled = true;
     }
     bool moving = s.body == Collider2D::Body::Moving;
-    if (moving || !(b.pose == p)) {
-      b.body->SetTransform(p.position, p.angle);
-      b.body->SetAwake(true);  // a resting simulated body placed by code falls again from there
-      b.pose = p;
-    }
+    if (moving || !(b.pose == p)) move(b, id.index, p);
     if (moving) {
       b.body->SetLinearVelocity({0, 0});
       b.body->SetAngularVelocity(0);
@@ -332,11 +432,12 @@ struct Physics2D::Impl : b2ContactListener {
     // A body loses its object or its collider only with a change of the list.
     if (changed)
       for (auto& b : bodies)
-        if (b.body && b.seen != stepNo) destroy(b);  // its object is gone
+        if (b.made && b.seen != stepNo) destroy(b);  // its object is gone
     // Moving bodies are sensors, which Box2D's sweeps for fast bodies skip: only a simulated
     // body can need one, and without one the sweep's walk over every body and contact is idle.
     box->SetContinuousPhysics(simulatedBodies > 0);
     box->Step(dt, 8, 3);
+    refixtured.clear();  // a pair that did not begin again in this step has ended
     writeBack();
     entered.clear();
     for (auto& [trigger, other] : events) entered.push_back({trigger, other});
@@ -353,6 +454,10 @@ struct Physics2D::Impl : b2ContactListener {
   std::vector<std::pair<SlotId, int>> statics;    // this step's static colliders, and their watches
   std::vector<Watch> watches;                     // by place in the world's list of 2D colliders
   size_t simulatedBodies = 0;                     // of those in Box2D
+  size_t madeBodies = 0;                          // colliders in Box2D, static ones included
+  b2Body* ground = nullptr;                       // holds every static collider
+  bool remaking = false;                          // a static collider's fixture is being made again
+  std::unordered_set<uint64_t> refixtured;        // pairs it touched then, for this step
   uint64_t stepNo = 0;
   uint64_t carriersSeen = 0;
   uint64_t edits = 0, editsSeen = 0;  // colliders handed out for writing
@@ -369,7 +474,7 @@ void Physics2D::reset() { impl_->reset(); }
 
 void Physics2D::colliderHandedOut() { ++impl_->edits; }
 
-size_t Physics2D::bodyCount() const { return impl_->box->GetBodyCount(); }
+size_t Physics2D::bodyCount() const { return impl_->madeBodies; }
 
 void Physics2D::setGravity(Vec2 g) {
   impl_->gravity = {g.x, g.y};

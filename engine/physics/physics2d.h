@@ -1,6 +1,7 @@
 #pragma once
-// 2D bodies on Box2D, one Box2D world per loaded scene. Every object with a 2D collider gets a
-// body; a trigger collider is a sensor. Game code and tweens move objects, and each step first
+// 2D bodies on Box2D, one Box2D world per loaded scene. Every object with a moving or simulated
+// 2D collider gets a body; the static ones are fixtures of one ground body, so that Box2D's walks
+// over its bodies do not grow with the scenery. A trigger collider is a sensor. Game code and tweens move objects, and each step first
 // pushes their poses to the bodies (a static collider whose transforms, and its parents', are
 // as they were is not read again); only simulated bodies move their objects. The begin-contacts
 // of a step come back from it as trigger entries, for the world to hand to the trigger's
@@ -40,6 +41,7 @@ class Physics2D {
   // static collider's data again. Between steps those standing still are not read.
   void colliderHandedOut();
 
+  // Colliders in Box2D: bodies, and the static ones on the ground body.
   size_t bodyCount() const;
   void setGravity(Vec2 g);
 
