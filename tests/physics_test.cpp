@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/physics/physics2d.h"
+#include "engine/tween/tween.h"
 #include "tests/support/headless_world.h"
 
 using eng::Vec3;
@@ -262,6 +263,11 @@ TEST(PhysicsStill, AStaticZoneThatStoodStillIsFoundWhereverItComesToWhileSomethi
        [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setActive(true); }},
       {"its parent is shown again", [](HeadlessWorld& w) { w.world().graph().findAny("Holder").setActive(false); },
        [](HeadlessWorld& w) { w.world().graph().findAny("Holder").setActive(true); }},
+      {"a tween grows it", nullptr,
+       [](HeadlessWorld& w) {
+         w.world().tweens().start(w.world().graph().findAny("Zone"), eng::tween::Kind::ScaleTo,
+                                  eng::tween::Args().x(7).y(7).time(0.01f));
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -68,22 +68,18 @@ std::string unfit(const Shape& s, const Pose& p, const b2Shape& shape) {
   return "";
 }
 
-// Bit for bit, so that the same inputs are known to give the same body (and -0 is not 0).
-bool same(const Transform& a, const Transform& b) {
-  return std::memcmp(&a.position, &b.position, sizeof a.position) == 0 && std::memcmp(&a.euler, &b.euler, sizeof a.euler) == 0 &&
-         std::memcmp(&a.scale, &b.scale, sizeof a.scale) == 0 && a.parent == b.parent;
-}
-
-// A static collider as its body was last made: its transform and its parents', and whether it
-// was active. While these and the collider are as they were, following its object again would
-// change nothing, so the step need not read its object at all.
+// A static collider as its body was last made: the slots of its transform and its parents', and
+// the round of writes it was made in. While none of these was written since and the collider is
+// as it was, following its object again would change nothing, so the step reads neither its
+// object nor its transforms: a workshop holds thousands of these, looked at every step something
+// moves.
 struct Watch {
   static constexpr size_t kDeep = 4;  // deeper chains are always read
-  bool still = false;  // a static collider: while nothing could have changed that, its object is not read
-  bool known = false;  // the chain below is what its body was made from
-  bool active = false;
+  std::array<uint32_t, kDeep> chain{};
+  uint32_t round = 0;
   uint8_t depth = 0;
-  std::array<Transform, kDeep> chain;
+  bool still = false;  // a static collider: while nothing could have changed that, its object is not read
+  bool known = false;  // the chain is what its body was made from
 };
 
 }  // namespace
@@ -363,26 +359,25 @@ struct Physics2D::Impl : b2ContactListener {
 
   // What a static collider's body was made from, read from the dense tables only.
   void remember(Watch& w, SlotId id) {
-    w.known = false;
+    const SceneGraph& g = graph;  // reading hands out nothing for writing
     uint32_t i = id.index;
     size_t n = 0;
-    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = graph.transformAt(i).parent) w.chain[n] = graph.transformAt(i);
-    if (i != kNoIndex) return;
+    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = g.transformAt(i).parent) w.chain[n] = i;
+    w.known = i == kNoIndex;
     w.depth = static_cast<uint8_t>(n);
-    w.active = graph.activeInHierarchy(id);
-    w.known = true;
+    w.round = round;
   }
 
-  bool unchanged(const Watch& w, SlotId id) const {
-    if (!w.known || graph.activeInHierarchy(id) != w.active) return false;
-    uint32_t i = id.index;
-    for (size_t k = 0; k < w.depth; i = w.chain[k++].parent)
-      if (i == kNoIndex || !same(graph.transformAt(i), w.chain[k])) return false;
-    return i == kNoIndex;
+  bool unchanged(const Watch& w) const {
+    if (!w.known) return false;
+    for (size_t k = 0; k < w.depth; ++k)
+      if (graph.writtenSince(w.chain[k], w.round)) return false;
+    return true;
   }
 
   void step(float dt) {
     ++stepNo;
+    round = graph.nextWriteRound();
     // Two static colliders never meet, so while no collider moves the static ones need not follow
     // their objects (a screen of pulsing buttons would otherwise rebuild their shapes every frame).
     statics.clear();
@@ -402,8 +397,8 @@ struct Physics2D::Impl : b2ContactListener {
     const SceneGraph::Carriers& carriers = graph.carriers();
     // Past the caches' size every object read is a miss, and a scene is mostly static colliders
     // standing still: while no object came or went, no component was given, taken or handed out
-    // for writing and nothing waits to be destroyed, those whose transforms are as they were are
-    // not read again.
+    // for writing and nothing waits to be destroyed, those none of whose transforms was written
+    // since are not read again.
     uint64_t edited = edits;
     bool trusted = carriers.version == carriersSeen && edited == editsSeen && !graph.destroysPending();
     editsSeen = edited;
@@ -425,7 +420,7 @@ struct Physics2D::Impl : b2ContactListener {
     }
     if (anyMoves)
       for (auto [id, watch] : statics) {
-        if (watch >= 0 && unchanged(watches[watch], id)) continue;
+        if (watch >= 0 && unchanged(watches[watch])) continue;
         sync(id, *graph.data(id));
         if (watch >= 0) remember(watches[watch], id);
       }
@@ -459,6 +454,7 @@ struct Physics2D::Impl : b2ContactListener {
   bool remaking = false;                          // a static collider's fixture is being made again
   std::unordered_set<uint64_t> refixtured;        // pairs it touched then, for this step
   uint64_t stepNo = 0;
+  uint32_t round = 0;  // this step's round of writes in the scene graph
   uint64_t carriersSeen = 0;
   uint64_t edits = 0, editsSeen = 0;  // colliders handed out for writing
 };

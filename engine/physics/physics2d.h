@@ -1,12 +1,12 @@
 #pragma once
 // 2D bodies on Box2D, one Box2D world per loaded scene. Every object with a moving or simulated
 // 2D collider gets a body; the static ones are fixtures of one ground body, so that Box2D's walks
-// over its bodies do not grow with the scenery. A trigger collider is a sensor. Game code and tweens move objects, and each step first
-// pushes their poses to the bodies (a static collider whose transforms, and its parents', are
-// as they were is not read again); only simulated bodies move their objects. The begin-contacts
-// of a step come back from it as trigger entries, for the world to hand to the trigger's
-// behaviours as `triggerEntered(other)` once Box2D has finished, so a hook may move, remove or
-// destroy anything.
+// over its bodies do not grow with the scenery. A trigger collider is a sensor. Game code and
+// tweens move objects, and each step first pushes their poses to the bodies (a static collider
+// none of whose transforms, its own and its parents', was written since is not read again); only
+// simulated bodies move their objects. The begin-contacts of a step come back from it as trigger
+// entries, for the world to hand to the trigger's behaviours as `triggerEntered(other)` once
+// Box2D has finished, so a hook may move, remove or destroy anything.
 #include <cstdint>
 #include <memory>
 #include <vector>

@@ -121,9 +121,19 @@ class SceneGraph {
   SlotId slotId(uint32_t i) const { return slots_[i].data ? SlotId{i, slots_[i].gen, serial_} : SlotId{}; }
 
   // --- Transforms and activity -------------------------------------------------------------
-  Transform& transformAt(uint32_t index) { return transforms_[index]; }
+  // A transform handed out for writing, or set, or an active flag set, marks its slot written in
+  // the current round, so a walk that only needs what changed reads a dense stamp, not the
+  // transforms (see writtenSince).
+  Transform& transformAt(uint32_t index) {
+    written_[index] = round_;
+    return transforms_[index];
+  }
   const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
   Transform& transform(SlotId id);  // throws NullReference
+  // Starts a new round of writes (the 2D physics, once a step) and returns it.
+  uint32_t nextWriteRound() { return ++round_; }
+  // Whether slot `index` was written in round `round` or after it.
+  bool writtenSince(uint32_t index, uint32_t round) const { return written_[index] >= round; }
   Mat4 worldMatrix(SlotId id) const;
   Vec3 worldEuler(SlotId id) const;
   void setWorldPosition(SlotId id, Vec3 p);
@@ -151,6 +161,8 @@ class SceneGraph {
   std::vector<Transform> transforms_;
   std::vector<uint32_t> freeSlots_;
   std::vector<uint8_t> activeFlags_;  // by slot: ObjectData::active
+  std::vector<uint32_t> written_;     // by slot: the round its transform or active flag was last written
+  uint32_t round_ = 1;
   size_t liveObjects_ = 0;
   uint64_t nextOrder_ = 0;
   std::unordered_map<std::string, std::vector<SlotId>, StringHash, std::equal_to<>> byName_;
