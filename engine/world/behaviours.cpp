@@ -81,11 +81,14 @@ void Behaviours::flushRemoved() {
     bs.ptr = nullptr;
     ++bs.gen;
     freeSlots_.push_back(bid.index);
+    pruneDue_ = true;
     if (d) std::erase_if(d->behaviours, [&](auto& p) { return p.get() == b; });
   }
 }
 
 void Behaviours::prune() {
+  if (!pruneDue_) return;  // a walk over every behaviour, for frames that let one go
+  pruneDue_ = false;
   std::erase_if(order_, [&](SlotId id) { return !get(id); });
   std::erase_if(frameOrder_, [&](SlotId id) { return !get(id); });
 }
@@ -105,6 +108,7 @@ void Behaviours::release(ObjectData& d) {
     bs.ptr = nullptr;
     ++bs.gen;
     freeSlots_.push_back(b->self_.index);
+    pruneDue_ = true;
   }
 }
 

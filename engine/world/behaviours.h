@@ -86,6 +86,7 @@ class Behaviours {
   Scheduler scheduler_;
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
+  bool pruneDue_ = false;  // a slot was let go since the last prune
   std::vector<SlotId> pendingStart_;
   std::vector<SlotId> order_;       // creation order
   std::vector<SlotId> frameOrder_;  // the same order, only behaviours that have a frame hook
