@@ -9,6 +9,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 
 #include "engine/core/errors.h"
 #include "engine/scene/scene_graph.h"
@@ -173,8 +174,8 @@ struct Physics3D::Impl {
   }
 
   void remember(Entry& e) {
-    e.lastPosition = graph.transformAt(e.id.index).position;
-    e.lastEuler = graph.transformAt(e.id.index).euler;
+    e.lastPosition = std::as_const(graph).transformAt(e.id.index).position;
+    e.lastEuler = std::as_const(graph).transformAt(e.id.index).euler;
   }
 
   void update(Entry& e, const ObjectData& d, const Pose& p) {
@@ -192,7 +193,7 @@ struct Physics3D::Impl {
       e.shape = std::move(shape);
     }
     if (btRigidBody* b = body(e)) {
-      const Transform& t = graph.transformAt(e.id.index);
+      const Transform& t = std::as_const(graph).transformAt(e.id.index);
       if (nearlyEqual(t.position, e.lastPosition, 0) && nearlyEqual(t.euler, e.lastEuler, 0)) return;
       b->setWorldTransform(transformOf(p));
       b->setInterpolationWorldTransform(transformOf(p));

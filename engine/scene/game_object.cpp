@@ -1,6 +1,7 @@
 #include "engine/scene/game_object.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/errors.h"
 #include "engine/scene/scene_graph.h"
@@ -54,9 +55,9 @@ Vec3 GameObject::position() const {
   return graphOf(id_).worldMatrix(id_).translation();
 }
 void GameObject::setPosition(Vec3 p) const { graphOf(id_).setWorldPosition(id_, p); }
-Vec3 GameObject::localPosition() const { return graphOf(id_).transform(id_).position; }
+Vec3 GameObject::localPosition() const { return std::as_const(graphOf(id_)).transform(id_).position; }
 void GameObject::setLocalPosition(Vec3 p) const { graphOf(id_).transform(id_).position = p; }
-Vec3 GameObject::localScale() const { return graphOf(id_).transform(id_).scale; }
+Vec3 GameObject::localScale() const { return std::as_const(graphOf(id_)).transform(id_).scale; }
 void GameObject::setLocalScale(Vec3 s) const { graphOf(id_).transform(id_).scale = s; }
 Vec3 GameObject::lossyScale() const {
   data();
@@ -68,7 +69,7 @@ Vec3 GameObject::eulerAngles() const {
   return graphOf(id_).worldEuler(id_);
 }
 void GameObject::setEulerAngles(Vec3 deg) const { graphOf(id_).setWorldEuler(id_, deg); }
-Vec3 GameObject::localEulerAngles() const { return graphOf(id_).transform(id_).euler; }
+Vec3 GameObject::localEulerAngles() const { return std::as_const(graphOf(id_)).transform(id_).euler; }
 void GameObject::setLocalEulerAngles(Vec3 deg) const {
   graphOf(id_).transform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
 }

@@ -26,6 +26,11 @@ Transform& SceneGraph::transform(SlotId id) {
   return transforms_[id.index];
 }
 
+const Transform& SceneGraph::transform(SlotId id) const {
+  if (!data(id)) throw NullReference(describe(id));
+  return transforms_[id.index];
+}
+
 std::string SceneGraph::describe(SlotId id) const {
   if (id.world == serial_ && id.index == kNoIndex && id.gen > 0 && id.gen <= missingNames_.size())
     return "no scene object " + missingNames_[id.gen - 1];

@@ -130,6 +130,7 @@ class SceneGraph {
   }
   const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
   Transform& transform(SlotId id);  // throws NullReference
+  const Transform& transform(SlotId id) const;  // reading marks nothing written
   // Starts a new round of writes (the 2D physics, once a step) and returns it.
   uint32_t nextWriteRound() { return ++round_; }
   // Whether slot `index` was written in round `round` or after it.

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/scene/clocks.h"
 #include "engine/scene/scene_graph.h"
@@ -198,7 +199,7 @@ void TweenSystem::compact() {
 }
 
 Vec3 TweenSystem::read(const Tween& t) const {
-  const Transform& tr = graph_.transformAt(t.object.index);
+  const Transform& tr = std::as_const(graph_).transformAt(t.object.index);
   switch (t.kind) {
     case Kind::MoveTo:
     case Kind::MoveBy:
@@ -229,7 +230,7 @@ void TweenSystem::plan(const Tween& t, Vec3& from, Vec3& to, double& duration) c
       break;
     case Kind::MoveBy: {
       // Along the object's own axes.
-      Vec3 euler = t.local ? graph_.transformAt(t.object.index).euler : graph_.worldEuler(t.object);
+      Vec3 euler = t.local ? std::as_const(graph_).transformAt(t.object.index).euler : graph_.worldEuler(t.object);
       to = from + Quat::fromEuler(euler).rotate(t.arg);
       break;
     }
