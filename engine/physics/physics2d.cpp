@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -84,13 +83,15 @@ struct Watch {
 
 }  // namespace
 
-// The Box2D shape of a collider, in body space.
+// The Box2D shape of a collider, in body space, or in world space when placed at `pose` (a
+// static collider on the ground body).
 struct Box2DShape {
-  explicit Box2DShape(const Shape& s) : box(s.kind == Collider2D::Shape::Box) {
+  explicit Box2DShape(const Shape& s, const Pose& pose = {}) : box(s.kind == Collider2D::Shape::Box) {
+    b2Vec2 centre = pose.position + b2Mul(b2Rot(pose.angle), s.center);
     if (box) {
-      poly.SetAsBox(s.half.x, s.half.y, s.center, 0);
+      poly.SetAsBox(s.half.x, s.half.y, centre, pose.angle);
     } else {
-      circle.m_p = s.center;
+      circle.m_p = centre;
       circle.m_radius = s.half.x;
     }
   }
@@ -179,7 +180,7 @@ struct Physics2D::Impl : b2ContactListener {
   void unmake(Body& b) {
     if (b.body && b.shape.body == Collider2D::Body::Simulated) --simulatedBodies;
     if (b.body) box->DestroyBody(b.body);
-    else if (b.fixture) ground->DestroyFixture(b.fixture);
+    else removeFromGround(b);
     if (b.made) --madeBodies;
     b.body = nullptr;
     b.fixture = nullptr;
@@ -211,18 +212,8 @@ struct Physics2D::Impl : b2ContactListener {
       ground = box->CreateBody(&def);
     }
     b2FixtureDef fd = fixtureDef(index, b.shape);
-    b2Rot q(b.pose.angle);
-    b2Vec2 centre = b.pose.position + b2Mul(q, b.shape.center);
-    b2PolygonShape poly;
-    b2CircleShape circle;
-    if (b.shape.kind == Collider2D::Shape::Box) {
-      poly.SetAsBox(b.shape.half.x, b.shape.half.y, centre, b.pose.angle);
-      fd.shape = &poly;
-    } else {
-      circle.m_p = centre;
-      circle.m_radius = b.shape.half.x;
-      fd.shape = &circle;
-    }
+    Box2DShape shape(b.shape, b.pose);
+    fd.shape = &shape.get();
     b.fixture = ground->CreateFixture(&fd);
   }
 
