@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   CLI::App app{"Wrenchy: repair the tractor!"};
   app.add_flag("--headless", opt.headless, "Run without a window at a fixed step");
   app.add_option("--scene", opt.scene, "First scene: build index or name (default 0)");
-  app.add_option("--fps", opt.fps, "Headless frames per second (default 60)")->check(within(1, eng::kMaxFps));
+  app.add_option("--fps", opt.fps, "Headless display refreshes per second (default 60); the game runs 60 frames a second at any")->check(within(1, eng::kMaxFps));
   app.add_option("--seconds", opt.seconds, "Game seconds to run (headless default 10)")->check(within(0, eng::kMaxSeconds));
   app.add_option("--seed", opt.seed, "Seed of the random generator (default 1)")->check(kWhole);
   app.add_option("--script", opt.script, "Input script, one event a line")->check(CLI::ExistingFile);

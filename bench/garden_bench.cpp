@@ -16,7 +16,7 @@ benchmark::Counter perItem(double items);
 
 namespace {
 
-constexpr double kStep = 1.0 / 60.0;
+constexpr double kStep = eng::kGameStep;
 
 void Garden_spraying(benchmark::State& state) {
   const bool collisions = state.range(0) != 0;
@@ -32,16 +32,16 @@ void Garden_spraying(benchmark::State& state) {
   }
   w.physics3d().setParticleCollisions(collisions);
   eng::FrameDriver frames(w);
-  frames.frame(kStep);
+  frames.gameFrame();
   // Held over the open top of the barrel, as a child putting the fire out; two seconds bring the
   // spray to its steady number of droplets.
   w.pointer().press(w.camera().worldToScreen({-0.2f, 0, 0}));
-  for (int i = 0; i < 120; ++i) frames.frame(kStep);
+  for (int i = 0; i < 120; ++i) frames.gameFrame();
   const auto& spray = w.graph().find("Sprinkler").particles();
   const auto& mist = w.graph().find("Mist").particles();
   double live = 0, events = 0;
   for (auto _ : state) {
-    frames.frame(kStep);
+    frames.gameFrame();
     live += static_cast<double>(spray.live().size() + mist.live().size());
     events += static_cast<double>(spray.collisionEvents().size() + mist.collisionEvents().size());
   }

@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <string_view>
+#include <thread>
 
 #include "engine/core/log.h"
 
@@ -14,8 +16,11 @@ namespace eng::host {
 
 #ifndef __EMSCRIPTEN__
 
-void runMainLoop(std::function<bool()> frame, std::function<void()> done) {
-  while (frame()) {
+void runMainLoop(std::function<Refresh()> frame, std::function<void()> done) {
+  for (;;) {
+    Refresh r = frame();
+    if (!r.more) break;
+    if (r.gameFrames == 0 && r.idle > 0) std::this_thread::sleep_for(std::chrono::duration<double>(r.idle));
   }
   done();
 }
@@ -38,20 +43,20 @@ std::string assetFile(const std::string& path) { return path; }
 namespace {
 
 struct Loop {
-  std::function<bool()> frame;
+  std::function<Refresh()> frame;
   std::function<void()> done;
 };
 
-EM_JS(void, pageFrameTime, (double ms), {
-  if (typeof Module.onFrameTime === 'function') Module.onFrameTime(ms);
+EM_JS(void, pageFrameTime, (double ms, int gameFrames), {
+  if (typeof Module.onFrameTime === 'function') Module.onFrameTime(ms, gameFrames);
 });
 
 void loopStep(void* arg) {
   auto* loop = static_cast<Loop*>(arg);
   double begin = emscripten_get_now();
-  bool more = loop->frame();
-  pageFrameTime(emscripten_get_now() - begin);  // the page keeps the figures for anyone measuring
-  if (more) return;
+  Refresh r = loop->frame();
+  pageFrameTime(emscripten_get_now() - begin, r.gameFrames);  // the page keeps the figures for anyone measuring
+  if (r.more) return;
   emscripten_cancel_main_loop();
   loop->done();
   delete loop;
@@ -93,7 +98,7 @@ EM_JS(int, pageOpen, (const char* url), {
 
 }  // namespace
 
-void runMainLoop(std::function<bool()> frame, std::function<void()> done) {
+void runMainLoop(std::function<Refresh()> frame, std::function<void()> done) {
   auto* loop = new Loop{std::move(frame), std::move(done)};
   // 0 frames per second: the browser's own refresh (requestAnimationFrame) drives it.
   emscripten_set_main_loop_arg(loopStep, loop, 0, false);

@@ -11,10 +11,19 @@ class Log;
 
 namespace host {
 
-// Calls frame once per screen refresh until it returns false, then done once. On the desktop this
+// What one screen refresh did.
+struct Refresh {
+  bool more = true;    // false ends the loop
+  int gameFrames = 0;  // how many game frames it ran (the page keeps the count for measures)
+  // With none run: seconds until one is due. A desktop loop that no refresh holds (a renderer
+  // without vsync) waits that long instead of spinning; the browser's refresh paces itself.
+  double idle = 0;
+};
+
+// Calls frame once per screen refresh until it says no more, then done once. On the desktop this
 // returns after done. In the browser the page owns the loop: this returns at once and the two
 // functions, with what they hold, live on.
-void runMainLoop(std::function<bool()> frame, std::function<void()> done);
+void runMainLoop(std::function<Refresh()> frame, std::function<void()> done);
 
 // Opens a web address outside the game (a browser tab, the store app). False with a reason.
 bool openExternalUrl(const std::string& url, std::string& error);

@@ -244,21 +244,42 @@ class Session {
     }
     setUrlOpener(nullptr);  // headless only logs
     double seconds = opt_.seconds >= 0 ? opt_.seconds : 10;
-    double dt = 1.0 / (opt_.fps > 0 ? opt_.fps : 60);
+    // --fps is the display's rate: its frames come 1/fps s apart and each runs the game frames
+    // due by then, so what the game does at a game time is the same at every rate.
+    double refresh = 1.0 / opt_.fps;
     double nextBoard = opt_.from;
     std::vector<std::pair<double, Image>> board;
-    for (;;) {
+    bool ended = false;
+    std::string failed;
+    // Dumps are of the game's state, so they follow game frames, not the display's.
+    auto afterGameFrame = [&] {
+      for (auto& d : dumps_)
+        if (!d.done && world_.time() + 1e-9 >= d.time) {
+          d.done = true;
+          std::string why;
+          if (!writeWholeFile(d.file, dumpWorld(world_) + '\n', why)) {
+            failed = "cannot write the dump " + d.file + ": " + why;
+            return false;
+          }
+        }
+      ended = world_.time() + 1e-9 >= seconds || gStopSignal;
+      return !ended;
+    };
+    for (bool first = true;; first = false) {
       if (gStopSignal) return stopped(gStopSignal);
       if (!logFile_.writable()) return 1;  // finishOutputs says why
       long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
+      DisplayFrame shown = frames_.displayFrame(first ? 0 : refresh, afterGameFrame);
+      if (!failed.empty()) return failCode(failed);
+      if (gStopSignal) return stopped(gStopSignal);
+      if (shown.gameFrames == 0) continue;  // an early display frame: the picture stands
       // A frame that ended with a scene load is not drawn: it makes the pictures of the next
       // frame, which is the new scene's first.
-      bool drawable = frames_.step(dt);
-      if (display_ && !drawable) display_->prepare(world_);
+      if (display_ && !shown.drawable) display_->prepare(world_);
       double now = world_.clocks().runTime();
-      bool wantBoard = drawable && !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
-      bool wantShot = drawable && shots_.due(now);
-      if (display_ && perf_.on() && drawable && !wantBoard && !wantShot) {
+      bool wantBoard = shown.drawable && !opt_.storyboard.empty() && now + 1e-9 >= nextBoard;
+      bool wantShot = shown.drawable && shots_.due(now);
+      if (display_ && perf_.on() && shown.drawable && !wantBoard && !wantShot) {
         display_->render(world_);
         perf_.firstFrame();
       }
@@ -266,7 +287,7 @@ class Session {
         display_->render(world_);
         Image img = display_->capture();
         if (wantShot) {
-          if (auto failed = shots_.take(img, now); !failed.empty()) return failCode(failed.front());
+          if (auto failedShots = shots_.take(img, now); !failedShots.empty()) return failCode(failedShots.front());
           perf_.firstFrame();
         }
         if (wantBoard) {
@@ -274,16 +295,8 @@ class Session {
           nextBoard += opt_.every > 0 ? opt_.every : 1;
         }
       }
-      for (auto& d : dumps_)
-        if (!d.done && world_.time() + 1e-9 >= d.time) {
-          d.done = true;
-          std::string why;
-          if (!writeWholeFile(d.file, dumpWorld(world_) + '\n', why))
-            return failCode("cannot write the dump " + d.file + ": " + why);
-        }
-      frames_.endFrame();
       perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
-      if (world_.time() + 1e-9 >= seconds) break;
+      if (ended) break;
     }
     perf_.finish();
     if (gStopSignal) return stopped(gStopSignal);
@@ -326,18 +339,22 @@ class Session {
     return true;
   }
 
-  bool windowFrame() {
+  host::Refresh windowFrame() {
     Display& display = *windowDisplay_;
-    if (!display.pollEvents(world_.pointer(), world_.camera())) return false;
+    if (!display.pollEvents(world_.pointer(), world_.camera())) return {false};
     auto now = Clock::now();
-    double dt = std::min(0.1, std::chrono::duration<double>(now - last_).count());  // a stall is not a jump
+    double elapsed = std::chrono::duration<double>(now - last_).count();
     last_ = now;
     long long workStart = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) : 0;
-    if (!frames_.step(dt)) {  // the screen keeps the last picture until the new scene has started
+    DisplayFrame shown = frames_.displayFrame(elapsed);
+    // --seconds is wall time here, and pictures follow the run clock, which a slow machine makes
+    // lag behind it: the window stays until the last one is taken.
+    bool more = !shots_.left().empty() || !(opt_.seconds >= 0 && std::chrono::duration<double>(now - begin_).count() >= opt_.seconds);
+    if (shown.gameFrames == 0) return {more, 0, frames_.untilDue()};  // nothing new to show
+    if (!shown.drawable) {  // the screen keeps the last picture until the new scene has started
       display.prepare(world_);
-      frames_.endFrame();
       perf_.frameDone(world_, perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0);
-      return true;
+      return {true, shown.gameFrames};
     }
     bool shot = shots_.due(world_.clocks().runTime());
     if (shot) display.keepNextFrame();
@@ -347,7 +364,6 @@ class Session {
         fail(why);
         windowStatus_ = 1;
       }
-    frames_.endFrame();
     long long work = perf_.on() ? PerfMarks::clockNs(CLOCK_MONOTONIC) - workStart : 0;
     display.present();
     perf_.firstFrame();
@@ -356,9 +372,7 @@ class Session {
       firstFrameDrawn_ = true;
       host::firstFrameDrawn();
     }
-    // --seconds is wall time here, and pictures follow the run clock, which a slow machine makes
-    // lag behind it (a frame steps at most 0.1 s): the window stays until the last one is taken.
-    return !shots_.left().empty() || !(opt_.seconds >= 0 && std::chrono::duration<double>(now - begin_).count() >= opt_.seconds);
+    return {more, shown.gameFrames};
   }
 
   void windowEnd() {

@@ -15,7 +15,7 @@ class World;
 struct RunOptions {
   bool headless = false;
   std::string scene = "0";  // build index or a named scene
-  double fps = 60;
+  double fps = 60;  // headless: the display's refresh rate (game frames are 60 a second at any)
   double seconds = -1;  // headless: how long to run (default 10 s); window: until closed
   uint64_t seed = 1;
   std::string script;

@@ -65,7 +65,7 @@ void HeadlessWorld::loadJson(const std::string& json) {
   world_->scenes().loadPending();
 }
 
-void HeadlessWorld::frame() { frames_->frame(kStep); }
+void HeadlessWorld::frame() { frames_->gameFrame(); }
 
 void HeadlessWorld::step(int frames) {
   for (int i = 0; i < frames; ++i) frame();
@@ -81,16 +81,19 @@ void HeadlessWorld::press(eng::Vec3 at) { world_->pointer().press(world_->camera
 void HeadlessWorld::moveTo(eng::Vec3 at) { world_->pointer().moveTo(world_->camera().worldToScreen(at)); }
 void HeadlessWorld::release() { world_->pointer().release(); }
 
-void HeadlessWorld::play(const std::string& scriptFile, double until, const std::function<void()>& afterFrame) {
+void HeadlessWorld::play(const std::string& scriptFile, double until, const std::function<void()>& afterFrame,
+                         double displayRate) {
   std::ifstream in(assetRoot() + "/" + scriptFile);
   std::stringstream text;
   text << in.rdbuf();
   eng::ScriptPlayer player(eng::parseScript(text.str(), scriptFile));
   frames_->play(&player);  // as in the runner: script times are game time
-  while (world_->time() + 1e-9 < until) {
-    frame();
-    if (afterFrame) afterFrame();
-  }
+  auto more = [&] { return world_->time() + 1e-9 < until; };
+  while (more())
+    frames_->displayFrame(1.0 / displayRate, [&] {
+      if (afterFrame) afterFrame();
+      return more();
+    });
   frames_->play(nullptr);
 }
 

@@ -41,7 +41,7 @@ std::filesystem::path tempPath(const std::string& name);
 
 class HeadlessWorld {
  public:
-  static constexpr double kStep = 1.0 / 60.0;
+  static constexpr double kStep = eng::kGameStep;
 
   explicit HeadlessWorld(uint64_t seed = 1);
   ~HeadlessWorld();
@@ -72,9 +72,10 @@ class HeadlessWorld {
   void moveTo(eng::Vec3 at);
   void release();
 
-  // Plays an input script (the runner's format) until game time `until`, as the runner does,
-  // calling `afterFrame` after every frame.
-  void play(const std::string& scriptFile, double until, const std::function<void()>& afterFrame = {});
+  // Plays an input script (the runner's format) until game time `until`, as the runner does on a
+  // display refreshing `displayRate` times a second, calling `afterFrame` after every game frame.
+  void play(const std::string& scriptFile, double until, const std::function<void()>& afterFrame = {},
+            double displayRate = 60);
 
  private:
   void frame();

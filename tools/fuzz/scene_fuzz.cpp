@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (d.particles) d.particles->play();
   });
   eng::FrameDriver frames(*world);
-  for (int i = 0; i < 90; ++i) frames.frame(1.0 / 30);
+  for (int i = 0; i < 180; ++i) frames.gameFrame();  // three seconds
   // Names and texts of any bytes the loader took reach the JSON writer of --dump.
   (void)eng::dumpWorld(*world);
   world->log().clear();

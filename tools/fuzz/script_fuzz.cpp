@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // As the runner plays it, waiting under an ad and answering the grown-ups' gate.
   eng::FrameDriver frames(*world);
   frames.play(&player);
-  for (int i = 0; i < 120; ++i) frames.frame(1.0 / 60);
+  for (int i = 0; i < 120; ++i) frames.gameFrame();
   world->log().clear();
   return 0;
 }
