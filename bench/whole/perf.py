@@ -142,6 +142,8 @@ def browser_measure(args, m):
         add(("browser", "p95", d["page"]), percentile(d["intervals"], 0.95))
         add(("browser", "first", d["page"]), d["firstFrameMs"])
         add(("browser", "work", d["page"]), statistics.median(d["work"]))
+        if d.get("gameFrames"):
+            m.setdefault(("browser", "gameframes", d["page"]), []).extend(d["gameFrames"])
         if d.get("gpuMsPerFrame") is not None:
             add(("browser", "gpu", d["page"]), d["gpuMsPerFrame"])
         canvas = canvas or d["canvas"]
@@ -166,6 +168,15 @@ def browser_rows(m, rows, ratio_row):
     for s in SCENES:
         ratio_row("browser: frame interval, median (%s)" % s, ("browser", "median", s), ("browser", "median", "one-sprite"),
                   "ms", "16.7 ms", lambda o, p, k: o <= REFRESH_MET_MS, peer_name="one sprite")
+    # Game frames are 1/60 s whatever the refresh: on a 60 Hz refresh each should run one, and a
+    # late one the frames it missed.
+    for s in SCENES:
+        ran = m.get(("browser", "gameframes", s), [])
+        if ran:
+            share = lambda f: 100.0 * sum(1 for n in ran if f(n)) / len(ran)
+            rows.append(("browser: game frames per display frame (%s)" % s, "%.3f mean" % statistics.mean(ran),
+                         "none %.1f%%, one %.1f%%, more %.1f%%" % (share(lambda n: n == 0), share(lambda n: n == 1),
+                                                                   share(lambda n: n > 1)), "-", "-", "-"))
     for s in SCENES:
         ratio_row("browser: frame interval, p95 (%s)" % s, ("browser", "p95", s), ("browser", "p95", "one-sprite"),
                   "ms", "<= %.0f ms" % BROWSER_P95_MS, lambda o, p, k: o <= BROWSER_P95_MS, peer_name="one sprite")

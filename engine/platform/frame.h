@@ -1,13 +1,14 @@
 #pragma once
-// One frame, in this order of named phases (World::step runs overlays to end of frame; the runner
-// then does drawing; FrameDriver in frame_driver.h runs a frame so for every loop). Comments
-// elsewhere name a phase, never its place in the list.
+// One game frame, in this order of named phases (World::step runs overlays to end of frame; the
+// runner then does drawing, once a display frame, after the game frames it ran; FrameDriver in
+// frame_driver.h runs game frames so for every loop). Comments elsewhere name a phase, never its
+// place in the list.
 //   overlays: the run clock advances; overlays (the grown-ups' gate on top, then the ad networks'
 //      test ads) take the pointer when it is theirs, top first, and deliver what is due, and one that
 //      holds the game paused ends the frame here,
 //      after posted work has run (of the phases after it only drawing happens then);
-//      otherwise game time advances (a fixed step headless, the real frame time in a window, at
-//      most 0.1 s); input for the frame has been read (window events or the headless script);
+//      otherwise game time advances by one game frame, 1/60 s, however the game runs; input for
+//      the frame has been read (window events or the headless script);
 //      work posted from other threads runs, in posting order;
 //   starts: sources, emitters and animators set to play on load start, then the
 //      `started` hooks of behaviours created since the last frame (ones added by a `started`
@@ -29,6 +30,7 @@
 //   end of frame: removed behaviours and destroyed objects go (their `destroyed` hooks run),
 //      then a requested scene load happens (old objects go except survivors, the new scene's
 //      objects are created and get `created`; copies that destroy themselves go at once);
-//   drawing: animators advance, sounds start or end, the frame is drawn and mixed; a frame that ended
-//      with a scene load is not drawn (the last picture stays), so that no picture of a scene
-//      comes before its `started` hooks ran; one under a full-screen overlay is.
+//   drawing: animators advance, sounds start or end (every game frame); the display frame's last
+//      game frame is drawn and mixed; a frame that ended with a scene load is not drawn (the last
+//      picture stays), so that no picture of a scene comes before its `started` hooks ran; one
+//      under a full-screen overlay is.

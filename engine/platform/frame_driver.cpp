@@ -17,12 +17,25 @@ int FramePacer::due(double elapsed) {
     return 1;
   }
   elapsed = std::max(0.0, elapsed);
-  double refresh = period();
-  int refreshes = refresh > 0 ? static_cast<int>(std::lround(elapsed / refresh)) : 1;
-  if (refreshes >= 1 && refreshes <= kMaxCatchUp) learn(elapsed, refreshes);
-  if (int k = lockedFrames()) {
-    owed_ = 0;
-    return std::min(kMaxCatchUp, refreshes * k);
+  int was = locked_;
+  learn(elapsed);
+  locked_ = lockedFrames();
+  // Locked, what is owed counts refreshes, a refresh running at half of one; else game frames,
+  // one running at 1 - kEarly. A change keeps the time to the next frame.
+  if (was && !locked_) owed_ = std::clamp(1 - kEarly - (0.5 - owed_) * was, -kEarly, 1 - kEarly);
+  if (!was && locked_) owed_ = std::clamp(0.5 - (1 - kEarly - owed_) / locked_, -0.5, 0.5);
+  if (int k = locked_) {
+    // Refreshes are counted on a grid of k game frames, so that a refresh that came late and the
+    // early one after it run k each, and the timer's jitter moves no frame. Each refresh pulls
+    // what is left toward the middle, so the screen's own drift from that grid never adds up.
+    owed_ += elapsed / (k * kGameStep);
+    int refreshes = static_cast<int>(std::floor(owed_ + 0.5));
+    owed_ = (owed_ - refreshes) * (1 - kPull);
+    if (refreshes * k > kMaxCatchUp) {
+      owed_ = 0;
+      return kMaxCatchUp;
+    }
+    return refreshes * k;
   }
   owed_ += elapsed / kGameStep;
   int n = static_cast<int>(std::floor(owed_ + kEarly));
@@ -34,9 +47,20 @@ int FramePacer::due(double elapsed) {
   return n;
 }
 
-void FramePacer::learn(double gap, int refreshes) {
+// A gap that is not near a whole number of refreshes (a late one, or the early one after it) says
+// nothing of the period and is left out; so many in a row that the period must be wrong start
+// the learning again.
+void FramePacer::learn(double gap) {
+  double refresh = period();
+  double refreshes = refresh > 0 ? gap / refresh : 1;
+  double whole = std::round(refreshes);
+  if (whole < 1 || whole > kMaxCatchUp || std::abs(refreshes - whole) > 0.4) {
+    if (++misfits_ > kWindow / 2) learnt_ = next_ = misfits_ = 0;
+    return;
+  }
+  misfits_ = 0;
   gaps_[next_] = gap;
-  spans_[next_] = refreshes;
+  spans_[next_] = static_cast<int>(whole);
   next_ = (next_ + 1) % kWindow;
   learnt_ = std::min(learnt_ + 1, kWindow);
 }
@@ -52,14 +76,17 @@ double FramePacer::period() const {
   return sum / spans;
 }
 
+// Once locked, twice kLock unlocks, so that a period at the edge does not flicker in and out.
 int FramePacer::lockedFrames() const {
   double p = period();
   double k = std::round(p / kGameStep);
-  return k >= 1 && k <= kMaxCatchUp && std::abs(p - k * kGameStep) <= kLock ? static_cast<int>(k) : 0;
+  double within = locked_ == k ? 2 * kLock : kLock;
+  return k >= 1 && k <= kMaxCatchUp && std::abs(p - k * kGameStep) <= within ? static_cast<int>(k) : 0;
 }
 
 double FramePacer::untilDue() const {
   if (resync_) return 0;
+  if (locked_) return std::max(0.0, (0.5 - owed_) * locked_ * kGameStep);
   return std::max(0.0, (1 - kEarly - owed_) * kGameStep);
 }
 

@@ -27,7 +27,8 @@ constexpr double kGameStep = 1.0 / 60.0;
 // How many game frames a display frame runs, from the real time since the one before.
 //
 // A display whose refresh is a whole number of game frames (60 Hz, 30 Hz) is locked to them: each
-// refresh runs that many, and one that came a refresh late runs twice that. The period is learnt
+// refresh runs that many, and one that came a refresh late twice that, counted on the screen's
+// own grid of refreshes. The period is learnt
 // from the last refreshes, whose sum the timer's jitter hardly moves, so jitter never gives one
 // refresh none and the next two, and a 59.94 Hz screen never runs two every 12 s. Any other rate
 // (90, 120, 144 Hz) keeps real time exactly: a refresh runs the game frames it has made due.
@@ -44,6 +45,9 @@ class FramePacer {
   // be to lock (a screen within about 2 Hz of 60 Hz).
   static constexpr int kWindow = 32;
   static constexpr double kLock = 0.0005;
+  // Locked, each refresh takes this share off what is left over, pulling it to the middle
+  // between two refreshes' frames: enough to hold a screen 2 Hz off 60 Hz with 4 ms of jitter.
+  static constexpr double kPull = 0.2;
   // Unlocked, a game frame runs once the time owed is within this share of a step of it, so that
   // a 120 Hz screen's frames sit a quarter step from either edge.
   static constexpr double kEarly = 0.25;
@@ -60,13 +64,14 @@ class FramePacer {
   int lockedFrames() const;
 
  private:
-  void learn(double gap, int refreshes);
+  void learn(double gap);
 
-  double owed_ = 0;  // real time not yet played, in game frames
+  double owed_ = 0;  // real time not yet played: in refreshes when locked, else in game frames
   bool resync_ = true;
   double gaps_[kWindow] = {};  // the last refreshes' gaps, each over the refreshes it spanned
   int spans_[kWindow] = {};
-  int learnt_ = 0, next_ = 0;
+  int learnt_ = 0, next_ = 0, misfits_ = 0;
+  int locked_ = 0;  // game frames a refresh runs, while locked
 };
 
 struct DisplayFrame {

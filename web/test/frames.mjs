@@ -3,8 +3,8 @@
 // on a canvas of the same size (bench/whole/one_sprite.html), interleaved in one browser. For each
 // page: the first frame (ms from navigation, the page's clock) with the page's marks of the start
 // before it (wrenchy:fetched, wrenchy:runtime), every interval between the frames the page drew
-// over SECONDS after a settling second, the game's own work in each, and the GPU process's
-// processor time per frame. One JSON line per page on stdout.
+// over SECONDS after a settling second, the game's own work in each and how many game frames it
+// ran, and the GPU process's processor time per frame. One JSON line per page on stdout.
 // Usage: node web/test/frames.mjs BUILD_WEB_DIR [--runs N] [--seconds S] [--scenes a,b] [--cover N,M] [--trace DIR]
 //   --trace DIR writes Chromium's trace of each measured window (chrome://tracing, Perfetto).
 import puppeteer from 'puppeteer-core';
@@ -104,6 +104,8 @@ async function measure(name, url, run) {
   for (let i = 1; i < frames.length; ++i) intervals.push(frames[i].at - frames[i - 1].at);
   return {
     page: name, run, firstFrameMs, marks, canvas, intervals, work: frames.map((f) => f.ms),
+    // The game's refreshes only: how many game frames each ran (the one-sprite page has none).
+    gameFrames: frames.filter((f) => typeof f.gameFrames === 'number').map((f) => f.gameFrames),
     gpuMsPerFrame: gpuFrom !== null && gpuTo !== null && frames.length > 1 ? (gpuTo - gpuFrom) / (frames.length - 1) : null,
     scene: state ? state.scene : null, errors,
   };

@@ -398,6 +398,11 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
   // Measured, never judged here: the page's first frame and the story's frame times.
   const frames = await page.evaluate(() => window.wrenchy.frameTimes());
   const story = frames.filter((f) => f.scene === 1);
+  // Game frames are 1/60 s at any refresh: how many each refresh ran (none on an early one).
+  const ran = {};
+  for (const f of frames) ran[f.gameFrames] = (ran[f.gameFrames] || 0) + 1;
+  check(frames.every((f) => Number.isInteger(f.gameFrames) && f.gameFrames >= 0 && f.gameFrames <= 4),
+    `${name}: a refresh ran a count of game frames outside 0 to 4: ${JSON.stringify(ran)}`);
   const gaps = story.slice(1).map((f, i) => f.at - story[i].at);
   const figures = {
     cpuThrottling: throttle,
@@ -406,6 +411,7 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
     storyFrames: story.length,
     storyWorkMs: { median: quantile(story.map((f) => f.ms), 0.5), p95: quantile(story.map((f) => f.ms), 0.95) },
     storyFrameIntervalMs: { median: quantile(gaps, 0.5), p95: quantile(gaps, 0.95) },
+    gameFramesPerRefresh: ran,
     tasks: taskTimes,
     adsClosed: ads,
     perScene: Object.fromEntries([0, 1, 2, 3].map((i) => {
@@ -423,6 +429,8 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
   console.log(`web-test (${name}): first frame ${figures.firstFrameMs} ms after navigation; story: ${story.length} frames, ` +
     `work ${figures.storyWorkMs.median.toFixed(2)} ms median (p95 ${figures.storyWorkMs.p95.toFixed(2)}), ` +
     `frame interval ${figures.storyFrameIntervalMs.median.toFixed(2)} ms median (p95 ${figures.storyFrameIntervalMs.p95.toFixed(2)})`);
+  console.log(`web-test (${name}): game frames per refresh over ${frames.length} refreshes: ` +
+    Object.keys(ran).sort((a, b) => a - b).map((k) => `${k}: ${ran[k]} (${(100 * ran[k] / frames.length).toFixed(1)}%)`).join(', '));
   return figures;
 }
 
