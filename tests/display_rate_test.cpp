@@ -251,17 +251,6 @@ TEST(DisplayRate, TheShippedScriptsPlayTheSameGameFrameByFrameAtEveryRate) {
   }
 }
 
-namespace {
-
-std::string slurp(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
-
 // --fps is the display's rate: the log and the dumps at a game time are the same at every rate,
 // and so is a picture at a game time that every rate draws.
 TEST(DisplayRate, TheRunnersLogDumpsAndPicturesAtAGameTimeAreTheSameAtEveryFps) {
@@ -277,7 +266,7 @@ TEST(DisplayRate, TheRunnersLogDumpsAndPicturesAtAGameTimeAreTheSameAtEveryFps) 
     ASSERT_EQ(r.status, 0) << r.out;
     test::Run s = test::runGame("--headless --fps " + tag + " --scene garden --seconds 1.2 --screenshot 1=" + shot.string());
     ASSERT_EQ(s.status, 0) << s.out;
-    runs[rate] = {slurp(log), slurp(early), slurp(late), slurp(shot)};
+    runs[rate] = {test::fileText(log), test::fileText(early), test::fileText(late), test::fileText(shot)};
     for (auto& p : {log, early, late, shot}) std::filesystem::remove(p);
   }
   const auto& at60 = runs[60];

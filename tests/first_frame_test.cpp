@@ -12,13 +12,6 @@
 
 namespace {
 
-std::string slurp(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 // A frame's time as the runner's flags take it, exact to well inside its 1e-9 tolerance.
 std::string at(int frame) {
   std::ostringstream os;
@@ -52,9 +45,9 @@ TEST(FirstFrame, EveryBuildSceneLoadedMidRunIsFirstDrawnAsItLooksAfterItsStart) 
     }
     test::Run r = test::runGame(args);
     ASSERT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(nlohmann::json::parse(slurp(dump[0]))["scene"], 1) << "the story still stands the frame before";
-    EXPECT_EQ(nlohmann::json::parse(slurp(dump[1]))["scene"], c.index) << "the load ends frame " << kLoadFrame;
-    std::string before = slurp(shot[0]), loadFrame = slurp(shot[1]), started = slurp(shot[2]);
+    EXPECT_EQ(nlohmann::json::parse(test::fileText(dump[0]))["scene"], 1) << "the story still stands the frame before";
+    EXPECT_EQ(nlohmann::json::parse(test::fileText(dump[1]))["scene"], c.index) << "the load ends frame " << kLoadFrame;
+    std::string before = test::fileText(shot[0]), loadFrame = test::fileText(shot[1]), started = test::fileText(shot[2]);
     ASSERT_FALSE(before.empty());
     ASSERT_FALSE(loadFrame.empty());
     // Compared as files (the PNG writer is deterministic), told apart without printing them.

@@ -41,6 +41,13 @@ std::filesystem::path tempPath(const std::string& name) {
   return std::filesystem::temp_directory_path() / ("wrenchy_" + std::to_string(getpid()) + "_" + name);
 }
 
+std::string fileText(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 HeadlessWorld::HeadlessWorld(uint64_t seed) {
   game::registerBehaviours(registry_, networks_);
   world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
