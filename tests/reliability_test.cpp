@@ -63,6 +63,7 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 constexpr size_t kScriptLimit = size_t(1) << 20, kSceneFileLimit = size_t(1) << 20;
 constexpr int kColliders2D = 8192, kMovingColliders2D = 32, kColliders3D = 1024, kRigidBodies = 64;
 constexpr int kLargestTextRaster = 4096;
+constexpr int kLiveParticles = 20000, kParticleArea = 10000;
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
@@ -418,6 +419,72 @@ TEST(SceneFile, HoldsABoundedNumberOfCollidersOfEachKind) {
               std::string::npos)
         << errors[0];
   }
+}
+
+// 6,000 emitters, each in range, at the largest rate, lifetime and count held the game 7 minutes
+// and 1.7 GB for one drawn frame, and a few thousand screen-sized particles as long. A scene holds
+// a stated number of live particles over all its emitters, counted from what each can have live
+// at once (not its maxParticles alone), and a stated area of them at their largest.
+TEST(SceneFile, HoldsABoundedNumberAndAreaOfLiveParticles) {
+  auto scene = [](int n, const nlohmann::json& particles) {
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < n; ++i)
+      objects.push_back({{"name", "E" + std::to_string(i)}, {"components", {{"particles", particles}}}});
+    return nlohmann::json{{"objects", objects}}.dump();
+  };
+  const nlohmann::json largest = {{"maxParticles", 5000}, {"emissionRate", 10000}, {"lifetime", 600}, {"burst", 5000}};
+  // 100 live at once, each at most 12.5 units across: 93.75 square units of the view each.
+  const nlohmann::json large = {{"maxParticles", 100}, {"emissionRate", 1000}, {"startSize", 10}, {"endSize", 10}};
+  // A high count that its rate never reaches: about 14 live at once.
+  const nlohmann::json sparse = {{"maxParticles", 5000}, {"emissionRate", 10}, {"lifetime", 1}};
+  struct Case {
+    const nlohmann::json& particles;
+    int fits;  // emitters that fit; one more is refused (0: none refused at the count tried)
+    std::string what;
+  } cases[] = {
+      {largest, kLiveParticles / 5000, "a scene holds at most " + std::to_string(kLiveParticles) + " live particles"},
+      {large, kParticleArea / 9375, "a scene's live particles cover at most " + std::to_string(kParticleArea) + " square units"},
+      {sparse, 1000, ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.particles.dump());
+    test::HeadlessWorld hw;
+    hw.loadJson(scene(c.fits, c.particles));
+    EXPECT_EQ(test::errorCount(hw.log()), 0);
+    EXPECT_TRUE(hw.obj("E0"));
+    if (c.what.empty()) continue;
+    hw.loadJson(scene(c.fits + 1, c.particles));
+    auto errors = test::errors(hw.log());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("/objects/" + std::to_string(c.fits) + "/components/particles: " + c.what), std::string::npos)
+        << errors[0];
+  }
+}
+
+// Code may raise an emitter's rate and lifetime past what its scene was checked for: the scene's
+// live particles still stop at the bound.
+TEST(Particles, CodeThatRaisesTheRatesStillStopsAtTheScenesLiveParticles) {
+  test::HeadlessWorld hw;
+  nlohmann::json objects = nlohmann::json::array();
+  for (int i = 0; i < 10; ++i)
+    objects.push_back({{"name", "E" + std::to_string(i)},
+                       {"components", {{"particles", {{"maxParticles", 5000}, {"emissionRate", 10}, {"playOnLoad", true}}}}}});
+  hw.loadJson(nlohmann::json{{"objects", objects}}.dump());
+  ASSERT_EQ(test::errorCount(hw.log()), 0);
+  for (int i = 0; i < 10; ++i) {
+    auto& e = hw.obj("E" + std::to_string(i)).particles();
+    e.emissionRate = 100000;
+    e.lifetime = 600;
+  }
+  size_t most = 0;
+  for (int f = 0; f < 60; ++f) {
+    hw.step();
+    size_t live = 0;
+    for (int i = 0; i < 10; ++i) live += hw.obj("E" + std::to_string(i)).particles().live().size();
+    most = std::max(most, live);
+  }
+  EXPECT_EQ(most, static_cast<size_t>(kLiveParticles));
+  EXPECT_EQ(test::errorCount(hw.log()), 0);
 }
 
 // A text too wide for one raster asked the font library for a surface of millions of pixels.
