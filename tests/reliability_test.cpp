@@ -6,7 +6,9 @@
 #include "tests/support/headless_world.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -252,6 +254,115 @@ TEST(Runner, SigtermAndSigintEndAHeadlessRunWithADisplayBetweenFramesWritingNoth
     std::string logText = readAll(log);
     EXPECT_NE(logText.find("warning\trun stopped by"), std::string::npos) << logText;
   }
+}
+
+// A SIGTERM while the storyboard was put in place was lost (the run said "storyboard written" and
+// exited 0), and one during the first scene load, before the handler was installed, killed the
+// run and left the log's temporary file. Each is sent the moment an output's temporary file
+// appears (the run is stopped there first, so the signal lands before it can go on).
+TEST(Runner, ASigtermAtAnyMomentEndsTheRunWith143AndLeavesNothingHalfWritten) {
+  // A first scene that takes a while to load: 7,500 objects, each with a sprite and a collider.
+  fs::path assets = freshFolder("sigterm_assets");
+  fs::copy(test::assetRoot(), assets, fs::copy_options::recursive);
+  {
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < 7500; ++i)
+      objects.push_back({{"name", "O" + std::to_string(i)},
+                         {"position", {i % 100, i / 100, 0}},
+                         {"components", {{"sprite", {{"image", "images/star.svg"}}}, {"collider2D", {{"box", {0.5, 0.5}}}}}}});
+    std::ofstream(assets / "scenes/demo.json") << nlohmann::json{{"objects", objects}}.dump();
+  }
+  struct Case {
+    const char* when;
+    std::vector<std::string> args;  // after the folder's files
+    std::string partOf;             // the output whose temporary file starts the signal
+  } cases[] = {
+      {"during the first scene load", {"--seconds", "3600", "--assets", assets.string(), "--scene", "demo"}, "log.txt"},
+      {"while the storyboard is put in place", {"--seconds", "2", "--storyboard", "board.png", "--every", "0.1",
+                                                "--width", "2340", "--height", "1080"},
+       "board.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    fs::path dir = freshFolder("sigterm");
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::vector<std::string> args = {WRENCHY_BINARY, "--headless", "--log", (dir / "log.txt").string()};
+    for (const std::string& a : c.args) args.push_back(a == "board.png" ? (dir / a).string() : a);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(out[1], 1);
+      dup2(out[1], 2);
+      close(out[0]);
+      close(out[1]);
+      signal(SIGTERM, SIG_DFL);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(WRENCHY_BINARY, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() {
+        if (pid > 0) {
+          kill(pid, SIGKILL);
+          waitpid(pid, nullptr, 0);
+        }
+      }
+    } reaper{pid};
+    // Waits for the output's temporary file (".NAME.PID-N.part"), at most 60 s.
+    bool seen = false;
+    std::string prefix = "." + c.partOf + ".";
+    alignas(inotify_event) char buf[4096];
+    for (int i = 0; i < 600 && !seen; ++i) {
+      pollfd p{watch, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      ssize_t n = read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; at < n;) {
+        auto* e = reinterpret_cast<inotify_event*>(buf + at);
+        std::string name = e->len ? e->name : "";
+        seen |= name.rfind(prefix, 0) == 0 && name.size() > 5 && name.substr(name.size() - 5) == ".part";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    close(watch);
+    ASSERT_TRUE(seen) << "no temporary file of " << c.partOf;
+    kill(pid, SIGSTOP);
+    kill(pid, SIGTERM);
+    kill(pid, SIGCONT);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string said;
+    if (ended) {
+      reaper.pid = 0;
+      char b[512];
+      for (ssize_t n; (n = read(out[0], b, sizeof b)) > 0;) said.append(b, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    ASSERT_TRUE(ended) << "the run went on 60 s after the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 143) << said;
+    EXPECT_EQ(said.find("storyboard written"), std::string::npos) << said;
+    EXPECT_NE(said.find("wrenchy: stopped by SIGTERM"), std::string::npos) << said;
+    // The log is whole to its last line; a storyboard is whole or not there; nothing temporary.
+    for (const std::string& name : namesIn(dir)) EXPECT_TRUE(name == "log.txt" || name == "board.png") << name;
+    EXPECT_NE(readAll(dir / "log.txt").find("warning\trun stopped by SIGTERM\n"), std::string::npos);
+    if (fs::exists(dir / "board.png")) {
+      std::string png = readAll(dir / "board.png");
+      EXPECT_EQ(png.substr(png.size() - 8), std::string("IEND\xae\x42\x60\x82", 8)) << "a whole PNG";
+    }
+  }
+  fs::remove_all(assets);
 }
 
 TEST(Runner, ASeedPastTheLargest64BitNumberIsRefusedNotClamped) {
