@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -1380,7 +1381,10 @@ TEST(AdsInTheGame, TheHeadlessGameRepeatsWithItsAdsAndABadSettingsFileMeansNoAds
 // --- Off lockstep ---------------------------------------------------------------------------
 
 // The networks' workers deliver while the game runs on, as on a phone: what the thread checker
-// build watches for races between the callbacks and the game.
+// build watches for races between the callbacks and the game. The workers answer in their own
+// time, which a loaded machine stretches (2000 frames once went by in 13 ms before the first
+// answer came), so each wait is for the answer itself, bounded by a minute of real time, and what
+// is checked is the order the main thread heard them in.
 TEST(AdThreads, CallbacksThatArriveWhileTheGameRunsAreHandedToTheMainThread) {
   AdWorld aw(unpaced([](SandboxSettings& s) {
     s.lockstep = false;
@@ -1390,14 +1394,15 @@ TEST(AdThreads, CallbacksThatArriveWhileTheGameRunsAreHandedToTheMainThread) {
   }));
   aw.hw().loadScene("ads");
   auto settle = [&](const std::function<bool()>& done) {
-    for (int i = 0; i < 2000 && !done(); ++i) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!done() && std::chrono::steady_clock::now() < until) {
       aw.hw().step();
-      std::this_thread::yield();
+      std::this_thread::sleep_for(std::chrono::microseconds(200));  // the workers' turn
     }
     return done();
   };
   ASSERT_TRUE(settle([&] {
-    return aw.count("HandleAdLoaded event received") == 2 && aw.count("HandleRewardedAdLoaded event received") == 1 &&
+    return aw.count("HandleAdLoaded event received") >= 2 && aw.count("HandleRewardedAdLoaded event received") >= 1 &&
            AdController::Instance() && aw.ads().rewardedInterstitialAd && aw.hw().networks().networkB().isReady() &&
            aw.hw().networks().networkB().isReady("rewardedVideo") && aw.world().graph().findAny("NativePanel").activeSelf();
   }));
@@ -1410,9 +1415,31 @@ TEST(AdThreads, CallbacksThatArriveWhileTheGameRunsAreHandedToTheMainThread) {
     show();
     aw.untilClosed();
     ++granted;
-    EXPECT_TRUE(settle([&] { return aw.count(" give 100 coins to player") == granted; })) << granted;
+    ASSERT_TRUE(settle([&] { return aw.count(" give 100 coins to player") >= granted; })) << granted;
   }
-  EXPECT_TRUE(settle([&] { return aw.count("Rewarded interstitial ad has dismissed presentation.") == 1; }));
+  ASSERT_TRUE(settle([&] { return aw.count("Rewarded interstitial ad has dismissed presentation.") >= 1; }));
+  // Network A's answers come from one worker, so the main thread hears them in the order they
+  // were given; network B's reward, the last, may come before A's last dismissal.
+  const std::vector<std::string> fromA = {"HandleAdLoaded event received",
+                                          "HandleAdLoaded event received",
+                                          "HandleRewardedAdLoaded event received",
+                                          "HandleRewardedAdOpening event received",
+                                          " give 100 coins to player",
+                                          "HandleRewardedAdRewarded event received for 10 coins",
+                                          "HandleRewardedAdClosed event received",
+                                          "Rewarded interstitial ad has presented.",
+                                          " give 100 coins to player",
+                                          "Rewarded interstitial ad has received a paid event.",
+                                          "Rewarded interstitial ad has dismissed presentation."};
+  std::vector<std::string> heard;
+  int gives = 0;
+  for (auto& l : aw.log().lines()) {
+    if (l.text == " give 100 coins to player" && ++gives == 3) continue;  // network B's
+    if (std::find(fromA.begin(), fromA.end(), l.text) != fromA.end()) heard.push_back(l.text);
+  }
+  EXPECT_EQ(heard, fromA);
+  EXPECT_EQ(gives, 3);
+  EXPECT_EQ(test::errorCount(aw.log()), 0);
 }
 
 // --- The banner strip and the screens ---------------------------------------------------------

@@ -610,7 +610,7 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
                "disabledTint": [1000, 1000, 1000, 1], "hold": 10},
     "particles": {"duration": 3600, "emissionRate": 10000, "burst": 5000, "lifetime": 0.01, "lifetimeJitter": 1,
                   "speed": -1000, "speedJitter": 0, "direction": -3600, "spread": 360, "gravity": [0, -1000, 1000],
-                  "spawnArea": [0, 1000], "startSize": 100, "endSize": 0, "spinSpeed": 10000, "startColor": [0, 0, 0],
+                  "spawnArea": [0, 1000], "startSize": 0, "endSize": 0, "spinSpeed": 10000, "startColor": [0, 0, 0],
                   "endColor": [1, 1, 1, 0], "maxParticles": 5000, "sortingOrder": 32767,
                   "coneAxis": [0, -1000, 1000], "bounce": 10},
     "light": {"color": [1, 1, 1], "intensity": 100, "range": 10000},
@@ -620,7 +620,8 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
     "collider3D": {"size": [0, 10000, 1], "center": [-10000, 0, 10000]},
     "rigidBody": {"mass": 10000, "friction": 100, "restitution": 1, "linearDamping": 0, "angularDamping": 1}},
     "behaviours": [{"type": "Demo", "fields": {"spinSpeed": -1000000}}]},
-    {"name": "Box", "components": {"collider2D": {"box": [10000, 0]}}}],
+    {"name": "Box", "components": {"collider2D": {"box": [10000, 0]}}},
+    {"name": "Big", "components": {"particles": {"startSize": 100, "endSize": 100, "maxParticles": 50}}}],
     "camera": {"position": [10000, 0, -10000], "rotation": [3600, 0, 0], "orthoSize": 1000}})";
   adnet::Networks networks;
   eng::Registry registry;
@@ -634,6 +635,8 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
   EXPECT_EQ(o.particles->burst, 5000);
   EXPECT_EQ(o.collider2D->radius, 10000);
   EXPECT_EQ(desc.objects.at(1).collider2D->size.x, 10000);
+  // Screen-sized particles load too, so few that the scene's particles stay within their area.
+  EXPECT_EQ(desc.objects.at(2).particles->startSize, 100);
   EXPECT_EQ(desc.camera.orthoSize, 1000);
   EXPECT_EQ(o.button->disabledTint.r, 1000);
 }

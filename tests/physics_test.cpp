@@ -113,6 +113,10 @@ TEST_F(Physics, AHiddenTriggerIsOutOfPlayAndReportsWhatItFindsWhenShownAgain) {
   hw.obj("Zone").setLocalScale({3, 3, 1});
   hw.step();
   EXPECT_EQ(entries(hw.log()).size(), 2u);
+  // Growing on round a tool already inside is no new entry.
+  hw.obj("Zone").setLocalScale({4, 4, 1});
+  hw.step(2);
+  EXPECT_EQ(entries(hw.log()).size(), 2u);
 }
 
 TEST_F(Physics, AHookMayDestroyItsTriggerWhileMoreEntriesAreDueInTheSameStep) {
@@ -326,4 +330,95 @@ TEST_F(Physics, AStaticZoneMovedUnderAToolThatStaysInsideDoesNotReportItAgain) {
   EXPECT_EQ(entries(hw.log()).size(), 2u);
   EXPECT_EQ(hw.world().physics2d().bodyCount(), 2u);
   EXPECT_EQ(errorCount(hw.log()), 0);
+}
+
+// A collider that stays inside a zone for 30 steps while the zone, its parent or the collider
+// itself turns or grows is one entry: a rebuilt fixture keeps the pairs that still touch, and a
+// turning matrix's slightly different scale is no new shape.
+TEST(PhysicsReshaped, ACollider30StepsInsideAZoneThatTurnsOrGrowsIsOneEntry) {
+  using Change = void (*)(HeadlessWorld&, int);
+  struct Case {
+    const char* what;
+    Change change;
+  };
+  auto find = [](HeadlessWorld& w, const char* name) { return w.world().graph().findAny(name); };
+  static const Case cases[] = {
+      {"the zone turns", [](HeadlessWorld& w, int i) { w.world().graph().findAny("Zone").setLocalEulerAngles({0, 0, 3.0f * i}); }},
+      {"its parent turns",
+       [](HeadlessWorld& w, int i) { w.world().graph().findAny("Holder").setLocalEulerAngles({0, 0, 3.0f * i}); }},
+      {"the zone grows",
+       [](HeadlessWorld& w, int i) { w.world().graph().findAny("Zone").setLocalScale({1 + 0.02f * i, 1 + 0.02f * i, 1}); }},
+      {"its collider grows",
+       [](HeadlessWorld& w, int i) { w.world().graph().findAny("Zone").collider2D().size = {2 + 0.04f * i, 2 + 0.04f * i}; }},
+      {"the tool turns", [](HeadlessWorld& w, int i) { w.world().graph().findAny("Tool").setLocalEulerAngles({0, 0, 3.0f * i}); }},
+      {"the tool grows",
+       [](HeadlessWorld& w, int i) { w.world().graph().findAny("Tool").setLocalScale({1 + 0.02f * i, 1 + 0.02f * i, 1}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWorld w;
+    w.registry().add<Zone>();
+    w.loadJson(R"({"objects": [
+      {"name": "Holder", "children": [
+        {"name": "Zone", "components": {"collider2D": {"box": [2, 2], "trigger": true}}, "behaviours": [{"type": "Zone"}]}]},
+      {"name": "Tool", "components": {"collider2D": {"box": [0.5, 0.5], "body": "moving"}}}]})");
+    w.step();
+    ASSERT_TRUE(find(w, "Zone").alive());
+    ASSERT_EQ(entries(w.log()).size(), 1u);
+    for (int i = 1; i <= 30; ++i) {
+      c.change(w, i);
+      w.step();
+    }
+    EXPECT_EQ(entries(w.log()).size(), 1u);
+    // Still one pair: once the tool leaves and comes back, it enters again.
+    find(w, "Tool").setPosition({8, 0, 0});
+    w.step(2);
+    find(w, "Tool").setPosition({0, 0, 0});
+    w.step(2);
+    EXPECT_EQ(entries(w.log()).size(), 2u);
+    EXPECT_EQ(errorCount(w.log()), 0);
+  }
+}
+
+// A crate that fell asleep on static ground is still met by a static zone brought over it, or
+// shown again there: a remade or re-enabled ground fixture wakes what lies under it.
+TEST(PhysicsAsleep, AZoneBroughtOverASleepingCrateReportsIt) {
+  using Change = void (*)(HeadlessWorld&);
+  struct Case {
+    const char* what;
+    Change before;  // while the crate falls
+    Change change;  // once it sleeps
+  };
+  static const Case cases[] = {
+      {"the zone moves onto it", nullptr,
+       [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setPosition({0, -1.25f, 0}); }},
+      {"the zone is shown again over it",
+       [](HeadlessWorld& w) {
+         auto zone = w.world().graph().findAny("Zone");
+         zone.setActive(false);
+         zone.setPosition({0, -1.25f, 0});
+       },
+       [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setActive(true); }},
+      {"the zone grows over it", nullptr,
+       [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setLocalScale({8, 8, 1}); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWorld w;
+    w.registry().add<Zone>();
+    w.loadJson(R"({"objects": [
+      {"name": "Ground", "position": [0, -2, 0], "components": {"collider2D": {"box": [10, 1]}}},
+      {"name": "Zone", "position": [3, -1.25, 0], "components": {"collider2D": {"box": [1, 1], "trigger": true}},
+       "behaviours": [{"type": "Zone"}]},
+      {"name": "Crate", "position": [0, 0, 0], "components": {"collider2D": {"box": [0.5, 0.5], "body": "simulated"}}}]})");
+    w.step();
+    if (c.before) c.before(w);
+    w.step(240);  // landed, and asleep for well over Box2D's half second
+    ASSERT_NEAR(w.obj("Crate").position().y, -1.25f, 0.02f);
+    EXPECT_TRUE(entries(w.log()).empty());
+    c.change(w);
+    w.step(2);
+    EXPECT_EQ(entries(w.log()), std::vector<std::string>{"entered Zone by Crate"});
+    EXPECT_EQ(errorCount(w.log()), 0);
+  }
 }

@@ -2,7 +2,10 @@
 // size changes or the kept file is damaged, and a plain fallback where the folder cannot be used.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -191,6 +194,112 @@ TEST_F(RasterCacheTest, WhatIsPlantedInTheCacheIsNeverWrittenThroughNorStopsTheC
       EXPECT_NE(own.lines()[0].text.find(c.warns), std::string::npos) << own.lines()[0].text;
     }
   }
+}
+
+// A folder planted under one raster's name made its rename fail, and the run called the whole
+// folder "not writable" and kept 1 file instead of 26: that raster is skipped, the others kept.
+TEST_F(RasterCacheTest, AFolderUnderOneRastersNameSkipsThatRasterAndKeepsTheOthers) {
+  fs::create_directories(dir);
+  eng::RasterCache cache(dir.string(), assets.string());
+  std::string blocked = cache.fileFor(kSvg, 64);
+  fs::create_directories(fs::path(blocked) / "inside");
+  for (int width : {64, 96, 128}) {
+    Surface made(cache.rasterise(kSvg, width, log));
+    ASSERT_NE(made.s, nullptr) << width;
+  }
+  ASSERT_EQ(warnings(log), 1);
+  EXPECT_NE(log.lines()[0].text.find(blocked), std::string::npos) << log.lines()[0].text;
+  EXPECT_EQ(log.lines()[0].text.find("not writable"), std::string::npos) << log.lines()[0].text;
+  EXPECT_TRUE(cache.keeps());
+  EXPECT_TRUE(fs::is_directory(fs::path(blocked) / "inside")) << "what was planted stays";
+  eng::RasterCache next(dir.string(), assets.string());
+  for (int width : {96, 128}) Surface kept(next.rasterise(kSvg, width, log));
+  EXPECT_EQ(next.hits(), 2u);
+  size_t left = 0;
+  for (auto& e : fs::directory_iterator(dir)) left += e.path().extension() == ".part";
+  EXPECT_EQ(left, 0u);
+}
+
+// A writer killed while writing left its temporary file (6 MB each) for good, and rasters of an
+// older rasteriser stayed forever: a start removes both, and nothing that is not one of its own.
+TEST_F(RasterCacheTest, AStartRemovesWhatDeadWritersAndOtherVersionsLeft) {
+  fs::create_directories(dir);
+  eng::RasterCache probe(dir.string(), assets.string());
+  std::string file = probe.fileFor(kSvg, 64);
+  Surface made(probe.rasterise(kSvg, 64, log));
+  pid_t dead = fork();
+  if (dead == 0) _exit(0);
+  ASSERT_GT(dead, 0);
+  waitpid(dead, nullptr, 0);
+  std::string name = fs::path(file).filename().string();
+  std::string otherVersion = name.substr(0, name.find("-img")) + "-img1.9.9.rgba";
+  struct Case {
+    std::string name;
+    bool stays;
+    bool old = false;  // written a day ago
+  } cases[] = {
+      {name + "." + std::to_string(dead) + ".1.part", false},             // its writer died
+      {name + ".1.2.part", true},                                        // its writer (pid 1) lives
+      {name + "." + std::to_string(getpid()) + ".3.part", false, true},   // alive, but a day old
+      {otherVersion, false},
+      {otherVersion + ".1.4.part", true},  // a live writer's, of another version: its own to finish
+      {"notes.txt", true},
+      {name + ".part", true},  // not a writer's name
+  };
+  for (const Case& c : cases) {
+    std::ofstream(dir / c.name) << "left over";
+    if (c.old) fs::last_write_time(dir / c.name, fs::file_time_type::clock::now() - std::chrono::hours(24));
+  }
+  fs::create_directories(dir / otherVersion.replace(otherVersion.find("1.9.9"), 5, "0.0.1"));  // a folder stays
+  eng::RasterCache next(dir.string(), assets.string());
+  for (const Case& c : cases) EXPECT_EQ(fs::exists(dir / c.name), c.stays) << c.name;
+  EXPECT_TRUE(fs::is_directory(dir / otherVersion));
+  Surface kept(next.rasterise(kSvg, 64, log));
+  EXPECT_EQ(next.hits(), 1u) << "this version's raster stays";
+  EXPECT_EQ(warnings(log), 0);
+}
+
+// Nothing was ever evicted (four screen shapes reached 191 MB): past its bound the folder loses
+// the rasters used least recently, at a start and as a run writes, down to three quarters of it.
+TEST_F(RasterCacheTest, TheFolderKeepsUnderItsBoundLosingTheLeastRecentlyUsed) {
+  auto bytesOf = [](int width) { return uint64_t(24) + uint64_t(width) * uint64_t(width / 2) * 4; };
+  auto folderBytes = [&] {
+    uint64_t n = 0;
+    for (auto& e : fs::directory_iterator(dir)) n += fs::file_size(e.path());
+    return n;
+  };
+  const int widths[] = {64, 72, 80, 88, 96, 104};
+  uint64_t all = 0;
+  for (int w : widths) all += bytesOf(w);
+  {
+    eng::RasterCache big(dir.string(), assets.string());
+    for (int w : widths) Surface s(big.rasterise(kSvg, w, log));
+  }
+  ASSERT_EQ(folderBytes(), all);
+  // Used one after another, long ago; then the first one again, now.
+  auto t = fs::file_time_type::clock::now() - std::chrono::hours(48);
+  eng::RasterCache paths(dir.string(), assets.string());
+  for (int w : widths) fs::last_write_time(paths.fileFor(kSvg, w), t += std::chrono::minutes(1));
+  {
+    eng::RasterCache reader(dir.string(), assets.string());
+    Surface s(reader.rasterise(kSvg, 64, log));
+    ASSERT_EQ(reader.hits(), 1u);
+  }
+  // At the next start the bound is 70% of what is there: down to 3/4 of the bound, the least
+  // recently used first: 72, 80, 88, then 96 go.
+  const uint64_t bound = all * 7 / 10;
+  eng::RasterCache small(dir.string(), assets.string(), bound);
+  EXPECT_LE(folderBytes(), bound / 4 * 3);
+  std::vector<int> stay;
+  for (int w : widths)
+    if (fs::exists(small.fileFor(kSvg, w))) stay.push_back(w);
+  EXPECT_EQ(stay, (std::vector<int>{64, 104}));
+  // A run that writes past the bound evicts as it goes; what it wrote last stays.
+  for (int w : {112, 120, 128, 136}) Surface s(small.rasterise(kSvg, w, log));
+  EXPECT_LE(folderBytes(), bound);
+  EXPECT_TRUE(fs::exists(small.fileFor(kSvg, 136)));
+  EXPECT_TRUE(small.keeps());
+  EXPECT_EQ(warnings(log), 0);
 }
 
 // Starts at the same moment with an empty cache (threads here, processes in life: the same files).

@@ -6,7 +6,9 @@
 #include "tests/support/headless_world.h"
 
 #include <SDL.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -63,6 +65,7 @@ std::vector<std::string> namesIn(const fs::path& dir) {
 constexpr size_t kScriptLimit = size_t(1) << 20, kSceneFileLimit = size_t(1) << 20;
 constexpr int kColliders2D = 8192, kMovingColliders2D = 32, kColliders3D = 1024, kRigidBodies = 64;
 constexpr int kLargestTextRaster = 4096;
+constexpr int kLiveParticles = 20000, kParticleArea = 10000;
 
 int lines(const std::string& s) { return static_cast<int>(std::count(s.begin(), s.end(), '\n')); }
 
@@ -253,6 +256,115 @@ TEST(Runner, SigtermAndSigintEndAHeadlessRunWithADisplayBetweenFramesWritingNoth
   }
 }
 
+// A SIGTERM while the storyboard was put in place was lost (the run said "storyboard written" and
+// exited 0), and one during the first scene load, before the handler was installed, killed the
+// run and left the log's temporary file. Each is sent the moment an output's temporary file
+// appears (the run is stopped there first, so the signal lands before it can go on).
+TEST(Runner, ASigtermAtAnyMomentEndsTheRunWith143AndLeavesNothingHalfWritten) {
+  // A first scene that takes a while to load: 7,500 objects, each with a sprite and a collider.
+  fs::path assets = freshFolder("sigterm_assets");
+  fs::copy(test::assetRoot(), assets, fs::copy_options::recursive);
+  {
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < 7500; ++i)
+      objects.push_back({{"name", "O" + std::to_string(i)},
+                         {"position", {i % 100, i / 100, 0}},
+                         {"components", {{"sprite", {{"image", "images/star.svg"}}}, {"collider2D", {{"box", {0.5, 0.5}}}}}}});
+    std::ofstream(assets / "scenes/demo.json") << nlohmann::json{{"objects", objects}}.dump();
+  }
+  struct Case {
+    const char* when;
+    std::vector<std::string> args;  // after the folder's files
+    std::string partOf;             // the output whose temporary file starts the signal
+  } cases[] = {
+      {"during the first scene load", {"--seconds", "3600", "--assets", assets.string(), "--scene", "demo"}, "log.txt"},
+      {"while the storyboard is put in place", {"--seconds", "2", "--storyboard", "board.png", "--every", "0.1",
+                                                "--width", "2340", "--height", "1080"},
+       "board.png"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    fs::path dir = freshFolder("sigterm");
+    int watch = inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    std::vector<std::string> args = {WRENCHY_BINARY, "--headless", "--log", (dir / "log.txt").string()};
+    for (const std::string& a : c.args) args.push_back(a == "board.png" ? (dir / a).string() : a);
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      dup2(out[1], 1);
+      dup2(out[1], 2);
+      close(out[0]);
+      close(out[1]);
+      signal(SIGTERM, SIG_DFL);
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(WRENCHY_BINARY, argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    struct Reaper {
+      pid_t pid;
+      ~Reaper() {
+        if (pid > 0) {
+          kill(pid, SIGKILL);
+          waitpid(pid, nullptr, 0);
+        }
+      }
+    } reaper{pid};
+    // Waits for the output's temporary file (".NAME.PID-N.part"), at most 60 s.
+    bool seen = false;
+    std::string prefix = "." + c.partOf + ".";
+    alignas(inotify_event) char buf[4096];
+    for (int i = 0; i < 600 && !seen; ++i) {
+      pollfd p{watch, POLLIN, 0};
+      if (poll(&p, 1, 100) <= 0) continue;
+      ssize_t n = read(watch, buf, sizeof buf);
+      for (ssize_t at = 0; at < n;) {
+        auto* e = reinterpret_cast<inotify_event*>(buf + at);
+        std::string name = e->len ? e->name : "";
+        seen |= name.rfind(prefix, 0) == 0 && name.size() > 5 && name.substr(name.size() - 5) == ".part";
+        at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+      }
+    }
+    close(watch);
+    ASSERT_TRUE(seen) << "no temporary file of " << c.partOf;
+    kill(pid, SIGSTOP);
+    kill(pid, SIGTERM);
+    kill(pid, SIGCONT);
+    int status = 0;
+    bool ended = false;
+    for (int i = 0; i < 600 && !ended; ++i) {
+      ended = waitpid(pid, &status, WNOHANG) == pid;
+      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    std::string said;
+    if (ended) {
+      reaper.pid = 0;
+      char b[512];
+      for (ssize_t n; (n = read(out[0], b, sizeof b)) > 0;) said.append(b, static_cast<size_t>(n));
+    }
+    close(out[0]);
+    ASSERT_TRUE(ended) << "the run went on 60 s after the signal";
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal itself";
+    EXPECT_EQ(WEXITSTATUS(status), 143) << said;
+    EXPECT_EQ(said.find("storyboard written"), std::string::npos) << said;
+    EXPECT_NE(said.find("wrenchy: stopped by SIGTERM"), std::string::npos) << said;
+    // The log is whole to its last line; a storyboard is whole or not there; nothing temporary.
+    for (const std::string& name : namesIn(dir)) EXPECT_TRUE(name == "log.txt" || name == "board.png") << name;
+    EXPECT_NE(readAll(dir / "log.txt").find("warning\trun stopped by SIGTERM\n"), std::string::npos);
+    if (fs::exists(dir / "board.png")) {
+      std::string png = readAll(dir / "board.png");
+      EXPECT_EQ(png.substr(png.size() - 8), std::string("IEND\xae\x42\x60\x82", 8)) << "a whole PNG";
+    }
+  }
+  fs::remove_all(assets);
+}
+
 TEST(Runner, ASeedPastTheLargest64BitNumberIsRefusedNotClamped) {
   test::Run over = runBounded("--headless --seconds 0.1 --seed 18446744073709551616");
   EXPECT_EQ(over.status, 2) << over.out;
@@ -418,6 +530,72 @@ TEST(SceneFile, HoldsABoundedNumberOfCollidersOfEachKind) {
               std::string::npos)
         << errors[0];
   }
+}
+
+// 6,000 emitters, each in range, at the largest rate, lifetime and count held the game 7 minutes
+// and 1.7 GB for one drawn frame, and a few thousand screen-sized particles as long. A scene holds
+// a stated number of live particles over all its emitters, counted from what each can have live
+// at once (not its maxParticles alone), and a stated area of them at their largest.
+TEST(SceneFile, HoldsABoundedNumberAndAreaOfLiveParticles) {
+  auto scene = [](int n, const nlohmann::json& particles) {
+    nlohmann::json objects = nlohmann::json::array();
+    for (int i = 0; i < n; ++i)
+      objects.push_back({{"name", "E" + std::to_string(i)}, {"components", {{"particles", particles}}}});
+    return nlohmann::json{{"objects", objects}}.dump();
+  };
+  const nlohmann::json largest = {{"maxParticles", 5000}, {"emissionRate", 10000}, {"lifetime", 600}, {"burst", 5000}};
+  // 100 live at once, each at most 12.5 units across: 93.75 square units of the view each.
+  const nlohmann::json large = {{"maxParticles", 100}, {"emissionRate", 1000}, {"startSize", 10}, {"endSize", 10}};
+  // A high count that its rate never reaches: about 14 live at once.
+  const nlohmann::json sparse = {{"maxParticles", 5000}, {"emissionRate", 10}, {"lifetime", 1}};
+  struct Case {
+    const nlohmann::json& particles;
+    int fits;  // emitters that fit; one more is refused (0: none refused at the count tried)
+    std::string what;
+  } cases[] = {
+      {largest, kLiveParticles / 5000, "a scene holds at most " + std::to_string(kLiveParticles) + " live particles"},
+      {large, kParticleArea / 9375, "a scene's live particles cover at most " + std::to_string(kParticleArea) + " square units"},
+      {sparse, 1000, ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.particles.dump());
+    test::HeadlessWorld hw;
+    hw.loadJson(scene(c.fits, c.particles));
+    EXPECT_EQ(test::errorCount(hw.log()), 0);
+    EXPECT_TRUE(hw.obj("E0"));
+    if (c.what.empty()) continue;
+    hw.loadJson(scene(c.fits + 1, c.particles));
+    auto errors = test::errors(hw.log());
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("/objects/" + std::to_string(c.fits) + "/components/particles: " + c.what), std::string::npos)
+        << errors[0];
+  }
+}
+
+// Code may raise an emitter's rate and lifetime past what its scene was checked for: the scene's
+// live particles still stop at the bound.
+TEST(Particles, CodeThatRaisesTheRatesStillStopsAtTheScenesLiveParticles) {
+  test::HeadlessWorld hw;
+  nlohmann::json objects = nlohmann::json::array();
+  for (int i = 0; i < 10; ++i)
+    objects.push_back({{"name", "E" + std::to_string(i)},
+                       {"components", {{"particles", {{"maxParticles", 5000}, {"emissionRate", 10}, {"playOnLoad", true}}}}}});
+  hw.loadJson(nlohmann::json{{"objects", objects}}.dump());
+  ASSERT_EQ(test::errorCount(hw.log()), 0);
+  for (int i = 0; i < 10; ++i) {
+    auto& e = hw.obj("E" + std::to_string(i)).particles();
+    e.emissionRate = 100000;
+    e.lifetime = 600;
+  }
+  size_t most = 0;
+  for (int f = 0; f < 60; ++f) {
+    hw.step();
+    size_t live = 0;
+    for (int i = 0; i < 10; ++i) live += hw.obj("E" + std::to_string(i)).particles().live().size();
+    most = std::max(most, live);
+  }
+  EXPECT_EQ(most, static_cast<size_t>(kLiveParticles));
+  EXPECT_EQ(test::errorCount(hw.log()), 0);
 }
 
 // A text too wide for one raster asked the font library for a surface of millions of pixels.

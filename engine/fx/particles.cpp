@@ -24,7 +24,8 @@ Vec3 inCone(Vec3 axis, float spreadDeg, Random& random) {
 
 }  // namespace
 
-void ParticleSystem::step(ParticleEmitter& e, float dt, Vec3 origin, Random& random, ParticleCollider* collider) {
+void ParticleSystem::step(ParticleEmitter& e, float dt, Vec3 origin, Random& random, ParticleCollider* collider,
+                          int most) {
   e.events_.clear();
   bool test = e.collides && collider;
   for (auto& p : e.particles_) {
@@ -57,7 +58,7 @@ void ParticleSystem::step(ParticleEmitter& e, float dt, Vec3 origin, Random& ran
   }
   // Counts set by code are bounded here as the scene loader bounds those of scene files; a rate
   // pushed under 0 emits nothing, and owes nothing.
-  int room = std::max(0, e.maxParticles - static_cast<int>(e.particles_.size()));
+  int room = std::max(0, std::min(most, e.maxParticles) - static_cast<int>(e.particles_.size()));
   if (e.emissionRate > 0 && dt > 0) e.emitCarry_ += e.emissionRate * dt;
   float whole = std::floor(e.emitCarry_);
   e.emitCarry_ -= whole;
@@ -88,12 +89,19 @@ void ParticleSystem::step(ParticleEmitter& e, float dt, Vec3 origin, Random& ran
 
 const std::vector<ParticleHit>& ParticleSystem::stepAll(float dt, ParticleCollider* collider) {
   hits_.clear();
+  // Counted before any dies, so the emitters still to step are never under what they hold.
+  long long live = 0;
+  for (SlotId id : graph_.carriers().particles)
+    if (ObjectData* d = graph_.data(id); d && d->particles) live += static_cast<long long>(d->particles->live().size());
   for (SlotId id : graph_.carriers().particles) {
     ObjectData* d = graph_.data(id);
     if (!d || !d->particles) continue;
     // Only a new particle needs the origin, and most emitters are idle.
     Vec3 origin = d->particles->emitting() ? graph_.worldMatrix(id).translation() : Vec3{};
-    step(*d->particles, dt, origin, random_, collider);
+    live -= static_cast<long long>(d->particles->live().size());  // the others'
+    int most = static_cast<int>(std::clamp<long long>(kMaxLiveParticles - live, 0, kMaxLiveParticles));
+    step(*d->particles, dt, origin, random_, collider, most);
+    live += static_cast<long long>(d->particles->live().size());
     size_t first = hits_.size();
     for (auto& e : d->particles->collisionEvents())
       if (e.object.alive() && std::none_of(hits_.begin() + first, hits_.end(), [&](const ParticleHit& h) { return h.other == e.object; }))

@@ -24,13 +24,14 @@ class ParticleSystem {
   ParticleSystem(SceneGraph& graph, Random& random) : graph_(graph), random_(random) {}
 
   // The frame's particle step: every emitter of the scene graph, along the 3D colliders when
-  // given them. What struck comes back, for the world to send as `particleHit(other)` after the
+  // given them, never past the scene's kMaxLiveParticles however code has set their rates. What struck comes back, for the world to send as `particleHit(other)` after the
   // physics step; valid until the next step.
   const std::vector<ParticleHit>& stepAll(float dt, ParticleCollider* collider);
 
   // One step at the emitter's world position; with a collider, paths are tested when `collides`.
+  // After it the emitter holds at most `most` particles, as well as at most its maxParticles.
   static void step(ParticleEmitter& emitter, float dt, Vec3 origin, Random& random,
-                   ParticleCollider* collider = nullptr);
+                   ParticleCollider* collider = nullptr, int most = kMaxLiveParticles);
 
  private:
   SceneGraph& graph_;

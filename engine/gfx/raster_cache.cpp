@@ -5,14 +5,19 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +60,46 @@ uint64_t checksum(const SDL_Surface* s) {
   return h;
 }
 
+std::string ourVersion() {
+  char v[32];
+  std::snprintf(v, sizeof v, "img%d.%d.%d", SDL_IMAGE_MAJOR_VERSION, SDL_IMAGE_MINOR_VERSION, SDL_IMAGE_PATCHLEVEL);
+  return v;
+}
+
+bool digits(std::string_view s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// A raster's name, "<16 hex digits>-<width>-img<X.Y.Z>.rgba": its version ("imgX.Y.Z"), or empty
+// for a name that is not one of ours.
+std::string_view versionOf(std::string_view name) {
+  constexpr std::string_view kTail = ".rgba";
+  if (name.size() < 16 + kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return {};
+  if (!std::all_of(name.begin(), name.begin() + 16, [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); }))
+    return {};
+  std::string_view rest = name.substr(16, name.size() - 16 - kTail.size());  // "-<width>-imgX.Y.Z"
+  size_t dash = rest.find('-', 1);
+  if (rest.empty() || rest[0] != '-' || dash == std::string_view::npos || !digits(rest.substr(1, dash - 1))) return {};
+  std::string_view version = rest.substr(dash + 1);
+  if (version.substr(0, 3) != "img") return {};
+  return version;
+}
+
+// A writer's temporary file, "<raster's name>.<pid>.<n>.part": the writer's process, or 0.
+long writerOf(std::string_view name) {
+  constexpr std::string_view kTail = ".part";
+  if (name.size() < kTail.size() || name.substr(name.size() - kTail.size()) != kTail) return 0;
+  std::string_view rest = name.substr(0, name.size() - kTail.size());
+  size_t n = rest.rfind('.');
+  if (n == std::string_view::npos || !digits(rest.substr(n + 1))) return 0;
+  size_t p = rest.rfind('.', n - 1);
+  if (p == std::string_view::npos || n == 0 || !digits(rest.substr(p + 1, n - p - 1)) || n - p - 1 > 9) return 0;
+  if (versionOf(rest.substr(0, p)).empty()) return 0;
+  return std::strtol(std::string(rest.substr(p + 1, n - p - 1)).c_str(), nullptr, 10);
+}
+
+bool alive(long pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+
 bool inside(const fs::path& folder, const fs::path& root) {
   std::error_code ec;
   fs::path f = fs::weakly_canonical(folder, ec);
@@ -75,12 +120,56 @@ std::string defaultRasterCacheFolder() {
   return {};
 }
 
-RasterCache::RasterCache(std::string folder, const std::string& assetRoot)
-    : folder_(std::move(folder)), assetRoot_(assetRoot) {
+RasterCache::RasterCache(std::string folder, const std::string& assetRoot, uint64_t bound)
+    : folder_(std::move(folder)), assetRoot_(assetRoot), bound_(bound) {
   if (!folder_.empty() && !assetRoot.empty() && inside(folder_, assetRoot)) {
     refused_ = "raster cache folder " + folder_ + " is inside the assets; rasters are not kept on disk";
     folder_.clear();
   }
+  tidy();
+}
+
+void RasterCache::tidy() {
+  if (folder_.empty()) return;
+  struct Kept {
+    std::string path;
+    uint64_t size;
+    int64_t used;  // the last time it was written or read, in ns
+  };
+  std::vector<Kept> kept;
+  const std::string version = ourVersion();
+  const int64_t now = static_cast<int64_t>(::time(nullptr));
+  std::error_code ec;
+  uint64_t bytes = 0;
+  for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    struct stat st;
+    // Only a regular file of one of our names is ever removed; whatever else is there stays.
+    if (::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (long pid = writerOf(name)) {
+      // A writer puts its file in place within seconds: one whose process has gone, or that is an
+      // hour old (its number taken by another process since), will never be renamed.
+      if (!alive(pid) || now - st.st_mtime > 3600) ::unlink(it->path().c_str());
+      continue;
+    }
+    std::string_view v = versionOf(name);
+    if (v.empty()) continue;
+    if (v != version) {
+      ::unlink(it->path().c_str());
+      continue;
+    }
+    bytes += static_cast<uint64_t>(st.st_size);
+    kept.push_back({it->path().string(), static_cast<uint64_t>(st.st_size),
+                    int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec});
+  }
+  if (bytes > bound_) {
+    std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
+    for (const Kept& k : kept) {
+      if (bytes <= bound_ / 4 * 3) break;
+      if (::unlink(k.path.c_str()) == 0 || errno == ENOENT) bytes -= k.size;
+    }
+  }
+  bytes_ = bytes;
 }
 
 std::string RasterCache::fileFor(const std::string& bytes, int width) const {
@@ -128,6 +217,7 @@ SDL_Surface* RasterCache::read(const std::string& file, int width) const {
       s = nullptr;
     }
   }
+  if (s) ::futimens(::fileno(f), nullptr);  // used now: the last to go when the folder is full
   std::fclose(f);
   return s;
 }
@@ -189,10 +279,27 @@ void RasterCache::write(const std::string& file, SDL_Surface* s, Log& log) {
            static_cast<size_t>(s->w);
   ok = std::fclose(f) == 0 && ok;
   // rename replaces whatever has the name (a planted link included) and never writes through it.
-  if (ok && ::rename(part.c_str(), file.c_str()) == 0) return;
-  std::string why = ok ? "cannot rename " + part + ": " + std::strerror(errno) : "cannot write " + part;
+  if (ok && ::rename(part.c_str(), file.c_str()) == 0) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    bytes_ += 24 + static_cast<uint64_t>(s->w) * static_cast<uint64_t>(s->h) * 4;
+    if (bytes_ > bound_) tidy();
+    return;
+  }
+  int error = errno;
   ::unlink(part.c_str());  // the file this writer made, and only that
-  give_up(why);
+  if (!ok) return give_up("cannot write " + part);
+  // Something odd under this raster's name (a folder): that one raster is not kept, the others
+  // are. Only a folder where one rename after another fails is given up.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!writable_) return;
+    if (++skipped_ < 4) {
+      log.warning("raster cache file " + file + " cannot be put in place (" + std::strerror(error) +
+                  "); that image is rasterised at every start");
+      return;
+    }
+  }
+  give_up("cannot rename " + part + ": " + std::strerror(error));
 }
 
 bool RasterCache::onDisk() const {

@@ -2,7 +2,9 @@
 // SVG rasters kept on disk between runs, so a start does not rasterise the art again. A raster
 // is keyed by the SVG file's bytes, the raster width and the rasteriser's version: an edited file
 // or a new size is rasterised afresh. When the folder cannot be written, one warning says so and
-// every raster is made in memory as before.
+// every raster is made in memory as before. At start the temporary files of writers that died
+// and the rasters of other rasteriser versions go; the folder's size is bounded, the rasters used
+// least recently leaving first.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -18,12 +20,17 @@ class Log;
 // ($XDG_CACHE_HOME, else ~/.cache) with "wrenchy/rasters" under it; empty when none is known.
 std::string defaultRasterCacheFolder();
 
+// The playthrough at one screen shape keeps about 30 MB (1280 x 720) to 60 MB (2520 x 1080), at
+// four shapes 112 MB: this holds several, as a window resized or another phone asks for.
+constexpr uint64_t kRasterFolderBound = uint64_t(256) << 20;
+
 class RasterCache {
  public:
   // An empty folder keeps no rasters on disk. A folder inside `assetRoot`, or one whose files lead
   // there through a link, is refused (one warning); only regular files are read, and a kept
-  // raster whose pixels do not match its checksum is made again and replaced.
-  RasterCache(std::string folder, const std::string& assetRoot);
+  // raster whose pixels do not match its checksum is made again and replaced. Past `bound` bytes
+  // of rasters the least recently used go until three quarters of it are left.
+  RasterCache(std::string folder, const std::string& assetRoot, uint64_t bound = kRasterFolderBound);
 
   // The SVG in `bytes` rasterised at `width` (height from its proportions), as an RGBA32 surface;
   // null when it cannot be rasterised (SDL_GetError says why). The same as kept(), else made()
@@ -49,6 +56,9 @@ class RasterCache {
   std::string fileOrNone(const std::string& bytes, int width, Log& log);
   SDL_Surface* read(const std::string& file, int width) const;
   void write(const std::string& file, SDL_Surface* s, Log& log);
+  // What is left of dead writers and other versions goes; over the bound, the least recently
+  // used rasters too. With `mutex_` held, or before any other thread can see this.
+  void tidy();
 
   mutable std::mutex mutex_;  // the folder's state below; reading and writing files go on outside
   std::string folder_;
@@ -56,6 +66,9 @@ class RasterCache {
   std::string refused_;
   bool writable_ = true;
   bool made_ = false;  // the folder exists
+  uint64_t bound_;
+  uint64_t bytes_ = 0;  // of rasters in the folder, as last counted and written since
+  int skipped_ = 0;     // rasters that could not be put in place, this run
   std::atomic<uint64_t> hits_{0};
 };
 

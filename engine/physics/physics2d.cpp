@@ -24,8 +24,15 @@ struct Shape {
   bool trigger = false;
   b2Vec2 center{0, 0};
   b2Vec2 half{0, 0};  // box half extents, or the radius in x
+  // Sizes and offsets come through a world matrix: one that turns yields a scale a few units in
+  // the last place off from step to step, which is no new shape.
   friend bool operator==(const Shape& a, const Shape& b) {
-    return a.kind == b.kind && a.body == b.body && a.trigger == b.trigger && a.center == b.center && a.half == b.half;
+    return a.kind == b.kind && a.body == b.body && a.trigger == b.trigger && near(a.center, b.center) &&
+           near(a.half, b.half);
+  }
+  static bool near(b2Vec2 a, b2Vec2 b) { return near(a.x, b.x) && near(a.y, b.y); }
+  static bool near(float a, float b) {
+    return a == b || std::abs(a - b) <= 1e-5f * std::max(std::abs(a), std::abs(b));
   }
   bool empty() const { return kind == Collider2D::Shape::Box ? half.x < kTiny || half.y < kTiny : half.x < kTiny; }
 };
@@ -142,8 +149,8 @@ struct Physics2D::Impl : b2ContactListener {
     if (isTrigger(b)) events.emplace_back(b, a);
   }
 
-  // Only while a static collider's fixture is remade where it was moved to: a body it touched
-  // is still in it, as it would be had the collider been a body moved there.
+  // Only while a collider's fixture is remade (moved, turned or resized): a body it touched is
+  // still in it, as it would be had the collider been a body moved there.
   void EndContact(b2Contact* c) override {
     if (remaking) refixtured.insert(pairKey(idOf(c->GetFixtureA()), idOf(c->GetFixtureB())));
   }
@@ -215,6 +222,19 @@ struct Physics2D::Impl : b2ContactListener {
     Box2DShape shape(b.shape, b.pose);
     fd.shape = &shape.get();
     b.fixture = ground->CreateFixture(&fd);
+    wakeUnder(b.fixture);
+  }
+
+  // Box2D updates no contact between the ground and a sleeping body, so a fixture placed over
+  // one would never meet it: what lies under it wakes.
+  void wakeUnder(b2Fixture* f) {
+    struct Waker : b2QueryCallback {
+      bool ReportFixture(b2Fixture* other) override {
+        if (other->GetBody()->GetType() != b2_staticBody) other->GetBody()->SetAwake(true);
+        return true;
+      }
+    } waker;
+    box->QueryAABB(&waker, f->GetAABB(0));
   }
 
   void removeFromGround(Body& b) {
@@ -223,13 +243,16 @@ struct Physics2D::Impl : b2ContactListener {
     b.fixture = nullptr;
   }
 
-  // Made anew as `s` at `p`, in play.
+  // Made anew as `s` at `p`, in play. A body it touched before and still touches has not entered
+  // it again; one it now covers because it grew has.
   void build(Body& b, uint32_t index, const Shape& s, const Pose& p) {
+    remaking = true;
     if (b.made && (b.shape.body != s.body || isStatic(s))) unmake(b);
     if (!b.made) {
       ++madeBodies;
       b.made = true;
     }
+    remaking = false;
     b.shape = s;
     b.pose = p;
     if (isStatic(s)) {
@@ -248,7 +271,9 @@ struct Physics2D::Impl : b2ContactListener {
       b.body = box->CreateBody(&def);
       if (s.body == Collider2D::Body::Simulated) ++simulatedBodies;
     }
+    remaking = true;
     if (b.fixture) b.body->DestroyFixture(b.fixture);
+    remaking = false;
     b2FixtureDef fd = fixtureDef(index, s);
     Box2DShape shape(s);
     fd.shape = &shape.get();
@@ -442,7 +467,7 @@ struct Physics2D::Impl : b2ContactListener {
   size_t simulatedBodies = 0;                     // of those in Box2D
   size_t madeBodies = 0;                          // colliders in Box2D, static ones included
   b2Body* ground = nullptr;                       // holds every static collider
-  bool remaking = false;                          // a static collider's fixture is being made again
+  bool remaking = false;                          // a collider's fixture is being made again
   std::unordered_set<uint64_t> refixtured;        // pairs it touched then, for this step
   uint64_t stepNo = 0;
   uint32_t round = 0;  // this step's round of writes in the scene graph

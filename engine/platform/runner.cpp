@@ -37,13 +37,14 @@ namespace eng {
 namespace {
 
 // SIGINT and SIGTERM end a headless run between two frames; without this the offscreen
-// display's SDL would only queue a quit event that nothing reads.
+// display's SDL would only queue a quit event that nothing reads. Caught from before any output
+// is opened, so one that lands while the first scene loads ends the run as well.
 volatile std::sig_atomic_t gStopSignal = 0;
 
 extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
 
+// Keeps a signal already caught: installing again (after a window that could not open) loses none.
 void catchStopSignals() {
-  gStopSignal = 0;
   struct sigaction sa {};
   sa.sa_handler = onStopSignal;
   sigemptyset(&sa.sa_mask);
@@ -221,7 +222,6 @@ class Session {
   }
 
   int headless() {
-    catchStopSignals();
     std::vector<ScriptEvent> events;
     if (!loadScript(events)) return 1;
     script_.emplace(std::move(events));
@@ -310,12 +310,26 @@ class Session {
       return failCode("--from " + secs(opt_.from) + ": the run ended at " + secs(world_.clocks().runTime()) + " s, before it",
                       kBadArguments);
     if (!opt_.storyboard.empty()) {
+      Image sheet = makeStoryboard(board, opt_.assetRoot);
+      if (gStopSignal) return stopped(gStopSignal);
       std::string err;
-      if (!savePng(makeStoryboard(board, opt_.assetRoot), opt_.storyboard, err))
+      if (!savePng(sheet, opt_.storyboard, err)) {
+        if (gStopSignal) return stopped(gStopSignal);
         return failCode("cannot write the storyboard " + opt_.storyboard + ": " + err);
+      }
+      // A signal while it was written: it is whole, but the run was stopped, and says so.
+      if (gStopSignal) return stopped(gStopSignal);
       std::cout << "storyboard written to " << std::filesystem::absolute(opt_.storyboard).string() << '\n';
     }
     return 0;
+  }
+
+  // A signal caught after the run's end was decided (while its log was put in place) still ends
+  // it as stopped.
+  int lateStop(int status) {
+    if (status != 0 || !gStopSignal) return status;
+    int sig = gStopSignal;
+    return failCode(std::string("stopped by ") + (sig == SIGINT ? "SIGINT" : "SIGTERM") + " as the run ended", 128 + sig);
   }
 
   // Before the window's first frame; its frames come from host::runMainLoop (see run()).
@@ -469,6 +483,8 @@ int run(const RunOptions& options, const Registry& registry) {
     std::cerr << "wrenchy: " << why << '\n';
     return kBadArguments;
   }
+  gStopSignal = 0;
+  if (options.headless) catchStopSignals();
   // Shared: in the browser the page's loop keeps the session after this returns.
   auto owner = std::make_shared<Session>(options, registry);
   Session& session = *owner;
@@ -487,8 +503,9 @@ int run(const RunOptions& options, const Registry& registry) {
       if (opt.storyboard.empty()) opt.storyboard = "wrenchy-storyboard.png";
     }
   }
+  if (opt.headless) catchStopSignals();  // also a run that fell back from the window
   if (!session.setUp()) return session.finishOutputs(1);
-  if (opt.headless) return session.finishOutputs(session.headless());
+  if (opt.headless) return session.lateStop(session.finishOutputs(session.headless()));
   if (!session.openWindow(std::move(display))) return session.finishOutputs(1);
   // A plain loop on the desktop; in the browser the page's refresh calls the frames, and this
   // returns before the first one.

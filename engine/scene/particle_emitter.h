@@ -37,6 +37,14 @@ class ParticleCollider {
   virtual bool sweep(Vec3 from, Vec3 to, ParticleCollisionEvent& hit) = 0;
 };
 
+// What one scene may hold live over all its emitters, and how much of the view those may cover at
+// their largest: each live particle is stepped and drawn every frame, and the drawing fills its
+// whole quad, so both grow with the count. The shipped scenes hold at most about 720 live (the
+// garden) and cover at most about 160 square units (the story's explosion). At the bound the
+// software renderer takes well under a second for a frame instead of minutes.
+constexpr int kMaxLiveParticles = 20000;
+constexpr float kMaxParticleArea = 10000;  // square world units
+
 struct ParticleEmitter {
   // Settings.
   std::string image = "images/puff.svg";
@@ -68,6 +76,11 @@ struct ParticleEmitter {
   bool collides = false;
   bool dieOnCollision = true;  // otherwise it bounces, keeping `bounce` of its speed into the surface
   float bounce = 0.3f;
+
+  // The most particles these settings can have live at once (a little over, never under), and
+  // the most of the view one of them covers, in square world units.
+  int mostLive() const;
+  float largestArea() const;
 
   void play();
   void stop();

@@ -203,6 +203,8 @@ struct Ctx {
   const Registry& registry;
   const std::string& root;
   mutable int colliders2D = 0, moving2D = 0, colliders3D = 0, bodies3D = 0;
+  mutable long long liveParticles = 0;
+  mutable double particleArea = 0;
   Reader reader(const json& j, const std::string& ptr) const { return Reader(file, root, j, ptr); }
 };
 
@@ -346,7 +348,19 @@ void readComponents(const Ctx& c, const Reader& cr, const std::string& cp, Objec
     o.sound = sr.component<SoundSource>(
         [&](std::string_view, SoundSource&) { o.soundVolume = sr.num("volume", 1, rangeOf<SoundSource>("volume")); });
   }
-  if (present(o.particles)) o.particles = sub("particles").component<ParticleEmitter>();
+  if (present(o.particles)) {
+    Reader pr = sub("particles");
+    o.particles = pr.component<ParticleEmitter>();
+    int live = o.particles->mostLive();
+    c.liveParticles += live;
+    c.particleArea += double(live) * o.particles->largestArea();
+    if (c.liveParticles > kMaxLiveParticles)
+      pr.fail("", "a scene holds at most " + std::to_string(kMaxLiveParticles) + " live particles (this emitter can have " +
+                      std::to_string(live) + " at once)");
+    if (c.particleArea > kMaxParticleArea)
+      pr.fail("", "a scene's live particles cover at most " + std::to_string(int(kMaxParticleArea)) +
+                      " square units at their largest (this emitter's up to " + std::to_string(std::llround(double(live) * o.particles->largestArea())) + ")");
+  }
   if (present(o.light)) o.light = sub("light").component<Light>();
   if (present(o.uiImage)) o.uiImage = sub("uiImage").component<UiImage>();
   if (present(o.uiText)) o.uiText = sub("text").component<UiText>();
