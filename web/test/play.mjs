@@ -13,6 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
 import { colourCount, decodePng } from './png.mjs';
 import * as app from './app.mjs';
+import * as recovery from './recovery.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dir = resolve(process.argv[2] || 'build-web');
@@ -77,6 +78,12 @@ try {
   report.offline = await app.installAndOffline(on);
   report.newBuild = await app.newBuild(on);
   await app.turnThePhone(on);
+  // What goes wrong with the kept copy, and a program that stops as it starts.
+  report.recovery = {
+    damaged: await recovery.damagedKeptFile(on),
+    missing: await recovery.missingKeptFile(on),
+    stopped: await recovery.stopsAtStart(on),
+  };
 } catch (e) {
   problem(e.stack || String(e));
 } finally {
