@@ -67,7 +67,7 @@ function refused(why) {
 function refusedPage(why) {
   const text = (s) => s.replace(/[&<>"]/g, (c) => '&#' + c.charCodeAt(0) + ';');
   const page = '<!doctype html><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">' +
-    '<title>Wrenchy</title><body style="font-family: sans-serif; text-align: center; background: #8fd0f5; color: #3b2a1a">' +
+    '<title>Wrenchy</title><link rel="icon" href="data:,"><body style="font-family: sans-serif; text-align: center; background: #8fd0f5; color: #3b2a1a">' +
     '<h1 id="problem-title">Wrenchy could not start</h1><p id="problem-text">The copy of the game kept on this device ' +
     'is damaged, and a good one did not arrive (' + text(why) + ').</p>' +
     '<button id="problem-restart" style="font-size: 1.4em">Start again</button>' +

@@ -83,6 +83,7 @@ try {
     damaged: await recovery.damagedKeptFile(on),
     missing: await recovery.missingKeptFile(on),
     stopped: await recovery.stopsAtStart(on),
+    damagedPage: await recovery.damagedKeptPage(on),
   };
   await gateHook();
 } catch (e) {

@@ -156,7 +156,7 @@ export async function missingKeptFile({ browser, dir, check }) {
     // The server's build finished: Start again takes it whole, and keeps only it.
     repack(copy);
     const after = tableOf(copy).version;
-    const again = await startAgain(third);
+    const again = shown.restart ? await startAgain(third) : 'not offered';
     check(again === 'running', `Start again after a refused file left the page in phase "${again}"`);
     if (again === 'running') {
       check(await third.page.evaluate(() => !!window.otherBuildRan), 'Start again did not bring the server\'s build');
@@ -189,9 +189,52 @@ export async function stopsAtStart({ browser, dir, shots, check }) {
 
     writeFileSync(join(copy, 'wrenchy.data'), good);
     repack(copy);
-    const again = phase === 'failed' ? await startAgain(v) : 'not tried';
+    const again = shown.restart ? await startAgain(v) : 'not offered';
     check(again === 'running', `Start again after a program that stopped at start: phase "${again}"`);
     check(v.seen.errors.length === 0, `after Start again: ${v.seen.errors.join('; ')}`);
     return { problem: shown.text };
+  });
+}
+
+// The kept page itself damaged while the server already has another build's page: the worker
+// answers with a page of its own that says so, and its Start again plays the server's build.
+export async function damagedKeptPage({ browser, dir, check }) {
+  return onCopy(browser, dir, async ({ copy, visit }) => {
+    const cacheName = 'wrenchy-' + tableOf(copy).version;
+    const first = await visit();
+    check(await phaseWithin(first.page, 60000) === 'running', 'damaged kept page: the first visit does not run');
+    await untilKept(first.page);
+    await first.page.evaluate(async (cacheName) => {
+      const cache = await caches.open(cacheName);
+      const hit = await cache.match('index.html');
+      const text = (await hit.text()).replace('<title>Wrenchy</title>', '<title>Wrenchy</title><!-- damaged -->');
+      await cache.put('index.html', new Response(text, { headers: { 'Content-Type': 'text/html; charset=utf-8' } }));
+    }, cacheName);
+    await first.page.close();
+    // The next build on its way to the server: its page is there, its table not yet.
+    writeFileSync(join(copy, 'index.html'), readFileSync(join(copy, 'index.html'), 'utf8') + '\n<!-- the next build -->\n');
+    writeFileSync(join(copy, 'wrenchy.js'), readFileSync(join(copy, 'wrenchy.js'), 'utf8') + otherScript);
+
+    const second = await visit();
+    const shown = await second.page.evaluate(() => ({
+      title: document.getElementById('problem-title')?.textContent || '',
+      restart: !!document.getElementById('problem-restart'),
+      game: !!window.wrenchy,
+    }));
+    check(!shown.game && shown.title === 'Wrenchy could not start' && shown.restart,
+      `a damaged kept page, another build's on the server: ${JSON.stringify(shown)}, not the worker's page with Start again`);
+    repack(copy);
+    const after = tableOf(copy).version;
+    check(after !== cacheName.slice('wrenchy-'.length), 'damaged kept page: the next build kept the version');
+    if (shown.restart) {
+      second.seen.errors.length = 0;
+      await Promise.all([second.page.waitForNavigation({ waitUntil: 'domcontentloaded', timeout: 60000 }), second.page.click('#problem-restart')]);
+      const phase = await phaseWithin(second.page, 60000);
+      check(phase === 'running', `Start again after a damaged kept page: phase "${phase}"`);
+      const html = await second.page.evaluate(() => document.documentElement.outerHTML);
+      check(html.includes(after), 'Start again after a damaged kept page did not bring the server\'s build');
+      check(second.seen.errors.length === 0, `after Start again: ${second.seen.errors.join('; ')}`);
+    }
+    return { versions: [cacheName.slice('wrenchy-'.length), after] };
   });
 }
