@@ -67,10 +67,15 @@ function refused(why) {
 function refusedPage(why) {
   const text = (s) => s.replace(/[&<>"]/g, (c) => '&#' + c.charCodeAt(0) + ';');
   const page = '<!doctype html><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">' +
-    '<title>Wrenchy</title><link rel="icon" href="data:,"><body style="font-family: sans-serif; text-align: center; background: #8fd0f5; color: #3b2a1a">' +
+    '<title>Wrenchy</title><link rel="icon" href="data:,"><body style="margin: 0; min-height: 100vh; display: flex; ' +
+    'flex-direction: column; align-items: center; justify-content: center; padding: 0 6vw; box-sizing: border-box; ' +
+    'font-family: \'DejaVu Sans\', Verdana, sans-serif; text-align: center; color: #3b2a1a; ' +
+    'background: linear-gradient(#8fd0f5 0 62%, #7cc45a 62% 100%)">' +
     '<h1 id="problem-title">Wrenchy could not start</h1><p id="problem-text">The copy of the game kept on this device ' +
     'is damaged, and a good one did not arrive (' + text(why) + ').</p>' +
-    '<button id="problem-restart" style="font-size: 1.4em">Start again</button>' +
+    '<button id="problem-restart" style="font: inherit; font-weight: bold; font-size: 1.4em; color: #fff; ' +
+    'padding: 0.5em 1.6em; border-radius: 999px; border: 4px solid #5a3a1e; background: linear-gradient(#ff6a4d, #d8321c)">' +
+    'Start again</button>' +
     '<script>document.getElementById("problem-restart").onclick = async function () {' +
     'for (const k of await caches.keys()) if (k.startsWith("wrenchy-")) await caches.delete(k);' +
     'const r = await navigator.serviceWorker.getRegistration(); if (r) await r.unregister(); location.reload(); };</script>';
