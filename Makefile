@@ -54,13 +54,16 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target wrenchy_fuzz_scene wrenchy_fuzz_script wrenchy_fuzz_build
 	@tools/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
-# The ad tests under ThreadSanitizer: the networks' worker threads against the game's main thread.
+# Every test again under ThreadSanitizer (build-tsan): the ad networks' and the raster workers
+# against the main thread, in the tests and in the game runs they start. The window is drawn by
+# SDL's software renderer, and its surface shown without GL: Mesa's GL driver, which the window
+# tests would load, runs threads of its own whose fences TSan reports now and then inside it.
 tsan: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWRENCHY_TSAN=ON -DWRENCHY_BENCH=OFF $(CMAKE_FLAGS) \
 	  > build-tsan.configure.log 2>&1 || { cat build-tsan.configure.log; exit 1; }
-	@cmake --build build-tsan -j $(JOBS) --target wrenchy_ad_tests
-	@WRENCHY_CACHE_DIR=build-tsan/test-rasters TSAN_OPTIONS="halt_on_error=1 exitcode=66" timeout 600 \
-	  build-tsan/wrenchy_ad_tests --gtest_brief=1
+	@cmake --build build-tsan -j $(JOBS)
+	@cd build-tsan && SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 TSAN_OPTIONS="halt_on_error=1 exitcode=66" \
+	  ctest --output-on-failure -j $(JOBS) --timeout 900
 
 sounds:
 	python3 tools/gen_sounds.py

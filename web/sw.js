@@ -13,6 +13,15 @@ function hex(buffer) {
   return Array.from(new Uint8Array(buffer), (b) => b.toString(16).padStart(2, '0')).join('');
 }
 
+async function matchesTable(name, body) {
+  return hex(await crypto.subtle.digest('SHA-256', body)) === build.files[name];
+}
+
+function keptResponse(name, body) {
+  const type = types[name.slice(name.lastIndexOf('.') + 1)] || 'application/octet-stream';
+  return new Response(body, { headers: { 'Content-Type': type, 'Content-Length': String(body.byteLength) } });
+}
+
 // One file of this build, as the table says it is: a server already holding the next build, or a
 // half-copied one, fails the whole install and the build in use stays.
 async function fetchChecked(name) {
@@ -20,10 +29,8 @@ async function fetchChecked(name) {
   const response = await fetch(new URL(name, scope), { cache: 'no-cache' });
   if (!response.ok) throw new Error(name + ': HTTP ' + response.status);
   const body = await response.arrayBuffer();
-  const got = hex(await crypto.subtle.digest('SHA-256', body));
-  if (got !== build.files[name]) throw new Error(name + ' is not the file of build ' + build.version);
-  const type = types[name.slice(name.lastIndexOf('.') + 1)] || 'application/octet-stream';
-  return new Response(body, { headers: { 'Content-Type': type, 'Content-Length': String(body.byteLength) } });
+  if (!(await matchesTable(name, body))) throw new Error(name + ' is not the file of build ' + build.version);
+  return keptResponse(name, body);
 }
 
 self.addEventListener('install', (event) => {
@@ -46,6 +53,52 @@ self.addEventListener('activate', (event) => {
   })());
 });
 
+// What the page is told when a file of this build can be had neither from the cache nor from the
+// server: the page shows its problem screen, which offers to start over.
+function reason(why) {
+  return why.replace(/[^\x20-\x7e]/g, '?').slice(0, 200);
+}
+function refused(why) {
+  return new Response(why, { status: 503, statusText: reason(why), headers: { 'Content-Type': 'text/plain; charset=utf-8' } });
+}
+
+// The page itself cannot be had: one of its own says so and starts over, since the problem screen
+// is part of the page that is missing.
+function refusedPage(why) {
+  const text = (s) => s.replace(/[&<>"]/g, (c) => '&#' + c.charCodeAt(0) + ';');
+  const page = '<!doctype html><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">' +
+    '<title>Wrenchy</title><link rel="icon" href="data:,"><body style="margin: 0; min-height: 100vh; display: flex; ' +
+    'flex-direction: column; align-items: center; justify-content: center; padding: 0 6vw; box-sizing: border-box; ' +
+    'font-family: \'DejaVu Sans\', Verdana, sans-serif; text-align: center; color: #3b2a1a; ' +
+    'background: linear-gradient(#8fd0f5 0 62%, #7cc45a 62% 100%)">' +
+    '<h1 id="problem-title">Wrenchy could not start</h1><p id="problem-text">The copy of the game kept on this device ' +
+    'is damaged, and a good one did not arrive (' + text(why) + ').</p>' +
+    '<button id="problem-restart" style="font: inherit; font-weight: bold; font-size: 1.4em; color: #fff; ' +
+    'padding: 0.5em 1.6em; border-radius: 999px; border: 4px solid #5a3a1e; background: linear-gradient(#ff6a4d, #d8321c)">' +
+    'Start again</button>' +
+    '<script>document.getElementById("problem-restart").onclick = async function () {' +
+    'for (const k of await caches.keys()) if (k.startsWith("wrenchy-")) await caches.delete(k);' +
+    'const r = await navigator.serviceWorker.getRegistration(); if (r) await r.unregister(); location.reload(); };</script>';
+  return new Response(page, { status: 503, statusText: reason(why), headers: { 'Content-Type': 'text/html; charset=utf-8' } });
+}
+
+// A kept file is served only as the table names it. One that differs (the device's storage damaged
+// it) or is missing is fetched again from the server and kept, if the server's is this build's;
+// otherwise the start fails, and never runs another build's file.
+async function serve(name) {
+  const cache = await caches.open(cacheName);
+  const key = new URL(name, scope);
+  const hit = await cache.match(key);
+  if (hit) {
+    const body = await hit.arrayBuffer();
+    if (await matchesTable(name, body)) return keptResponse(name, body);
+    await cache.delete(key);
+  }
+  const fresh = await fetchChecked(name);
+  await cache.put(key, fresh.clone());
+  return fresh;
+}
+
 self.addEventListener('fetch', (event) => {
   const request = event.request;
   if (request.method !== 'GET') return;
@@ -55,9 +108,8 @@ self.addEventListener('fetch', (event) => {
   let name = url.pathname.slice(new URL(scope).pathname.length);
   if (request.mode === 'navigate' || name === '') name = 'index.html';
   if (!(name in build.files)) return;
-  event.respondWith((async () => {
-    const cache = await caches.open(cacheName);
-    const hit = await cache.match(new URL(name, scope));
-    return hit || fetch(request);
-  })());
+  event.respondWith(serve(name).catch((e) => {
+    const why = String(e && e.message || e);
+    return name === 'index.html' ? refusedPage(why) : refused(why);
+  }));
 });

@@ -122,6 +122,12 @@ std::string defaultRasterCacheFolder() {
 
 RasterCache::RasterCache(std::string folder, const std::string& assetRoot, uint64_t bound)
     : folder_(std::move(folder)), assetRoot_(assetRoot), bound_(bound) {
+  // SDL shares one record of each pixel format between threads, counted and listed under a spinlock
+  // of its own that ThreadSanitizer cannot see, so workers that make and free the RGBA record of
+  // their rasters look to it like a race. Made here, before any worker, and held, it is never made
+  // or freed on a worker.
+  static SDL_PixelFormat* const rgba = SDL_AllocFormat(SDL_PIXELFORMAT_RGBA32);
+  (void)rgba;
   if (!folder_.empty() && !assetRoot.empty() && inside(folder_, assetRoot)) {
     refused_ = "raster cache folder " + folder_ + " is inside the assets; rasters are not kept on disk";
     folder_.clear();

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/overlay/overlay.h"
+#include "engine/overlay/parental_gate.h"
 #include "engine/world/overlays.h"
 #include "engine/world/world.h"
 #endif
@@ -25,13 +26,20 @@ namespace {
 
 World* exposed = nullptr;
 
+// Set by the page only when a test asks for it (?test-hooks).
+EM_JS(int, pageTestHooks, (), { return Module.testHooks ? 1 : 0; });
+
 // The page's hook reads through these; none of them changes the game.
 std::string stateJson() {
   if (!exposed) return "null";
   const World& w = *exposed;
   nlohmann::json j = {{"scene", w.scenes().sceneIndex()}, {"sceneName", w.scenes().sceneName()}, {"time", w.time()},
                       {"scenesLoaded", w.scenes().scenesLoaded()}, {"paused", w.paused()}};
-  if (w.overlays().parentalGate().isOpen()) j["gate"] = {{"question", w.overlays().parentalGate().question()}, {"answer", w.overlays().parentalGate().answer()}};
+  // Whether the gate is up, never what it asks: a script in the page could answer it as well as read it.
+  if (const ParentalGate& gate = w.overlays().parentalGate(); gate.isOpen()) {
+    j["gate"] = {{"open", true}};
+    if (pageTestHooks()) j["gate"]["answer"] = gate.answer();
+  }
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 

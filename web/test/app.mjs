@@ -24,7 +24,7 @@ const userAgent = 'Mozilla/5.0 (Linux; Android 14; Phone) AppleWebKit/537.36 (KH
 const sleep = (ms) => new Promise((ok) => setTimeout(ok, ms));
 
 // A page of its own in the context, watched for errors and for the bytes it received.
-async function openPage(context, viewport = landscape, line = null) {
+export async function openPage(context, viewport = landscape, line = null) {
   const page = await context.newPage();
   await page.setUserAgent(userAgent);
   await page.setViewport(viewport);
@@ -51,7 +51,7 @@ async function gameTime(page) {
 }
 
 // The worker of this origin has its build's files in its cache and controls the page.
-async function untilKept(page) {
+export async function untilKept(page) {
   await page.waitForFunction(async () => {
     const reg = await navigator.serviceWorker.getRegistration();
     return !!(reg && reg.active && reg.active.state === 'activated' && navigator.serviceWorker.controller);
@@ -65,7 +65,7 @@ async function untilKept(page) {
 }
 
 // The bytes the server sends for each file the worker keeps: its gzipped copy where there is one.
-function sentSizes(dir) {
+export function sentSizes(dir) {
   const worker = readFileSync(join(dir, 'sw.js'), 'utf8');
   const table = JSON.parse(worker.match(/const build = (\{[\s\S]*?\n\});/)[1]);
   const sizes = {};

@@ -13,6 +13,7 @@ import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
 import { colourCount, decodePng } from './png.mjs';
 import * as app from './app.mjs';
+import * as recovery from './recovery.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
 const dir = resolve(process.argv[2] || 'build-web');
@@ -77,6 +78,14 @@ try {
   report.offline = await app.installAndOffline(on);
   report.newBuild = await app.newBuild(on);
   await app.turnThePhone(on);
+  // What goes wrong with the kept copy, and a program that stops as it starts.
+  report.recovery = {
+    damaged: await recovery.damagedKeptFile(on),
+    missing: await recovery.missingKeptFile(on),
+    stopped: await recovery.stopsAtStart(on),
+    damagedPage: await recovery.damagedKeptPage(on),
+  };
+  await gateHook();
 } catch (e) {
   problem(e.stack || String(e));
 } finally {
@@ -171,6 +180,53 @@ async function loadingBar() {
   check(Math.max(...values) >= 99, `the loading bar stopped at ${Math.max(...values)}%`);
   check(seen.errors.length === 0, `loading: ${seen.errors.join('; ')}`);
   await page.close();
+}
+
+// The hook says that the grown-ups' gate is up, never what it asks. Only a page started with
+// ?test-hooks, which only tests set, also hands out its answer: typed, it leaves the game for the
+// store page (the tab's opening is caught here). Without it the cross closes the gate.
+async function gateHook() {
+  for (const testHooks of [false, true]) {
+    const name = testHooks ? 'the gate with ?test-hooks' : 'the gate';
+    const { page, seen } = await phonePage();
+    await page.evaluateOnNewDocument(() => {
+      window.openedTabs = [];
+      window.open = (url) => { window.openedTabs.push(String(url)); return null; };
+    });
+    await page.goto(base + (testHooks ? '?test-hooks' : ''), { waitUntil: 'load' });
+    await page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
+    const tapKey = async (key) => {
+      const p = await page.evaluate((k) => window.wrenchy.pressPoint(k), key);
+      if (!check(p, `${name}: no "${key}" to tap`)) throw new Error(`no ${key}`);
+      await page.touchscreen.tap(p.x, p.y);
+      await sleep(120);
+    };
+    // The title's buttons have come in by 9 s (its entry takes 8.5).
+    await page.waitForFunction(() => window.wrenchy.state().time >= 9, { timeout: 60000, polling: 50 });
+    await tapKey('More_Button');
+    const up = await page.waitForFunction(() => window.wrenchy.state().gate, { timeout: 20000, polling: 50 }).then(() => true, () => false);
+    if (!check(up, `${name}: More did not open the gate`)) { await page.close(); continue; }
+    const gate = await page.evaluate(() => window.wrenchy.state().gate);
+    const keys = Object.keys(gate).sort().join(',');
+    if (!testHooks) {
+      check(keys === 'open' && gate.open === true, `${name}: the hook hands out ${JSON.stringify(gate)}, not only that it is open`);
+      await tapKey('Gate/Close');
+    } else {
+      check(keys === 'answer,open' && /^[0-9]{3}$/.test(gate.answer), `${name}: the hook hands out ${JSON.stringify(gate)}`);
+      for (const digit of String(gate.answer)) await tapKey('Gate/' + digit);
+      const tabs = await page.waitForFunction(() => window.openedTabs.length > 0 && window.openedTabs, { timeout: 10000, polling: 50 })
+        .then((h) => h.jsonValue(), () => []);
+      check(tabs.length === 1 && tabs[0].includes('/store/apps/'), `${name}: the right answer opened ${JSON.stringify(tabs)}, not the store page`);
+    }
+    const closed = await page.waitForFunction(() => !window.wrenchy.state().gate && !window.wrenchy.state().paused, { timeout: 10000, polling: 50 })
+      .then(() => true, () => false);
+    check(closed, `${name}: the gate is still up`);
+    if (!testHooks) check(await page.evaluate(() => window.openedTabs.length) === 0, `${name}: the cross opened a tab`);
+    const errors = await page.evaluate(() => window.wrenchy.log().filter((l) => l.level === 'error').map((l) => l.text));
+    check(errors.length === 0, `${name}: the game logged ${errors.join('; ')}`);
+    check(seen.errors.length === 0, `${name}: ${seen.errors.join('; ')}`);
+    await page.close();
+  }
 }
 
 async function playThrough({ throttle = 1, name = 'normal', pictures = true } = {}) {
