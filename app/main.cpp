@@ -109,6 +109,8 @@ int main(int argc, char** argv) {
   opt.prepare = [ads = std::make_shared<Ads>(), adsFile](eng::World* world, const eng::RunOptions& effective) {
     std::unique_ptr<adnet::Sandbox>& sandbox = ads->sandbox;
     eng::World*& adWorld = ads->world;
+    // A player at the screen gets questions no earlier launch asked; headless runs repeat.
+    if (world && !effective.headless) world->overlays().seedQuestions(eng::Overlays::entropySeed());
     if (!world) {
       if (adWorld && sandbox) adWorld->overlays().remove(*sandbox);
       networks.use(nullptr, nullptr);

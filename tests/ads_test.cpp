@@ -1177,6 +1177,117 @@ TEST(GrownUpsGate, EachOpeningDrawsANewQuestionFromTheRunsSeedAndRepeatsWithIt) 
   EXPECT_GT(std::set<std::string>(a.begin(), a.end()).size(), 1u);
 }
 
+// In a window or the page the questions come from the system's entropy: two launches ask
+// differently although both run with the default seed, and the game's own generator, which
+// the gate no longer draws from, repeats as before.
+TEST(GrownUpsGate, PlayersAtTheScreenGetQuestionsFromEntropyAndTheGamesGeneratorStaysSeeded) {
+  auto launch = [](bool interactive, std::vector<float>* game) {
+    HeadlessWorld hw(1);
+    if (interactive) hw.world().overlays().seedQuestions(eng::Overlays::entropySeed());
+    std::vector<std::string> out;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(hw.world().overlays().askGrownUp("a test", [] {}));
+      out.push_back(hw.world().overlays().parentalGate().answer());
+      hw.tap("Gate/Close");
+    }
+    if (game)
+      for (int i = 0; i < 4; ++i) game->push_back(hw.world().random().value());
+    return out;
+  };
+  std::vector<float> gameA, gameB;
+  EXPECT_NE(launch(true, &gameA), launch(true, &gameB));
+  eng::Random seeded(1);
+  std::vector<float> untouched;
+  for (int i = 0; i < 4; ++i) untouched.push_back(seeded.value());
+  EXPECT_EQ(gameA, untouched);
+  EXPECT_EQ(gameB, untouched);
+  EXPECT_EQ(launch(false, nullptr), launch(false, nullptr));
+}
+
+// Besides the cross and a wrong digit, a tap beside the panel and 15 s without a key close the
+// gate; each key pressed gives another 15 s.
+TEST(GrownUpsGate, ATapBesideThePanelOrFifteenSecondsWithoutAKeyClosesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(HeadlessWorld&)> act;
+    double openFor;  // run seconds from opening until it closes by itself, 0 when `act` closes it
+    const char* line;
+  };
+  auto pressAt = [](HeadlessWorld& hw, eng::Vec2 p) {
+    hw.world().pointer().press(p);
+    hw.step();
+    hw.world().pointer().release();
+    hw.step();
+  };
+  eng::GateLayout l = eng::ParentalGate::layout(1280, 720);
+  const Case cases[] = {
+      {"a tap left of the panel", [&](HeadlessWorld& hw) { pressAt(hw, {l.panel.x - 10, l.panel.y + l.panel.h / 2}); }, 0,
+       "grown-ups' gate: tapped beside it; staying in the game"},
+      {"a tap above it", [&](HeadlessWorld& hw) { pressAt(hw, {l.panel.x + l.panel.w / 2, l.panel.y - 5}); }, 0,
+       "grown-ups' gate: tapped beside it; staying in the game"},
+      {"nothing", [](HeadlessWorld&) {}, 15, "grown-ups' gate: nobody answered; staying in the game"},
+      {"a right digit after 10 s", [](HeadlessWorld& hw) {
+         hw.step(600);
+         hw.tap(std::string("Gate/") + hw.world().overlays().parentalGate().answer()[0]);
+       }, 10 + HeadlessWorld::kStep + 15, "grown-ups' gate: nobody answered; staying in the game"},
+      {"a tap on the panel between the keys", [&](HeadlessWorld& hw) { pressAt(hw, {l.panel.x + 8, l.panel.y + l.panel.h - 8}); },
+       15, "grown-ups' gate: nobody answered; staying in the game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWorld hw;
+    hw.loadScene(0);
+    hw.step();
+    const eng::ParentalGate& gate = hw.world().overlays().parentalGate();
+    ASSERT_TRUE(hw.world().overlays().askGrownUp("a test", [] {}));
+    double opened = hw.world().clocks().runTime();
+    c.act(hw);
+    if (c.openFor > 0) {
+      ASSERT_TRUE(gate.isOpen());
+      while (hw.world().clocks().runTime() + 1e-9 < opened + c.openFor - HeadlessWorld::kStep) hw.step();
+      EXPECT_TRUE(gate.isOpen()) << "closed before " << c.openFor << " s";
+      hw.step();
+    }
+    EXPECT_FALSE(gate.isOpen());
+    EXPECT_EQ(hw.log().count(c.line), 1);
+    hw.step();
+    EXPECT_FALSE(hw.world().paused());  // the game goes on
+  }
+}
+
+// A key answers at once: it clicks, and it looks pressed while the finger is on it and for a
+// moment after a quick tap.
+TEST(GrownUpsGate, AKeyClicksAndLooksPressedUnderTheFinger) {
+  HeadlessWorld hw;
+  hw.loadScene(0);
+  hw.step();
+  auto& overlays = hw.world().overlays();
+  const eng::ParentalGate& gate = overlays.parentalGate();
+  ASSERT_TRUE(overlays.askGrownUp("a test", [] {}));
+  int d = gate.answer()[0] - '0';
+  eng::Vec2 at;
+  ASSERT_TRUE(overlays.pressPoint(std::string("Gate/") + gate.answer()[0], at));
+  EXPECT_EQ(gate.pressedKey(), -1);
+  int clicks = hw.world().audio().oneShotsPlayed();
+  hw.world().pointer().press(at);
+  hw.step();
+  EXPECT_EQ(hw.world().audio().oneShotsPlayed(), clicks + 1);
+  EXPECT_EQ(gate.pressedKey(), d);
+  hw.step(30);  // held
+  EXPECT_EQ(gate.pressedKey(), d);
+  EXPECT_EQ(hw.world().audio().oneShotsPlayed(), clicks + 1);  // one click a press
+  hw.world().pointer().release();
+  hw.step();
+  EXPECT_EQ(gate.pressedKey(), -1);
+  // A quick tap stays pressed for its moment.
+  hw.tap(std::string("Gate/") + gate.answer()[1]);
+  EXPECT_EQ(gate.pressedKey(), gate.answer()[1] - '0');
+  hw.step(static_cast<int>(eng::ParentalGate::kPressedLook / HeadlessWorld::kStep) + 1);
+  EXPECT_EQ(gate.pressedKey(), -1);
+  EXPECT_EQ(hw.world().audio().oneShotsPlayed(), clicks + 2);
+  EXPECT_TRUE(gate.isOpen());
+}
+
 // The gate in the game binary, played by a headless script: the script's clock runs on while
 // the gate holds the game, so a script answers it; the log says what it asks.
 TEST(GrownUpsGate, AHeadlessScriptReadsTheQuestionAndAnswersIt) {

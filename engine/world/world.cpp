@@ -30,7 +30,7 @@ World::World(const Registry& registry, WorldConfig config)
       tweens_(std::make_unique<tween::TweenSystem>(graph_, clocks_)),
       physics2d_(std::make_unique<Physics2D>(graph_, log_)),
       physics3d_(std::make_unique<Physics3D>(graph_, log_)),
-      overlays_(std::make_unique<Overlays>(*this)) {
+      overlays_(std::make_unique<Overlays>(*this, config_.seed)) {
   live_.push_back(this);
   graph_.enlist();
   log_.setClock(clocks_.timeSource());
