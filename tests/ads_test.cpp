@@ -1660,7 +1660,7 @@ TEST(AdsInTheGame, EveryShownButtonStaysClearOfTheBannerStripAtEveryShape) {
     const char* scene;
     double at;  // seconds after the scene starts, once its buttons have come to rest
   };
-  const Moment moments[] = {{"menu", 9}, {"story", 16}, {"workshop", 1}, {"final", 4}, {"ads", 1}, {"bath", 1}};
+  const Moment moments[] = {{"menu", 9}, {"story", 16}, {"workshop", 1}, {"final", 4}, {"ads", 1}, {"bath", 1}, {"parents", 1}};
   const std::pair<int, int> shapes[] = {{1024, 768}, {1280, 720}, {2340, 1080}, {2520, 1080}};
   for (const Moment& m : moments)
     for (auto [w, h] : shapes) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "engine/audio/audio.h"
+#include "engine/world/overlays.h"
 #include "engine/world/preferences.h"
 #include "engine/world/world.h"
 #include "tests/support/headless_world.h"
@@ -209,4 +210,49 @@ TEST(Settings, AHeadlessRunTouchesNoUserFileUnlessToldWhere) {
   EXPECT_EQ(slurp(told), eng::Preferences::write({false, true}));
   EXPECT_FALSE(fs::exists(home / "data"));
   fs::remove_all(home);
+}
+
+// The parents' corner: the title's small button asks a grown-up first; past the gate the panel
+// shows each switch as it stands, a tap turns it over at once and keeps it, and Back leads home.
+TEST(ParentsCorner, BehindTheGateItsSwitchesActAtOnceAndAreKeptAndBackLeadsHome) {
+  fs::path dir = freshFolder("parents_corner");
+  fs::path file = dir / "settings.json";
+  std::ofstream(file) << eng::Preferences::write({true, false});
+  HeadlessWorld hw;
+  hw.world().preferences().keepInFile(file.string());
+  hw.loadScene(0);
+  hw.runFor(1);
+  const eng::ParentalGate& gate = hw.world().overlays().parentalGate();
+  hw.tap("Parents_Button");
+  ASSERT_TRUE(gate.isOpen());
+  hw.tap("Gate/Close");
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 0);  // closed: the title stays
+  hw.tap("Parents_Button");
+  for (char d : std::string(gate.answer())) hw.tap(std::string("Gate/") + d);
+  hw.step(2);
+  ASSERT_EQ(hw.world().scenes().sceneName(), "parents");
+  EXPECT_EQ(test::errorCount(hw.log()), 0);
+  auto shows = [&](const char* sw, bool on) {
+    EXPECT_EQ(hw.obj(std::string(sw) + "_Switch").sprite().image, on ? "images/switch_on.svg" : "images/switch_off.svg") << sw;
+    EXPECT_EQ(hw.obj(std::string(sw) + "_State").uiText().text, on ? "On" : "Off") << sw;
+  };
+  shows("Music", true);
+  shows("Sounds", false);
+  EXPECT_EQ(hw.obj("Version").uiText().text, std::string("Version ") + WRENCHY_VERSION_FOR_TESTS);
+
+  hw.tap("Music_Switch");
+  EXPECT_TRUE(hw.world().audio().muted(eng::Bus::Music));
+  shows("Music", false);
+  EXPECT_EQ(slurp(file), eng::Preferences::write({false, false}));
+  hw.tap("Sounds_Switch");
+  EXPECT_FALSE(hw.world().audio().muted(eng::Bus::Effects));
+  shows("Sounds", true);
+  EXPECT_EQ(slurp(file), eng::Preferences::write({false, true}));
+
+  hw.tap("Back_button");
+  hw.step();
+  EXPECT_EQ(hw.world().scenes().sceneIndex(), 0);
+  EXPECT_TRUE(hw.world().audio().muted(eng::Bus::Music));  // the title too
+  EXPECT_EQ(test::errorCount(hw.log()), 0);
+  fs::remove_all(dir);
 }
