@@ -158,6 +158,7 @@ void Preferences::save() {
 void Preferences::setMusic(bool on) {
   if (choices_.music == on) return;
   choices_.music = on;
+  log_.info(std::string("settings: music ") + (on ? "on" : "off"));
   apply();
   save();
 }
@@ -165,6 +166,7 @@ void Preferences::setMusic(bool on) {
 void Preferences::setSounds(bool on) {
   if (choices_.sounds == on) return;
   choices_.sounds = on;
+  log_.info(std::string("settings: sound effects ") + (on ? "on" : "off"));
   apply();
   save();
 }
