@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,4 +114,24 @@ TEST(Window, KeepsThePlayersSettingsInTheUsersDataFolder) {
   ASSERT_EQ(windowRun("--scene 0 --seconds 0.5", err, "HOME=" + home.string() + " XDG_DATA_HOME="), 0) << textOf(err);
   EXPECT_EQ(textOf(home / ".local" / "share" / "wrenchy" / "settings.json"), eng::Preferences::write({}));
   fs::remove_all(home);
+}
+
+// A player at the screen: each window draws the gate's question from the system's entropy, so
+// launches with the same (default) seed ask differently; the log says what each asked. (In a
+// window the script waits under the gate with the game, so each run asks once; three runs ask
+// alike by chance once in a million.)
+TEST(Window, WindowsAskTheGrownUpsDifferentQuestions) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  auto script = test::tempPath("window-gate.txt"), err = test::tempPath("window-gate-stderr.txt");
+  std::ofstream(script) << "0.3 tap More_Button\n";
+  std::set<std::string> asked;
+  for (int run = 0; run < 3; ++run) {
+    auto log = test::tempPath("window-gate-log.txt");
+    ASSERT_EQ(windowRun("--scene 0 --seconds 1 --script " + script.string() + " --log " + log.string(), err), 0) << textOf(err);
+    std::string text = textOf(log);
+    auto at = text.find("grown-ups' gate: opened for button \"More_Button\": Type ");
+    ASSERT_NE(at, std::string::npos) << text;
+    asked.insert(text.substr(at, text.find('\n', at) - at));
+  }
+  EXPECT_GT(asked.size(), 1u) << *asked.begin();
 }
