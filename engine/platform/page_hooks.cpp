@@ -10,6 +10,7 @@
 
 #include "engine/overlay/overlay.h"
 #include "engine/world/overlays.h"
+#include "engine/world/preferences.h"
 #include "engine/world/world.h"
 #endif
 
@@ -30,7 +31,8 @@ std::string stateJson() {
   if (!exposed) return "null";
   const World& w = *exposed;
   nlohmann::json j = {{"scene", w.scenes().sceneIndex()}, {"sceneName", w.scenes().sceneName()}, {"time", w.time()},
-                      {"scenesLoaded", w.scenes().scenesLoaded()}, {"paused", w.paused()}};
+                      {"scenesLoaded", w.scenes().scenesLoaded()}, {"paused", w.paused()},
+                      {"settings", {{"music", w.preferences().choices().music}, {"sounds", w.preferences().choices().sounds}}}};
   if (w.overlays().parentalGate().isOpen()) j["gate"] = {{"question", w.overlays().parentalGate().question()}, {"answer", w.overlays().parentalGate().answer()}};
   return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }

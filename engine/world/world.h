@@ -100,6 +100,7 @@ class World {
   AudioSystem& audio() { return audio_; }
   // The player's switches, kept between launches where the run says (engine/world/preferences.h).
   Preferences& preferences() { return *preferences_; }
+  const Preferences& preferences() const { return *preferences_; }
   tween::TweenSystem& tweens() { return *tweens_; }
   Physics2D& physics2d() { return *physics2d_; }
   Physics3D& physics3d() { return *physics3d_; }  // one per loaded scene

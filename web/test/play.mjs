@@ -71,6 +71,7 @@ try {
   await loadingBar();
   // Once as the machine runs, once with the processor four times slower: both must pass.
   report = { normal: await playThrough(), throttled: await playThrough({ throttle: 4, name: 'throttled', pictures: false }) };
+  await settingsKept();
   // As an app on a phone: the download, installable, offline, a new build, held upright.
   const on = { browser, base, dir, shots, check };
   report.firstVisits = await app.firstVisits(on);
@@ -424,6 +425,68 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
     `work ${figures.storyWorkMs.median.toFixed(2)} ms median (p95 ${figures.storyWorkMs.p95.toFixed(2)}), ` +
     `frame interval ${figures.storyFrameIntervalMs.median.toFixed(2)} ms median (p95 ${figures.storyFrameIntervalMs.p95.toFixed(2)})`);
   return figures;
+}
+
+// The parents' corner in the page: past the gate both switches go off, and after a reload the
+// game starts with them off, read back from the browser's own storage. A profile of its own, so
+// that no other part meets the switches off.
+async function settingsKept() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate(phone);
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push('uncaught: ' + (e.message || e)));
+  const running = () => page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
+  const tap = async (name) => {
+    const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), name);
+    if (!check(p, `settings: no "${name}" to tap`)) throw new Error(`no ${name}`);
+    await page.touchscreen.tap(p.x, p.y);
+  };
+  const settings = async () => (await page.evaluate(() => window.wrenchy.state())).settings;
+  try {
+    await page.goto(base, { waitUntil: 'load' });
+    await running();
+    const first = await settings();
+    check(first && first.music && first.sounds, `settings: a first visit starts with ${JSON.stringify(first)}, not both on`);
+    await tap('Parents_Button');
+    await answerGate(page, tap);
+    const inCorner = await page.waitForFunction(() => window.wrenchy.state().sceneName === 'parents', { timeout: 30000 })
+      .then(() => true, () => false);
+    if (!check(inCorner, 'settings: the gate did not lead to the parents\' corner')) throw new Error('no corner');
+    await page.screenshot({ path: join(shots, 'parents.png') });
+    await tap('Music_Switch');
+    await tap('Sounds_Switch');
+    await page.waitForFunction(() => !window.wrenchy.state().settings.music && !window.wrenchy.state().settings.sounds, { timeout: 10000 })
+      .catch(() => {});
+    const off = await settings();
+    check(off && !off.music && !off.sounds, `settings: after both switches the game has ${JSON.stringify(off)}`);
+
+    await page.reload({ waitUntil: 'load' });
+    await running();
+    const kept = await settings();
+    check(kept && !kept.music && !kept.sounds, `settings: after a reload the game has ${JSON.stringify(kept)}, not both off`);
+    const odd = await page.evaluate(() => window.wrenchy.log().filter((l) => l.level !== 'info').map((l) => l.text));
+    check(odd.length === 0, `settings: after the reload the game logged: ${odd.join('; ')}`);
+    for (const e of errors) problem(`settings: ${e}`);
+    console.log(`web-test: the switches were kept over a reload (${JSON.stringify(kept)})`);
+  } finally {
+    await context.close();
+  }
+}
+
+// As a grown-up answers the gate: reads its question ("Type four, seven, two") in the game's log
+// and taps the keys it names.
+async function answerGate(page, tap) {
+  const words = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+  const line = await page.waitForFunction(() => {
+    const opened = window.wrenchy.log().filter((l) => l.text.startsWith("grown-ups' gate: opened for "));
+    return opened.length ? opened[opened.length - 1].text : null;
+  }, { timeout: 10000 }).then((h) => h.jsonValue(), () => null);
+  if (!check(line, 'the gate did not open')) throw new Error('no gate');
+  const asked = line.slice(line.lastIndexOf('Type ') + 5).split(', ').map((w) => words.indexOf(w.trim()));
+  if (!check(asked.length === 3 && asked.every((d) => d >= 0), `the gate asks "${line}"`)) throw new Error('no question');
+  for (const d of asked) await tap(`Gate/${d}`);
 }
 
 // --- helpers -------------------------------------------------------------------------------
