@@ -174,7 +174,7 @@ TEST(Settings, ABadFileGivesTheDefaultsWithOneWarningAndIsKeptAside) {
     EXPECT_TRUE(line.starts_with("settings: " + file.string() + ": ")) << line;
     EXPECT_NE(line.find(c.why), std::string::npos) << line;
     fs::path aside = dir / "settings.json.bad.2";
-    EXPECT_NE(line.find("kept as " + aside.string()), std::string::npos) << line;
+    EXPECT_NE(line.find("the bad one is kept as " + aside.string()), std::string::npos) << line;
     EXPECT_EQ(slurp(dir / "settings.json.bad"), "an earlier bad one");
     if (c.folder) {
       EXPECT_TRUE(fs::is_directory(aside));

@@ -110,7 +110,7 @@ void Preferences::load(const std::string& text, bool present, const std::string&
   std::string aside;
   std::string line = "settings: " + name + ": " + why + "; playing with the defaults";
   if (putAside(text, aside)) {
-    line += ", and the file is kept as " + aside;
+    line += ", and the bad one is kept as " + aside;
   } else {
     mayWrite_ = false;
     line += "; it could not be put aside, so it is left as it is and nothing is saved";
@@ -120,16 +120,19 @@ void Preferences::load(const std::string& text, bool present, const std::string&
 }
 
 bool Preferences::putAside(const std::string& text, std::string& asideName) {
-  if (store_ == Store::Browser) {
-    asideName = std::string(kStorageKey) + ".bad";
-    return host::writeStored(asideName, text);
-  }
+  bool browser = store_ == Store::Browser;
+  std::string base = browser ? std::string(kStorageKey) : path_;
   std::error_code ec;
   for (int n = 1; n < 100; ++n) {
-    std::string candidate = path_ + ".bad" + (n > 1 ? "." + std::to_string(n) : "");
-    if (fs::exists(fs::symlink_status(candidate, ec))) continue;
-    fs::rename(path_, candidate, ec);
-    if (ec) return false;
+    std::string candidate = base + ".bad" + (n > 1 ? "." + std::to_string(n) : "");
+    std::string earlier;
+    if (browser ? host::readStored(candidate, earlier) : fs::exists(fs::symlink_status(candidate, ec))) continue;
+    if (browser) {
+      if (!host::writeStored(candidate, text)) return false;
+    } else {
+      fs::rename(path_, candidate, ec);
+      if (ec) return false;
+    }
     asideName = candidate;
     return true;
   }
