@@ -11,7 +11,9 @@ bool SandboxContext::draw(double fill) {
   return std::uniform_real_distribution<double>(0, 1)(random) < fill;
 }
 
-bool SandboxContext::withinInterval(double interval) const { return screen.shownWithin(interval, clock); }
+bool SandboxContext::withinInterval(FullScreenAd::Look network, double interval) const {
+  return screen.shownWithin(network, interval, clock);
+}
 
 eng::World* SandboxContext::world() const { return eng::World::withSerial(worldSerial); }
 

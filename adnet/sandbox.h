@@ -30,9 +30,10 @@ struct SandboxContext {
   eng::World* world() const;
   bool draw(double fill);  // one fill decision
   void note(const std::string& text) const;  // a line in the game's debug log
-  // Pacing: whether a full-screen ad was on the screen (from any network: one child sees them
-  // all) less than `interval` seconds of run time ago.
-  bool withinInterval(double interval) const;
+  // Pacing, a network's frequency cap: whether one of its own full-screen ads was on the screen
+  // less than `interval` seconds of run time ago. A network cannot see the other's ads; the
+  // game's own policy spaces them whichever network shows them.
+  bool withinInterval(FullScreenAd::Look network, double interval) const;
 };
 
 // The answer to a request that does not say the app's players are children.
@@ -126,7 +127,7 @@ class SandboxA final : public a::Sdk {
   void clickThrough(const std::string& what, std::function<void(double)> left);
   int clickThroughs() const { return clickThroughs_; }
   // Inside the interval after the last full-screen ad (main thread).
-  bool paced() const { return ctx_.withinInterval(ctx_.settings.a.fullScreenInterval); }
+  bool paced() const { return ctx_.withinInterval(FullScreenAd::Look::NetworkA, ctx_.settings.a.fullScreenInterval); }
   Courier& courier() { return courier_; }
   // Returns whether the request is child-directed; a refused one is noted in the log.
   bool record(std::string format, const std::string& unit, const a::AdRequest& request);

@@ -74,7 +74,7 @@ size_t SandboxB::listenerCount() const {
 bool SandboxB::isReady(const std::string& placementId) const {
   auto it = placements_.find(placementId);
   return initialized_.load() && it != placements_.end() && it->second->ready.load() &&
-         !ctx_.withinInterval(ctx_.settings.b.fullScreenInterval);
+         !ctx_.withinInterval(FullScreenAd::Look::NetworkB, ctx_.settings.b.fullScreenInterval);
 }
 
 void SandboxB::show(const std::string& placementId) {

@@ -29,7 +29,7 @@ inline constexpr NumberRange kNumberRanges[] = {
     {"fill", 0, 1},                  // chance that a load fills
     {"length", 0, 60},               // seconds of a full-screen ad's video or countdown
     {"after", 0, 60},                // seconds until a test ad closes or skips by itself
-    {"fullScreenInterval", 0, 3600}, // seconds of run time between two full-screen ads
+    {"fullScreenInterval", 0, 3600}, // seconds of run time between two of the network's full-screen ads
     {"amount", 0, 1e9},              // the reward's amount
     {"micros", 0, 1e12},             // a paid event's value in millionths
 };

@@ -67,13 +67,16 @@ bool TestAdScreen::present(FullScreenAd ad, double now) {
   if (current_) return false;
   current_ = std::make_unique<FullScreenAd>(std::move(ad));
   shownAt_ = now;
-  shownAny_ = true;
+  int n = static_cast<int>(current_->look);
+  lastShownAt_[n] = now;
+  shownAny_[n] = true;
   rewardGiven_ = false;
   return true;
 }
 
-bool TestAdScreen::shownWithin(double seconds, double now) const {
-  return shownAny_ && now - shownAt_ + kSlack < seconds;
+bool TestAdScreen::shownWithin(FullScreenAd::Look network, double seconds, double now) const {
+  int n = static_cast<int>(network);
+  return shownAny_[n] && now - lastShownAt_[n] + kSlack < seconds;
 }
 
 void TestAdScreen::end(double now, Ended how) {

@@ -59,8 +59,9 @@ class TestAdScreen {
   bool present(FullScreenAd ad, double now);
   bool fullScreenUp() const { return current_ != nullptr; }
   const FullScreenAd* current() const { return current_.get(); }
-  // Whether a full-screen ad appeared less than `seconds` before `now` (the one up counts).
-  bool shownWithin(double seconds, double now) const;
+  // Whether a full-screen ad of this network appeared less than `seconds` before `now` (the
+  // one up counts). Each network knows only its own ads, as real ones do.
+  bool shownWithin(FullScreenAd::Look network, double seconds, double now) const;
   // Seconds the full-screen ad has been up, 0 without one.
   double shownFor(double now) const { return current_ ? now - shownAt_ : 0; }
 
@@ -85,7 +86,9 @@ class TestAdScreen {
   std::vector<std::weak_ptr<ShownBanner>> banners_;
   std::unique_ptr<FullScreenAd> current_;
   double shownAt_ = 0, now_ = 0;
-  bool shownAny_ = false;
+  // The last show of each network (by look), for its pacing.
+  double lastShownAt_[2] = {0, 0};
+  bool shownAny_[2] = {false, false};
   bool rewardGiven_ = false;
   bool took_ = false;
   bool pressOnBanner_ = false;

@@ -10,6 +10,7 @@
 #include "adnet/sandbox.h"
 #include "engine/platform/runner.h"
 #include "engine/world/overlays.h"
+#include "engine/world/preferences.h"
 #include "engine/world/world.h"
 #include "game/registry.h"
 
@@ -64,7 +65,7 @@ int main(int argc, char** argv) {
   eng::RunOptions opt;
   opt.assetRoot = WRENCHY_ASSET_DIR;
   std::vector<std::string> dumps, shots;
-  std::string adsFile;
+  std::string adsFile, settingsFile;
   CLI::App app{"Wrenchy: repair the tractor!"};
   app.add_flag("--headless", opt.headless, "Run without a window at a fixed step");
   app.add_option("--scene", opt.scene, "First scene: build index or name (default 0)");
@@ -81,6 +82,8 @@ int main(int argc, char** argv) {
   app.add_option("--assets", opt.assetRoot, "Asset folder")->check(CLI::ExistingDirectory);
   app.add_option("--width", opt.width, "Window or picture width in pixels")->check(CLI::Range(160, 7680));
   app.add_option("--height", opt.height, "Window or picture height in pixels")->check(CLI::Range(90, 4320));
+  app.add_option("--settings", settingsFile,
+                 "Keep the player's settings in FILE (a window keeps them in the user's data folder; a headless run nowhere)");
   app.add_option("--ads", adsFile, "Ad sandbox settings (default ads/sandbox.json in the asset folder)");
   try {
     app.parse(argc, argv);
@@ -106,9 +109,19 @@ int main(int argc, char** argv) {
     std::unique_ptr<adnet::Sandbox> sandbox;
     eng::World* world = nullptr;
   };
-  opt.prepare = [ads = std::make_shared<Ads>(), adsFile](eng::World* world, const eng::RunOptions& effective) {
+  opt.prepare = [ads = std::make_shared<Ads>(), adsFile, settingsFile](eng::World* world, const eng::RunOptions& effective) {
     std::unique_ptr<adnet::Sandbox>& sandbox = ads->sandbox;
     eng::World*& adWorld = ads->world;
+    if (world) {
+      // A player at the screen gets questions no earlier launch asked; headless runs repeat.
+      if (!effective.headless) world->overlays().seedQuestions(eng::Overlays::entropySeed());
+      // The player's settings, before the first scene's music starts. A headless run keeps them
+      // only where it is told, so that tests and reviews never touch the user's own.
+      eng::Preferences& kept = world->preferences();
+      if (!settingsFile.empty()) kept.keepInFile(settingsFile);
+      else if (eng::Preferences::inBrowser()) kept.keepInBrowser();
+      else if (!effective.headless && !eng::Preferences::userFile().empty()) kept.keepInFile(eng::Preferences::userFile());
+    }
     if (!world) {
       if (adWorld && sandbox) adWorld->overlays().remove(*sandbox);
       networks.use(nullptr, nullptr);

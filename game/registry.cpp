@@ -3,6 +3,7 @@
 #include "game/demo/Demo.h"
 #include "game/screens/Final_Scene.h"
 #include "game/screens/Main_menu.h"
+#include "game/screens/Parents_Corner.h"
 #include "game/screens/Story_scene.h"
 #include "game/state/BgSoundController.h"
 #include "game/workshop/CollisionScript.h"

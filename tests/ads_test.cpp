@@ -67,13 +67,17 @@ std::string controllerScene(const std::string& extraObjects = "") {
          std::string(kDevice) + R"("}}]})" + extraObjects + "]}";
 }
 
-// A headless world with both sandbox networks installed and drawn over it.
+// A headless world with both sandbox networks installed and drawn over it. Its controller has
+// the game's own pacing only where a test asks for it: most tests here are about the networks.
 class AdWorld {
  public:
-  explicit AdWorld(SandboxSettings s = unpaced(), uint64_t seed = 1)
+  explicit AdWorld(SandboxSettings s = unpaced(), uint64_t seed = 1, FullScreenAdPacing pacing = FullScreenAdPacing::none())
       : sandbox(std::move(s), seed), hw_(std::make_unique<HeadlessWorld>(seed)) {
     hw_->world().overlays().add(sandbox);
     hw_->networks().use(&sandbox.networkA(), &sandbox.networkB());
+    adnet::Networks& networks = hw_->networks();
+    hw_->registry().add(AdController::staticType(),
+                        [&networks, pacing] { return std::make_unique<AdController>(networks, pacing); });
   }
   ~AdWorld() {
     sandbox.settle();
@@ -902,43 +906,166 @@ TEST(AdSandbox, RefusesEveryRequestThatDoesNotSayItsPlayersAreChildren) {
 
 // --- Pacing -----------------------------------------------------------------------------------
 
-TEST(AdSandbox, AfterAFullScreenAdNeitherNetworkIsReadyUntilItsIntervalHasPassedOnTheRunClock) {
+// A network's own frequency cap: it sees only its own ads, as a real network does. Spacing the
+// two networks' ads apart is the game's pacing (below), not theirs.
+TEST(AdSandbox, AfterAFullScreenAdOnlyThatNetworkWaitsItsIntervalOnTheRunClock) {
   struct Case {
     const char* first;  // which network shows the first ad
-    double intervalA, intervalB;
+    double interval;
   };
-  const Case cases[] = {{"A", 120, 120}, {"B", 120, 120}, {"A", 30, 90}, {"B", 90, 30}};
+  const Case cases[] = {{"A", 120}, {"B", 120}, {"A", 30}, {"B", 90}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.first) + " first, intervals " + std::to_string(c.intervalA) + " and " + std::to_string(c.intervalB));
-    AdWorld aw(settings([&](SandboxSettings& s) {
-      s.a.fullScreenInterval = c.intervalA;
-      s.b.fullScreenInterval = c.intervalB;
-    }));
-    EXPECT_EQ(aw.sandbox.settings().a.fullScreenInterval, c.intervalA);
+    SCOPED_TRACE(std::string(c.first) + " first, interval " + std::to_string(c.interval));
+    bool aFirst = std::string(c.first) == "A";
+    AdWorld aw(settings([&](SandboxSettings& s) { s.a.fullScreenInterval = s.b.fullScreenInterval = c.interval; }));
+    EXPECT_EQ(aw.sandbox.settings().a.fullScreenInterval, c.interval);
     aw.start();
-    if (std::string(c.first) == "A") aw.ads().ShowInterstitialAd();
+    if (aFirst) aw.ads().ShowInterstitialAd();
     else aw.ads().ShowBInterstitial();
     ASSERT_TRUE(aw.sandbox.screen().fullScreenUp());
     double shownAt = aw.world().clocks().runTime();
     aw.untilClosed();
     aw.hw().runFor(3);  // network B's placement reloads itself after its show
-    // Inside both intervals the controller's own fallback finds neither ready, and reloads.
-    aw.ads().ShowAOrBInterstitial();
-    aw.hw().step();
-    EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
-    EXPECT_EQ(aw.count("interstitial not loaded"), 1);
+    if (aFirst) aw.ads().RequestAndLoadInterstitialAd();
     aw.hw().runFor(1.5);  // the reload has answered
     adnet::a::InterstitialAd& a = *aw.ads().interstitialAd;
-    // Each network answers ready from its own interval on, counted from the first ad's start.
-    double first = std::min(c.intervalA, c.intervalB), second = std::max(c.intervalA, c.intervalB);
-    for (double t : std::set<double>{first - kFrame, first, second - kFrame, second}) {
+    // The other network is ready at once; the one that showed answers ready from its interval on,
+    // counted from its ad's start.
+    for (double t : {c.interval - kFrame, c.interval}) {
       while (aw.world().clocks().runTime() + 1e-9 < shownAt + t) aw.hw().step();
-      EXPECT_EQ(a.isLoaded(), c.intervalA <= t + 1e-9) << t << " s after";
-      EXPECT_EQ(aw.sandbox.networkB().isReady(), c.intervalB <= t + 1e-9) << t << " s after";
+      bool capped = t + 1e-9 < c.interval;
+      EXPECT_EQ(a.isLoaded(), !(aFirst && capped)) << t << " s after";
+      EXPECT_EQ(aw.sandbox.networkB().isReady(), !(!aFirst && capped)) << t << " s after";
     }
     aw.ads().ShowBOrAInterstitial();  // and the next ask shows one again
     EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());
   }
+}
+
+// --- The game's own pacing -------------------------------------------------------------------
+
+// Each rule holds back every interstitial operation with one line naming it; neither network is
+// asked (nothing shows, nothing reloads, no failure), and the next ask past the rule shows.
+TEST(AdPacing, EachRuleHoldsBackEveryInterstitialWithOneLineAndAsksNoNetwork) {
+  using Op = void (AdController::*)();
+  const std::pair<const char*, Op> ops[] = {{"ShowInterstitialAd", &AdController::ShowInterstitialAd},
+                                            {"ShowBInterstitial", &AdController::ShowBInterstitial},
+                                            {"ShowBOrAInterstitial", &AdController::ShowBOrAInterstitial},
+                                            {"ShowAOrBInterstitial", &AdController::ShowAOrBInterstitial}};
+  struct Case {
+    const char* rule;
+    FullScreenAdPacing pacing;
+    // Brings the world to where the rule holds; returns what ends it.
+    std::function<void(AdWorld&)> into, past;
+  };
+  double shownAt = 0;
+  const Case cases[] = {
+      {"the first minutes of play", {180, 0, false}, [](AdWorld& aw) { aw.start(); },
+       [](AdWorld& aw) {
+         while (aw.world().clocks().runTime() + 1e-9 < 180 - kFrame) aw.hw().step();
+       }},
+      {"too soon after the last one", {0, 120, false},
+       [&](AdWorld& aw) {
+         aw.start();
+         shownAt = aw.hw().time();
+         aw.ads().ShowRewardedAd("");  // the player's own choice shows, and counts
+         aw.untilClosed();
+         aw.ads().RequestAndLoadRewardedAd();
+         aw.hw().runFor(2);
+       },
+       [&](AdWorld& aw) {
+         while (aw.hw().time() + 1e-9 < shownAt + 120 - kFrame) aw.hw().step();
+       }},
+      {"the final screen is celebrating", {0, 0, true},
+       [](AdWorld& aw) {
+         aw.hw().loadScene(0);
+         aw.hw().runFor(3);
+         aw.world().scenes().loadScene(3);
+         aw.hw().step(2);  // its own ask is the first held back
+         ASSERT_EQ(aw.count("full-screen ad held back: the final screen is celebrating (ShowBInterstitial)"), 1);
+         aw.log().clear();
+       },
+       [](AdWorld& aw) {
+         aw.world().scenes().loadScene(0);
+         aw.hw().step(2);
+       }},
+  };
+  for (const Case& c : cases) {
+    for (auto [name, op] : ops) {
+      SCOPED_TRACE(std::string(c.rule) + ", " + name);
+      AdWorld aw(unpaced(), 1, c.pacing);
+      c.into(aw);
+      int interstitials = requestsOf(aw.sandbox.networkA(), "interstitial");
+      size_t bShows = aw.sandbox.networkB().shows().size();
+      (aw.ads().*op)();
+      aw.hw().step(2);
+      EXPECT_FALSE(aw.sandbox.screen().fullScreenUp());
+      EXPECT_EQ(aw.count(std::string("full-screen ad held back: ") + c.rule + " (" + name + ")"), 1);
+      int held = 0;
+      for (auto& l : aw.log().lines()) held += l.text.rfind("full-screen ad held back: ", 0) == 0;
+      EXPECT_EQ(held, 1);
+      EXPECT_EQ(aw.count("The ad did not finish due to an error."), 0);
+      EXPECT_EQ(aw.count("interstitial not loaded") + aw.count("interstitial loaded"), 0);
+      EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "interstitial"), interstitials);  // not even reloaded
+      EXPECT_EQ(aw.sandbox.networkB().shows().size(), bShows);
+      EXPECT_TRUE(aw.ads().interstitialAd->isLoaded());
+      // The frame before the rule ends it still holds; past it the same ask shows.
+      c.past(aw);
+      (aw.ads().*op)();
+      EXPECT_EQ(aw.sandbox.screen().fullScreenUp(), std::string(c.rule) == "the final screen is celebrating");
+      aw.hw().step();
+      (aw.ads().*op)();
+      EXPECT_TRUE(aw.sandbox.screen().fullScreenUp());
+    }
+  }
+}
+
+// The shipped playthrough played four times over from the title (Home at the end of each), as a
+// child who likes it would: one full-screen ad in about four and a half minutes, none in the
+// first three, and no failure line although nothing failed.
+TEST(AdPacing, FourPlaythroughsInARowShowOneFullScreenAdAndNoneInTheFirstThreeMinutes) {
+  constexpr double kLoop = 66;  // the final screen's Home is up from 63 s
+  std::ifstream in(test::assetRoot() + "/scripts/playthrough.txt");
+  std::ostringstream looped;
+  std::string line;
+  std::vector<std::pair<double, std::string>> events;
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    double t;
+    if (line.empty() || line[0] == '#' || !(ls >> t)) continue;
+    std::string rest;
+    std::getline(ls, rest);
+    events.push_back({t, rest});
+  }
+  ASSERT_FALSE(events.empty());
+  for (int k = 0; k < 4; ++k) {
+    for (auto& [t, rest] : events) looped << t + k * kLoop << " " << rest << "\n";
+    looped << (k + 1) * kLoop - 1 << " tap Home_button\n";
+  }
+  auto script = test::tempPath("four_playthroughs.txt");
+  std::ofstream(script) << looped.str();
+
+  AdWorld aw(settings(), 1, FullScreenAdPacing{});
+  aw.hw().loadScene(0);
+  std::vector<std::pair<double, int>> ads;  // run time and scene of each full-screen ad
+  int finals = 0, last = 0;
+  bool up = false;
+  aw.hw().play(std::filesystem::relative(script, test::assetRoot()).string(), 4 * kLoop, [&] {
+    int scene = aw.world().scenes().sceneIndex();
+    finals += scene == 3 && last != 3;
+    last = scene;
+    bool now = aw.sandbox.screen().fullScreenUp();
+    if (now && !up) ads.push_back({aw.world().clocks().runTime(), scene});
+    up = now;
+  });
+  EXPECT_EQ(finals, 4);  // each playthrough reached the final screen
+  EXPECT_GT(aw.world().clocks().runTime(), 4.4 * 60);
+  ASSERT_EQ(ads.size(), 1u);
+  EXPECT_GE(ads[0].first, 180);
+  EXPECT_EQ(aw.count("The ad did not finish due to an error."), 0);
+  EXPECT_GT(aw.count("full-screen ad held back: the first minutes of play (ShowInterstitialAd)"), 0);
+  EXPECT_GT(aw.count("full-screen ad held back: the final screen is celebrating (ShowBInterstitial)"), 0);
+  EXPECT_EQ(test::errorCount(aw.log()), 0);
 }
 
 // --- The grown-ups' gate ----------------------------------------------------------------------
@@ -1049,6 +1176,117 @@ TEST(GrownUpsGate, EachOpeningDrawsANewQuestionFromTheRunsSeedAndRepeatsWithIt) 
   EXPECT_EQ(a, b);
   EXPECT_NE(a, c);
   EXPECT_GT(std::set<std::string>(a.begin(), a.end()).size(), 1u);
+}
+
+// In a window or the page the questions come from the system's entropy: two launches ask
+// differently although both run with the default seed, and the game's own generator, which
+// the gate no longer draws from, repeats as before.
+TEST(GrownUpsGate, PlayersAtTheScreenGetQuestionsFromEntropyAndTheGamesGeneratorStaysSeeded) {
+  auto launch = [](bool interactive, std::vector<float>* game) {
+    HeadlessWorld hw(1);
+    if (interactive) hw.world().overlays().seedQuestions(eng::Overlays::entropySeed());
+    std::vector<std::string> out;
+    for (int i = 0; i < 6; ++i) {
+      EXPECT_TRUE(hw.world().overlays().askGrownUp("a test", [] {}));
+      out.push_back(hw.world().overlays().parentalGate().answer());
+      hw.tap("Gate/Close");
+    }
+    if (game)
+      for (int i = 0; i < 4; ++i) game->push_back(hw.world().random().value());
+    return out;
+  };
+  std::vector<float> gameA, gameB;
+  EXPECT_NE(launch(true, &gameA), launch(true, &gameB));
+  eng::Random seeded(1);
+  std::vector<float> untouched;
+  for (int i = 0; i < 4; ++i) untouched.push_back(seeded.value());
+  EXPECT_EQ(gameA, untouched);
+  EXPECT_EQ(gameB, untouched);
+  EXPECT_EQ(launch(false, nullptr), launch(false, nullptr));
+}
+
+// Besides the cross and a wrong digit, a tap beside the panel and 15 s without a key close the
+// gate; each key pressed gives another 15 s.
+TEST(GrownUpsGate, ATapBesideThePanelOrFifteenSecondsWithoutAKeyClosesIt) {
+  struct Case {
+    const char* what;
+    std::function<void(HeadlessWorld&)> act;
+    double openFor;  // run seconds from opening until it closes by itself, 0 when `act` closes it
+    const char* line;
+  };
+  auto pressAt = [](HeadlessWorld& hw, eng::Vec2 p) {
+    hw.world().pointer().press(p);
+    hw.step();
+    hw.world().pointer().release();
+    hw.step();
+  };
+  eng::GateLayout l = eng::ParentalGate::layout(1280, 720);
+  const Case cases[] = {
+      {"a tap left of the panel", [&](HeadlessWorld& hw) { pressAt(hw, {l.panel.x - 10, l.panel.y + l.panel.h / 2}); }, 0,
+       "grown-ups' gate: tapped beside it; staying in the game"},
+      {"a tap above it", [&](HeadlessWorld& hw) { pressAt(hw, {l.panel.x + l.panel.w / 2, l.panel.y - 5}); }, 0,
+       "grown-ups' gate: tapped beside it; staying in the game"},
+      {"nothing", [](HeadlessWorld&) {}, 15, "grown-ups' gate: nobody answered; staying in the game"},
+      {"a right digit after 10 s", [](HeadlessWorld& hw) {
+         hw.step(600);
+         hw.tap(std::string("Gate/") + hw.world().overlays().parentalGate().answer()[0]);
+       }, 10 + HeadlessWorld::kStep + 15, "grown-ups' gate: nobody answered; staying in the game"},
+      {"a tap on the panel between the keys", [&](HeadlessWorld& hw) { pressAt(hw, {l.panel.x + 8, l.panel.y + l.panel.h - 8}); },
+       15, "grown-ups' gate: nobody answered; staying in the game"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessWorld hw;
+    hw.loadScene(0);
+    hw.step();
+    const eng::ParentalGate& gate = hw.world().overlays().parentalGate();
+    ASSERT_TRUE(hw.world().overlays().askGrownUp("a test", [] {}));
+    double opened = hw.world().clocks().runTime();
+    c.act(hw);
+    if (c.openFor > 0) {
+      ASSERT_TRUE(gate.isOpen());
+      while (hw.world().clocks().runTime() + 1e-9 < opened + c.openFor - HeadlessWorld::kStep) hw.step();
+      EXPECT_TRUE(gate.isOpen()) << "closed before " << c.openFor << " s";
+      hw.step();
+    }
+    EXPECT_FALSE(gate.isOpen());
+    EXPECT_EQ(hw.log().count(c.line), 1);
+    hw.step();
+    EXPECT_FALSE(hw.world().paused());  // the game goes on
+  }
+}
+
+// A key answers at once: it clicks, and it looks pressed while the finger is on it and for a
+// moment after a quick tap.
+TEST(GrownUpsGate, AKeyClicksAndLooksPressedUnderTheFinger) {
+  HeadlessWorld hw;
+  hw.loadScene(0);
+  hw.step();
+  auto& overlays = hw.world().overlays();
+  const eng::ParentalGate& gate = overlays.parentalGate();
+  ASSERT_TRUE(overlays.askGrownUp("a test", [] {}));
+  int d = gate.answer()[0] - '0';
+  eng::Vec2 at;
+  ASSERT_TRUE(overlays.pressPoint(std::string("Gate/") + gate.answer()[0], at));
+  EXPECT_EQ(gate.pressedKey(), -1);
+  int clicks = hw.world().audio().oneShotsPlayed();
+  hw.world().pointer().press(at);
+  hw.step();
+  EXPECT_EQ(hw.world().audio().oneShotsPlayed(), clicks + 1);
+  EXPECT_EQ(gate.pressedKey(), d);
+  hw.step(30);  // held
+  EXPECT_EQ(gate.pressedKey(), d);
+  EXPECT_EQ(hw.world().audio().oneShotsPlayed(), clicks + 1);  // one click a press
+  hw.world().pointer().release();
+  hw.step();
+  EXPECT_EQ(gate.pressedKey(), -1);
+  // A quick tap stays pressed for its moment.
+  hw.tap(std::string("Gate/") + gate.answer()[1]);
+  EXPECT_EQ(gate.pressedKey(), gate.answer()[1] - '0');
+  hw.step(static_cast<int>(eng::ParentalGate::kPressedLook / HeadlessWorld::kStep) + 1);
+  EXPECT_EQ(gate.pressedKey(), -1);
+  EXPECT_EQ(hw.world().audio().oneShotsPlayed(), clicks + 2);
+  EXPECT_TRUE(gate.isOpen());
 }
 
 // The gate in the game binary, played by a headless script: the script's clock runs on while
@@ -1334,9 +1572,9 @@ TEST(AdsInTheGame, TheScreensShowTheirAdsAndTheGameGoesOn) {
   EXPECT_EQ(requestsOf(aw.sandbox.networkA(), "banner"), 1);
 }
 
-// With the shipped settings: the networks' pacing leaves one full-screen ad in the whole game.
+// With the shipped settings and the game's pacing: no full-screen ad in a first playthrough.
 TEST(AdsInTheGame, TheWholeGameScriptStillPlaysWithTheControllerLive) {
-  AdWorld aw(settings());
+  AdWorld aw(settings(), 1, FullScreenAdPacing{});
   aw.hw().loadScene(0);
   std::vector<int> scenes{aw.world().scenes().sceneIndex()};
   std::vector<std::pair<int, adnet::FullScreenAd::Look>> ads;  // scene, network of each full-screen ad
@@ -1349,8 +1587,8 @@ TEST(AdsInTheGame, TheWholeGameScriptStillPlaysWithTheControllerLive) {
   });
   using L = adnet::FullScreenAd::Look;
   EXPECT_EQ(scenes, (std::vector<int>{0, 1, 2, 3}));
-  EXPECT_EQ(ads, (std::vector<std::pair<int, L>>{{1, L::NetworkA}}));  // the story's; the later two paced
-  EXPECT_GT(aw.world().clocks().runTime(), aw.hw().time() + 1.9);  // the game stood still under it
+  EXPECT_EQ(ads, (std::vector<std::pair<int, L>>{}));  // all three inside the first minutes
+  EXPECT_NEAR(aw.world().clocks().runTime(), aw.hw().time(), 1e-9);  // the game never stood still
   EXPECT_EQ(aw.hw().obj("Home_button").localScale(), (Vec3{1, 1, 1}));
   int errors = 0;
   for (auto& l : aw.log().lines()) errors += l.level == eng::LogLevel::Error;
@@ -1449,7 +1687,7 @@ TEST(AdsInTheGame, EveryShownButtonStaysClearOfTheBannerStripAtEveryShape) {
     const char* scene;
     double at;  // seconds after the scene starts, once its buttons have come to rest
   };
-  const Moment moments[] = {{"menu", 9}, {"story", 16}, {"workshop", 1}, {"final", 4}, {"ads", 1}, {"bath", 1}};
+  const Moment moments[] = {{"menu", 9}, {"story", 16}, {"workshop", 1}, {"final", 4}, {"ads", 1}, {"bath", 1}, {"parents", 1}};
   const std::pair<int, int> shapes[] = {{1024, 768}, {1280, 720}, {2340, 1080}, {2520, 1080}};
   for (const Moment& m : moments)
     for (auto [w, h] : shapes) {

@@ -106,8 +106,11 @@ TEST(Menu, MoreOpensTheStoreDeveloperPageOverHttpsOnlyForAGrownUpWhoAnswersTheGa
   const eng::ParentalGate& gate = hw.world().overlays().parentalGate();
   hw.tap("More_Button");
   EXPECT_TRUE(gate.isOpen());
-  hw.tap("More_Button");  // under the gate: the tap is the gate's, and misses its keys
+  hw.tap("More_Button");  // under the gate: the tap is the gate's, beside its panel, and closes it
+  EXPECT_FALSE(gate.isOpen());
   EXPECT_EQ(opened(), 0);
+  hw.tap("More_Button");
+  EXPECT_TRUE(gate.isOpen());
   hw.tap("Gate/Close");
   EXPECT_FALSE(gate.isOpen());
   // Held as long as a child likes: the gate, nothing more.

@@ -11,23 +11,31 @@
 #include <fstream>
 #include <iterator>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
 
+#include "engine/world/preferences.h"
+
 namespace {
 
+// The user's data folder of the window runs: a window keeps the player's settings there, and a
+// test never touches the real user's.
+std::filesystem::path dataHome() { return test::tempPath("xdg-data"); }
+
 // The game in a window under Xvfb with these arguments; its exit status. A sound device that
-// cannot open, as on a machine without a sound card.
-int windowRun(const std::string& args, const std::filesystem::path& err) {
+// cannot open, as on a machine without a sound card. `env` goes before the rest of the command.
+int windowRun(const std::string& args, const std::filesystem::path& err,
+              const std::string& env = "XDG_DATA_HOME=" + dataHome().string()) {
   // Each run looks for a free display from a number of its own: the window tests run side by side,
   // and two that both start from xvfb-run's default can reach for the same one.
   static int runs = 0;
   const int first = 100 + static_cast<int>(getpid() % 400) * 4 + runs++ % 4;
   // Drawn with GL also in the sanitizer build: Mesa's driver, unloaded before the leak check, once
   // left 240 bytes that the check could not name (see tools/sanitizers/lsan.supp).
-  std::string cmd = "SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -n " + std::to_string(first) +
+  std::string cmd = env + " SDL_AUDIODRIVER=alsa AUDIODEV=wrenchy_no_such_device xvfb-run -n " + std::to_string(first) +
                     " -a -s '-screen 0 1280x720x24' " + std::string(WRENCHY_BINARY) + " " + args + " > /dev/null 2> " +
                     err.string();
   return std::system(cmd.c_str());
@@ -76,4 +84,54 @@ TEST(Window, StaysOpenUntilItsLastScreenshotIsTaken) {
   std::filesystem::remove(shot);
   ASSERT_EQ(windowRun("--scene 1 --seconds 0.1 --screenshot 1.2=" + shot.string(), err), 0) << textOf(err);
   EXPECT_TRUE(std::filesystem::is_regular_file(shot));
+}
+
+// A window keeps the player's settings in one small file by the XDG rule: under $XDG_DATA_HOME,
+// else under $HOME/.local/share; a switch turned off there stays off in the next window.
+TEST(Window, KeepsThePlayersSettingsInTheUsersDataFolder) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  namespace fs = std::filesystem;
+  auto err = test::tempPath("window-settings-stderr.txt");
+  fs::path home = test::tempPath("window-home"), data = test::tempPath("window-data");
+  fs::remove_all(home);
+  fs::remove_all(data);
+  fs::create_directories(home);
+  ASSERT_EQ(windowRun("--scene 0 --seconds 0.5", err, "HOME=" + home.string() + " XDG_DATA_HOME=" + data.string()), 0)
+      << textOf(err);
+  fs::path kept = data / "wrenchy" / "settings.json";
+  EXPECT_EQ(textOf(kept), eng::Preferences::write({})) << "the first window writes the defaults";
+  EXPECT_FALSE(fs::exists(home / ".local" / "share" / "wrenchy"));
+
+  std::ofstream(kept) << eng::Preferences::write({false, true});
+  auto log = test::tempPath("window-settings-log.txt");
+  ASSERT_EQ(windowRun("--scene 0 --seconds 0.5 --log " + log.string(), err,
+                      "HOME=" + home.string() + " XDG_DATA_HOME=" + data.string()), 0)
+      << textOf(err);
+  EXPECT_EQ(textOf(log).find("warning\tsettings"), std::string::npos) << textOf(log);
+  EXPECT_EQ(textOf(kept), eng::Preferences::write({false, true}));
+
+  fs::remove_all(data);  // without XDG_DATA_HOME: under the home folder
+  ASSERT_EQ(windowRun("--scene 0 --seconds 0.5", err, "HOME=" + home.string() + " XDG_DATA_HOME="), 0) << textOf(err);
+  EXPECT_EQ(textOf(home / ".local" / "share" / "wrenchy" / "settings.json"), eng::Preferences::write({}));
+  fs::remove_all(home);
+}
+
+// A player at the screen: each window draws the gate's question from the system's entropy, so
+// launches with the same (default) seed ask differently; the log says what each asked. (In a
+// window the script waits under the gate with the game, so each run asks once; three runs ask
+// alike by chance once in a million.)
+TEST(Window, WindowsAskTheGrownUpsDifferentQuestions) {
+  if (std::system("command -v xvfb-run > /dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+  auto script = test::tempPath("window-gate.txt"), err = test::tempPath("window-gate-stderr.txt");
+  std::ofstream(script) << "0.3 tap More_Button\n";
+  std::set<std::string> asked;
+  for (int run = 0; run < 3; ++run) {
+    auto log = test::tempPath("window-gate-log.txt");
+    ASSERT_EQ(windowRun("--scene 0 --seconds 1 --script " + script.string() + " --log " + log.string(), err), 0) << textOf(err);
+    std::string text = textOf(log);
+    auto at = text.find("grown-ups' gate: opened for button \"More_Button\": Type ");
+    ASSERT_NE(at, std::string::npos) << text;
+    asked.insert(text.substr(at, text.find('\n', at) - at));
+  }
+  EXPECT_GT(asked.size(), 1u) << *asked.begin();
 }

@@ -99,7 +99,7 @@ bool SoundSource::isPlaying() const {
 }
 void SoundSource::setVolume(float v) {
   volume_ = std::clamp(v, 0.0f, 1.0f);
-  if (system && system->backend() && voice_ >= 0) system->backend()->setVolume(voice_, volume_);
+  if (system && system->backend() && voice_ >= 0) system->backend()->setVolume(voice_, system->audibleVolume(*this));
 }
 float SoundSource::length() const { return system ? system->clipLength(clip) : 0; }
 double SoundSource::playPosition() const {
@@ -137,7 +137,7 @@ void AudioSystem::start(SoundSource& s) {
   s.pendingAt_ = -1;
   s.playing_ = true;
   s.startedAt_ = now_;
-  if (backend_ && !s.clip.empty()) s.voice_ = backend_->play(s.clip, s.volume_, s.loop);
+  if (backend_ && !s.clip.empty()) s.voice_ = backend_->play(s.clip, audibleVolume(s), s.loop);
 }
 
 void AudioSystem::halt(SoundSource& s) {
@@ -152,7 +152,17 @@ void AudioSystem::detach(SoundSource& s) {
   s.system = nullptr;
 }
 
+void AudioSystem::setMuted(Bus bus, bool muted) {
+  bool& m = muted_[static_cast<int>(bus)];
+  mutesChanged_ = mutesChanged_ || m != muted;
+  m = muted;
+}
+
 void AudioSystem::update(std::vector<SoundSource*>& sources) {
+  if (mutesChanged_ && backend_)
+    for (SoundSource* s : sources)
+      if (s->voice_ >= 0) backend_->setVolume(s->voice_, audibleVolume(*s));
+  mutesChanged_ = false;
   for (SoundSource* s : sources) {
     if (s->pendingAt_ >= 0 && now_ + 1e-6 >= s->pendingAt_) start(*s);
     if (s->playing_ && !s->isPlaying()) {
@@ -163,6 +173,7 @@ void AudioSystem::update(std::vector<SoundSource*>& sources) {
 }
 
 void AudioSystem::playOneShot(const std::string& clipPath, Vec3, float volume) {
+  if (muted(Bus::Effects)) return;
   ++oneShots_;
   if (backend_) backend_->play(clipPath, std::clamp(volume, 0.0f, 1.0f), false);
 }

@@ -33,10 +33,14 @@ class AudioBackend {
 
 class AudioSystem;
 
+// What a sound is, for the player's switches: the music, or every other sound of the game.
+enum class Bus { Effects, Music };
+
 struct SoundSource {
   std::string clip;  // asset path under assets/
   bool loop = false;
   bool playOnLoad = false;
+  Bus bus = Bus::Effects;  // the game's music object marks its source Music
 
   void play();
   void stop();
@@ -85,6 +89,13 @@ class AudioSystem {
     if (backend_) backend_->pauseAll(paused);
   }
   bool paused() const { return paused_; }
+  // The player's switches: a muted bus plays on without a sound (its sources keep their place
+  // and their own volume); a one-shot of muted effects is not played at all. Takes effect on
+  // voices already playing in this frame's drawing phase.
+  void setMuted(Bus bus, bool muted);
+  bool muted(Bus bus) const { return muted_[static_cast<int>(bus)]; }
+  // The volume the mixer gives the source's voice: its own, or none while its bus is muted.
+  float audibleVolume(const SoundSource& s) const { return muted(s.bus) ? 0.0f : s.volume_; }
   float masterVolume() const { return master_; }
   void setMasterVolume(float v);
 
@@ -95,6 +106,8 @@ class AudioSystem {
   double now_ = 0;
   float master_ = 1;
   bool paused_ = false;
+  bool muted_[2] = {false, false};
+  bool mutesChanged_ = false;
   int oneShots_ = 0;
   std::unordered_map<std::string, float> lengths_;
 };

@@ -32,6 +32,8 @@ bool openExternalUrl(const std::string& url, std::string& error) {
 }
 
 bool keepsFiles() { return true; }
+bool readStored(const std::string&, std::string&) { return false; }
+bool writeStored(const std::string&, const std::string&) { return false; }
 bool hasThreads() { return true; }
 void unlockAudioOnFirstTouch() {}
 void sendLogToPage(Log&) {}
@@ -96,7 +98,50 @@ EM_JS(int, pageOpen, (const char* url), {
   return 1;
 });
 
+// The page's storage can be switched off or full: every failure is "none" or "refused".
+// The stored text's length in bytes, or -1 for none; then the text itself into the game's buffer.
+EM_JS(int, pageStoredLength, (const char* key), {
+  try {
+    var v = window.localStorage.getItem(UTF8ToString(key));
+    return v === null ? -1 : lengthBytesUTF8(v);
+  } catch (e) {
+    return -1;
+  }
+});
+
+EM_JS(int, pageReadStored, (const char* key, char* out, int bytes), {
+  try {
+    var v = window.localStorage.getItem(UTF8ToString(key));
+    if (v === null) return 0;
+    stringToUTF8(v, out, bytes);
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+EM_JS(int, pageWriteStored, (const char* key, const char* text), {
+  try {
+    window.localStorage.setItem(UTF8ToString(key), UTF8ToString(text));
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
 }  // namespace
+
+bool readStored(const std::string& key, std::string& text) {
+  int n = pageStoredLength(key.c_str());
+  if (n < 0) return false;
+  std::string buffer(static_cast<size_t>(n) + 1, '\0');
+  if (!pageReadStored(key.c_str(), buffer.data(), n + 1)) return false;
+  buffer.resize(static_cast<size_t>(n));
+  text = std::move(buffer);
+  return true;
+}
+
+bool writeStored(const std::string& key, const std::string& text) { return pageWriteStored(key.c_str(), text.c_str()) != 0; }
 
 void runMainLoop(std::function<Refresh()> frame, std::function<void()> done) {
   auto* loop = new Loop{std::move(frame), std::move(done)};

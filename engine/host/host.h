@@ -31,6 +31,12 @@ bool openExternalUrl(const std::string& url, std::string& error);
 // Whether files written now are there at the next run; the browser's files live in memory only.
 bool keepsFiles();
 
+// The browser's own storage for what the game keeps (the desktop keeps a file instead): true
+// with the text stored under `key`, false when there is none or no storage (the desktop, a
+// browser that refuses it). A write is false when the browser refused it.
+bool readStored(const std::string& key, std::string& text);
+bool writeStored(const std::string& key, const std::string& text);
+
 // Whether the program may start threads of its own; the browser build has none.
 bool hasThreads();
 

@@ -16,6 +16,7 @@ constexpr int kKeyOrder[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 0};
 constexpr Color kDim{0, 0, 0, 0.72f};
 constexpr Color kPanel{0.16f, 0.20f, 0.28f, 1};
 constexpr Color kKey{0.96f, 0.93f, 0.86f, 1};
+constexpr Color kKeyDown{0.74f, 0.70f, 0.62f, 1};
 constexpr Color kSlot{1, 1, 1, 0.14f};
 constexpr Color kInk{0.17f, 0.13f, 0.09f, 1};
 constexpr Color kWhite{1, 1, 1, 1};
@@ -50,8 +51,9 @@ bool ParentalGate::open(Random& random, std::string what, std::function<void()> 
   what_ = std::move(what);
   onPass_ = std::move(onPass);
   open_ = true;
-  openedAt_ = now_;
-  if (log) log("grown-ups' gate: opened for " + what_ + ": " + question());
+  openedAt_ = lastKeyAt_ = now_;
+  pressedKey_ = -1;
+  if (log) log("grown-ups' gate: opened for " + what_ + (sayQuestion ? ": " + question() : std::string()));
   return true;
 }
 
@@ -68,6 +70,9 @@ void ParentalGate::close(const char* why) {
 }
 
 void ParentalGate::key(int digit) {
+  if (click) click();
+  pressedKey_ = digit;
+  pressedAt_ = lastKeyAt_ = now_;
   typed_ += static_cast<char>('0' + digit);
   if (answer_.compare(0, typed_.size(), typed_) != 0) return close("wrong answer");
   if (typed_.size() < answer_.size()) return;
@@ -81,11 +86,16 @@ void ParentalGate::key(int digit) {
 void ParentalGate::frameStart(double runTime, const Pointer& pointer, int w, int h) {
   now_ = runTime;
   took_ = open_;
-  if (open_ && now_ - openedAt_ + 1e-9 >= kPatience) return close("nobody answered");
-  if (!open_ || !pointer.pressedThisFrame()) return;
+  if (!open_) return;
   GateLayout l = layout(w, h);
+  if (pressedKey_ >= 0 && now_ - pressedAt_ + 1e-9 >= kPressedLook &&
+      !(pointer.held() && l.keys[pressedKey_].contains(pointer.screen())))
+    pressedKey_ = -1;
+  if (now_ - lastKeyAt_ + 1e-9 >= kPatience) return close("nobody answered");
+  if (!pointer.pressedThisFrame()) return;
   Vec2 p = pointer.screen();
   if (l.close.contains(p)) return close("closed");
+  if (!l.panel.contains(p)) return close("tapped beside it");
   for (int d = 0; d < 10; ++d)
     if (l.keys[d].contains(p)) return key(d);
 }
@@ -126,8 +136,12 @@ void ParentalGate::draw(Canvas& c) const {
     if (i < static_cast<int>(typed_.size())) c.text(std::string(1, typed_[i]), centre(s), s.h * 0.45f, kWhite);
   }
   for (int d = 0; d < 10; ++d) {
-    c.fill(l.keys[d], kKey, l.keys[d].h * 0.22f);
-    c.text(std::string(1, static_cast<char>('0' + d)), centre(l.keys[d]), l.keys[d].h * 0.4f, kInk);
+    // Pressed: smaller and darker, as the game's own buttons under a finger.
+    bool down = d == pressedKey_;
+    ScreenRect k = l.keys[d];
+    if (down) k = {k.x + k.w * 0.05f, k.y + k.h * 0.05f, k.w * 0.9f, k.h * 0.9f};
+    c.fill(k, down ? kKeyDown : kKey, k.h * 0.22f);
+    c.text(std::string(1, static_cast<char>('0' + d)), centre(k), k.h * 0.4f, kInk);
   }
   c.fill(l.close, kWhite, l.close.w * 0.5f);
   c.text("X", centre(l.close), l.close.h * 0.42f, kInk);

@@ -11,6 +11,7 @@
 #include "engine/overlay/overlay.h"
 #include "engine/overlay/parental_gate.h"
 #include "engine/world/overlays.h"
+#include "engine/world/preferences.h"
 #include "engine/world/world.h"
 #endif
 
@@ -34,7 +35,8 @@ std::string stateJson() {
   if (!exposed) return "null";
   const World& w = *exposed;
   nlohmann::json j = {{"scene", w.scenes().sceneIndex()}, {"sceneName", w.scenes().sceneName()}, {"time", w.time()},
-                      {"scenesLoaded", w.scenes().scenesLoaded()}, {"paused", w.paused()}};
+                      {"scenesLoaded", w.scenes().scenesLoaded()}, {"paused", w.paused()},
+                      {"settings", {{"music", w.preferences().choices().music}, {"sounds", w.preferences().choices().sounds}}}};
   // Whether the gate is up, never what it asks: a script in the page could answer it as well as read it.
   if (const ParentalGate& gate = w.overlays().parentalGate(); gate.isOpen()) {
     j["gate"] = {{"open", true}};
@@ -45,7 +47,11 @@ std::string stateJson() {
 
 }  // namespace
 
-void exposeWorld(World* world) { exposed = world; }
+void exposeWorld(World* world) {
+  exposed = world;
+  // The page hands its log to any script, so there the gate's question is in it only for tests.
+  if (world) world->overlays().sayQuestionsInLog(pageTestHooks() != 0);
+}
 
 #endif
 

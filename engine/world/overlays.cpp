@@ -1,11 +1,18 @@
 #include "engine/world/overlays.h"
 
 #include <algorithm>
+#include <chrono>
+#include <random>
 
 #include "engine/core/pointer.h"
 #include "engine/world/world.h"
 
 namespace eng {
+
+namespace {
+// The game's own button click, for the gate's keys.
+constexpr const char* kClick = "sounds/click.wav";
+}  // namespace
 
 void Overlays::add(Overlay& overlay) {
   list_.insert(list_.end() - 1, &overlay);
@@ -18,10 +25,19 @@ void Overlays::remove(Overlay& overlay) {
   overlay.attached(nullptr);
 }
 
+uint64_t Overlays::entropySeed() {
+  std::random_device device;
+  uint64_t seed = (static_cast<uint64_t>(device()) << 32) ^ device();
+  // Where the device is weak, the clock still differs from launch to launch.
+  return seed ^ static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+         static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+}
+
 bool Overlays::askGrownUp(std::string what, std::function<void()> onPass) {
   World& w = world_;
   if (!gate_.log) gate_.log = [&w](const std::string& line) { w.log().info(line); };
-  return gate_.open(w.random(), what, [&w, what, onPass = std::move(onPass)] {
+  if (!gate_.click) gate_.click = [&w] { w.audio().playOneShot(kClick, {}); };
+  return gate_.open(questions_, what, [&w, what, onPass = std::move(onPass)] {
     if (onPass) w.behaviours().guarded("grown-ups' gate for " + what, onPass);
   });
 }

@@ -2,11 +2,13 @@
 // What the world draws over itself in screen pixels: the test ads the caller adds, and the
 // grown-ups' gate, always the last and drawn on top. The pointer goes to the top one first, and
 // those beneath one that took it see none. The frame's overlays phase (engine/platform/frame.h).
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/random.h"
 #include "engine/overlay/parental_gate.h"
 
 namespace eng {
@@ -15,7 +17,8 @@ class World;
 
 class Overlays {
  public:
-  explicit Overlays(World& world) : world_(world) {}
+  // The gate's questions start from `seed` (the run's), as in a headless run or a test.
+  Overlays(World& world, uint64_t seed) : world_(world), questions_(seed) {}
   Overlays(const Overlays&) = delete;
   Overlays& operator=(const Overlays&) = delete;
 
@@ -28,6 +31,13 @@ class Overlays {
   // answered the gate's question. False while the gate is already up.
   bool askGrownUp(std::string what, std::function<void()> onPass);
   const ParentalGate& parentalGate() const { return gate_; }
+  // A run with a player at the screen (a window, the page) seeds the questions anew from
+  // `entropySeed()`, so that no two launches ask the same; the game's own generator keeps the
+  // run's seed.
+  void seedQuestions(uint64_t seed) { questions_.seed(seed); }
+  // Whether the line the gate opens with says what it asks (see ParentalGate::sayQuestion).
+  void sayQuestionsInLog(bool say) { gate_.sayQuestion = say; }
+  static uint64_t entropySeed();
   // Where a script or the page taps an overlay's named button ("Gate/4"), in screen pixels.
   bool pressPoint(std::string_view name, Vec2& out) const;
 
@@ -39,6 +49,7 @@ class Overlays {
  private:
   World& world_;
   ParentalGate gate_;
+  Random questions_;
   std::vector<Overlay*> list_{&gate_};
 };
 

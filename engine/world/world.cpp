@@ -10,6 +10,7 @@
 #include "engine/physics/physics3d.h"
 #include "engine/tween/tween.h"
 #include "engine/world/overlays.h"
+#include "engine/world/preferences.h"
 #include "engine/world/registry.h"
 #include "engine/world/scene_file.h"
 
@@ -30,7 +31,8 @@ World::World(const Registry& registry, WorldConfig config)
       tweens_(std::make_unique<tween::TweenSystem>(graph_, clocks_)),
       physics2d_(std::make_unique<Physics2D>(graph_, log_)),
       physics3d_(std::make_unique<Physics3D>(graph_, log_)),
-      overlays_(std::make_unique<Overlays>(*this)) {
+      overlays_(std::make_unique<Overlays>(*this, config_.seed)),
+      preferences_(std::make_unique<Preferences>(audio_, log_)) {
   live_.push_back(this);
   graph_.enlist();
   log_.setClock(clocks_.timeSource());

@@ -41,6 +41,7 @@ class Physics2D;
 struct TriggerEntry;
 class Physics3D;
 class Overlays;
+class Preferences;
 
 struct WorldConfig {
   std::string assetRoot;  // folder that holds images/, sounds/, scenes/
@@ -97,6 +98,9 @@ class World {
   Camera& camera() { return camera_; }
   const Camera& camera() const { return camera_; }
   AudioSystem& audio() { return audio_; }
+  // The player's switches, kept between launches where the run says (engine/world/preferences.h).
+  Preferences& preferences() { return *preferences_; }
+  const Preferences& preferences() const { return *preferences_; }
   tween::TweenSystem& tweens() { return *tweens_; }
   Physics2D& physics2d() { return *physics2d_; }
   Physics3D& physics3d() { return *physics3d_; }  // one per loaded scene
@@ -151,6 +155,7 @@ class World {
   bool startsDue_ = false;  // a scene was loaded and its pending starts have not run yet
 
   std::unique_ptr<Overlays> overlays_;
+  std::unique_ptr<Preferences> preferences_;
   Clocks clocks_;
   bool paused_ = false;
   Presses presses_{*this};

@@ -119,42 +119,85 @@ void AdController::adLoadCallback(std::shared_ptr<a::RewardedInterstitialAd> ad,
 
 bool AdController::interstitialLoaded() const { return interstitialAd && interstitialAd->isLoaded(); }
 
-void AdController::ShowInterstitialAd() {
-  if (interstitialLoaded()) interstitialAd->show();
-  else RequestAndLoadInterstitialAd();
+bool AdController::fullScreenAllowed(const char* what) {
+  const char* rule = nullptr;
+  if (world().clocks().runTime() + 1e-9 < pacing.quietStart) rule = "the first minutes of play";
+  else if (askedAny_ && world().time() - lastAskedAt_ + 1e-9 < pacing.spacing) rule = "too soon after the last one";
+  else if (celebrating_ && pacing.quietWhileCelebrating) rule = "the final screen is celebrating";
+  if (!rule) return true;
+  log(std::string("full-screen ad held back: ") + rule + " (" + what + ")");
+  return false;
 }
 
-void AdController::ShowBInterstitial() { networkB().show(); }
+// Counted when asked rather than when the ad appears, so that two asks in one frame cannot both
+// pass; a show the network then fails only waits the spacing out.
+void AdController::fullScreenAsked() {
+  askedAny_ = true;
+  lastAskedAt_ = world().time();
+}
+
+void AdController::ShowInterstitialAd() {
+  if (!fullScreenAllowed("ShowInterstitialAd")) return;
+  if (interstitialLoaded()) {
+    fullScreenAsked();
+    interstitialAd->show();
+  } else {
+    RequestAndLoadInterstitialAd();
+  }
+}
+
+void AdController::ShowBInterstitial() {
+  if (!fullScreenAllowed("ShowBInterstitial")) return;
+  fullScreenAsked();
+  networkB().show();
+}
 
 void AdController::ShowBOrAInterstitial() {
-  if (networkB().isReady()) networkB().show();
-  else if (interstitialLoaded()) interstitialAd->show();
-  else RequestAndLoadInterstitialAd();
+  if (!fullScreenAllowed("ShowBOrAInterstitial")) return;
+  if (networkB().isReady()) {
+    fullScreenAsked();
+    networkB().show();
+  } else if (interstitialLoaded()) {
+    fullScreenAsked();
+    interstitialAd->show();
+  } else {
+    RequestAndLoadInterstitialAd();
+  }
 }
 
 void AdController::ShowAOrBInterstitial() {
+  if (!fullScreenAllowed("ShowAOrBInterstitial")) return;
   if (interstitialLoaded()) {
     log("interstitial loaded");
+    fullScreenAsked();
     interstitialAd->show();
     return;
   }
-  if (networkB().isReady()) networkB().show();
-  else log("interstitial not loaded");
+  if (networkB().isReady()) {
+    fullScreenAsked();
+    networkB().show();
+  } else {
+    log("interstitial not loaded");
+  }
   RequestAndLoadInterstitialAd();
 }
 
+// The rewarded shows are the player's own choice, never pushed at a break: the pacing does not
+// hold them back, but the next interstitial waits its spacing after one.
 void AdController::ShowRewardedAd(std::string userreward) {
   if (!rewardedAd) {
     RequestAndLoadRewardedAd();
     return;
   }
   reward = std::move(userreward);
+  fullScreenAsked();
   rewardedAd->show();
 }
 
 void AdController::ShowRewardedInterstitialAd(std::string userreward) {
   if (rewardedInterstitialAd) {
     reward = std::move(userreward);
+    fullScreenAsked();
     rewardedInterstitialAd->show(game::posted(*this, &AdController::userEarnedRewardCallback));
   }
   RequestAndLoadRewardedInterstitialAd();
@@ -163,6 +206,7 @@ void AdController::ShowRewardedInterstitialAd(std::string userreward) {
 void AdController::ShowBRewarded(std::string userreward) {
   if (networkB().isReady(BRewardedId)) {
     reward = std::move(userreward);
+    fullScreenAsked();
     networkB().show(BRewardedId);
   } else {
     log("network B rewarded ad is not ready");

@@ -14,7 +14,8 @@
 class AdController : public eng::Behaviour {
  public:
   AdController() = default;  // with no networks: its hooks fail under the failure rule
-  explicit AdController(adnet::Networks& networks) : networks_(&networks) {}
+  explicit AdController(adnet::Networks& networks, FullScreenAdPacing pacing = {})
+      : pacing(pacing), networks_(&networks) {}
   static eng::BehaviourRef<AdController> Instance() { return instance; }
 
   // Settings (the scene sets the ad unit ids; the others have placeholders).
@@ -30,6 +31,8 @@ class AdController : public eng::Behaviour {
   std::string reward;
   // What the networks are told about the players (not a scene field: the game is for children).
   ChildDirectedSettings childDirected;
+  // When a full-screen ad may show at all (not a scene field: no scene may turn it off).
+  FullScreenAdPacing pacing;
 
   // Run-time state.
   std::shared_ptr<adnet::a::BannerView> bannerView;
@@ -57,6 +60,9 @@ class AdController : public eng::Behaviour {
   void ShowRewardedInterstitialAd(std::string userreward);
   void ShowBRewarded(std::string userreward);
 
+  // The final screen, while it celebrates: no full-screen ad over it.
+  void Celebrating(bool on) { celebrating_ = on; }
+
  private:
   class BListener;
   static inline eng::BehaviourRef<AdController> instance;
@@ -67,6 +73,14 @@ class AdController : public eng::Behaviour {
 
   adnet::a::AdRequest CreateAdRequest() const;
   bool interstitialLoaded() const;
+  // Whether the game's pacing lets a full-screen ad show now; when not, one line names the rule
+  // and the networks are not asked. `what` names the operation.
+  bool fullScreenAllowed(const char* what);
+  // A network was asked to show a full-screen ad.
+  void fullScreenAsked();
+  bool celebrating_ = false;
+  bool askedAny_ = false;
+  double lastAskedAt_ = 0;  // game time
   void rewardCheck();
   void adLoadCallback(std::shared_ptr<adnet::a::RewardedInterstitialAd> ad, std::optional<std::string> error);
 

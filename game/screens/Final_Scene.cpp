@@ -23,7 +23,14 @@ void Final_Scene::started() {
   find("ParticlesSound").sound().play();
   find("Particcles1").particles().play();
   startSequence("delay", delay());
-  if (AdController* ads = AdController::Instance().get()) ads->ShowBInterstitial();
+  if (AdController* ads = AdController::Instance().get()) {
+    ads->Celebrating(true);
+    ads->ShowBInterstitial();
+  }
+}
+
+void Final_Scene::destroyed() {
+  if (AdController* ads = AdController::Instance().get()) ads->Celebrating(false);
 }
 
 eng::Task Final_Scene::delay() {

@@ -7,6 +7,7 @@ class Final_Scene : public BackgroundScroller {
  public:
   Final_Scene() : BackgroundScroller(2) {}
   void started() override;
+  void destroyed() override;
 
  private:
   eng::Task delay();

@@ -19,7 +19,9 @@ class Main_menu : public eng::Behaviour {
   // The two side games, bath time and the garden.
   void Bath_ButtonBtnAction();
   void Garden_ButtonBtnAction();
+  // The parents' corner, once a grown-up has answered the gate.
+  void Parents_ButtonBtnAction();
 
   ENG_REFLECT(Main_menu, ENG_HANDLER(Stop), ENG_HANDLER(Play_ButtonBtnAction), ENG_HANDLER(More_ButtonBtnAction),
-              ENG_HANDLER(Bath_ButtonBtnAction), ENG_HANDLER(Garden_ButtonBtnAction))
+              ENG_HANDLER(Bath_ButtonBtnAction), ENG_HANDLER(Garden_ButtonBtnAction), ENG_HANDLER(Parents_ButtonBtnAction))
 };

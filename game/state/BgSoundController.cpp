@@ -1,5 +1,7 @@
 #include "game/state/BgSoundController.h"
 
+#include "engine/world/world.h"
+
 void BgSoundController::created() {
   if (instance && instance != this) {
     destroy(gameObject());
@@ -7,4 +9,6 @@ void BgSoundController::created() {
   }
   instance = this;
   markSurvivor();
+  // The player's music switch turns this one off, and no other sound.
+  if (gameObject().hasSound()) gameObject().sound().bus = eng::Bus::Music;
 }

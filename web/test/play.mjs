@@ -72,6 +72,7 @@ try {
   await loadingBar();
   // Once as the machine runs, once with the processor four times slower: both must pass.
   report = { normal: await playThrough(), throttled: await playThrough({ throttle: 4, name: 'throttled', pictures: false }) };
+  await settingsKept();
   // As an app on a phone: the download, installable, offline, a new build, held upright.
   const on = { browser, base, dir, shots, check };
   report.firstVisits = await app.firstVisits(on);
@@ -210,6 +211,8 @@ async function gateHook() {
     const keys = Object.keys(gate).sort().join(',');
     if (!testHooks) {
       check(keys === 'open' && gate.open === true, `${name}: the hook hands out ${JSON.stringify(gate)}, not only that it is open`);
+      const told = await page.evaluate(() => window.wrenchy.log().filter((l) => /gate.*Type /.test(l.text)).map((l) => l.text));
+      check(told.length === 0, `${name}: the page's log says what the gate asks: ${told.join('; ')}`);
       await tapKey('Gate/Close');
     } else {
       check(keys === 'answer,open' && /^[0-9]{3}$/.test(gate.answer), `${name}: the hook hands out ${JSON.stringify(gate)}`);
@@ -488,6 +491,63 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
   console.log(`web-test (${name}): game frames per refresh over ${frames.length} refreshes: ` +
     Object.keys(ran).sort((a, b) => a - b).map((k) => `${k}: ${ran[k]} (${(100 * ran[k] / frames.length).toFixed(1)}%)`).join(', '));
   return figures;
+}
+
+// The parents' corner in the page: past the gate both switches go off, and after a reload the
+// game starts with them off, read back from the browser's own storage. A profile of its own, so
+// that no other part meets the switches off.
+async function settingsKept() {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.emulate(phone);
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push('uncaught: ' + (e.message || e)));
+  const running = () => page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
+  const tap = async (name) => {
+    const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), name);
+    if (!check(p, `settings: no "${name}" to tap`)) throw new Error(`no ${name}`);
+    await page.touchscreen.tap(p.x, p.y);
+  };
+  const settings = async () => (await page.evaluate(() => window.wrenchy.state())).settings;
+  try {
+    await page.goto(base + '?test-hooks', { waitUntil: 'load' });
+    await running();
+    const first = await settings();
+    check(first && first.music && first.sounds, `settings: a first visit starts with ${JSON.stringify(first)}, not both on`);
+    await tap('Parents_Button');
+    await answerGate(page, tap);
+    const inCorner = await page.waitForFunction(() => window.wrenchy.state().sceneName === 'parents', { timeout: 30000 })
+      .then(() => true, () => false);
+    if (!check(inCorner, 'settings: the gate did not lead to the parents\' corner')) throw new Error('no corner');
+    await page.screenshot({ path: join(shots, 'parents.png') });
+    await tap('Music_Switch');
+    await tap('Sounds_Switch');
+    await page.waitForFunction(() => !window.wrenchy.state().settings.music && !window.wrenchy.state().settings.sounds, { timeout: 10000 })
+      .catch(() => {});
+    const off = await settings();
+    check(off && !off.music && !off.sounds, `settings: after both switches the game has ${JSON.stringify(off)}`);
+
+    await page.reload({ waitUntil: 'load' });
+    await running();
+    const kept = await settings();
+    check(kept && !kept.music && !kept.sounds, `settings: after a reload the game has ${JSON.stringify(kept)}, not both off`);
+    const odd = await page.evaluate(() => window.wrenchy.log().filter((l) => l.level !== 'info').map((l) => l.text));
+    check(odd.length === 0, `settings: after the reload the game logged: ${odd.join('; ')}`);
+    for (const e of errors) problem(`settings: ${e}`);
+    console.log(`web-test: the switches were kept over a reload (${JSON.stringify(kept)})`);
+  } finally {
+    await context.close();
+  }
+}
+
+// As a grown-up answers the gate: the page started with ?test-hooks hands the test its answer,
+// and the keys it names are tapped.
+async function answerGate(page, tap) {
+  const answer = await page.waitForFunction(() => { const g = window.wrenchy.state().gate; return g && g.answer; },
+    { timeout: 10000, polling: 50 }).then((h) => h.jsonValue(), () => null);
+  if (!check(/^[0-9]{3}$/.test(answer || ''), `the gate did not open, or hands out no answer (${answer})`)) throw new Error('no gate');
+  for (const d of answer) await tap(`Gate/${d}`);
 }
 
 // --- helpers -------------------------------------------------------------------------------
