@@ -126,8 +126,14 @@ TEST(Window, WindowsAskTheGrownUpsDifferentQuestions) {
   std::ofstream(script) << "0.3 tap More_Button\n";
   std::set<std::string> asked;
   for (int run = 0; run < 3; ++run) {
-    auto log = test::tempPath("window-gate-log.txt");
-    ASSERT_EQ(windowRun("--scene 0 --seconds 1 --script " + script.string() + " --log " + log.string(), err), 0) << textOf(err);
+    auto log = test::tempPath("window-gate-log.txt"), shot = test::tempPath("window-gate.png");
+    // --seconds is wall time in a window: the picture holds it open until the tap has come on
+    // the run clock, however slow the machine (a sanitizer's build).
+    ASSERT_EQ(windowRun("--scene 0 --seconds 0.1 --screenshot 0.5=" + shot.string() + " --script " + script.string() +
+                            " --log " + log.string(),
+                        err),
+              0)
+        << textOf(err);
     std::string text = textOf(log);
     auto at = text.find("grown-ups' gate: opened for button \"More_Button\": Type ");
     ASSERT_NE(at, std::string::npos) << text;
