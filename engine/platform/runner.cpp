@@ -1,6 +1,7 @@
 #include "engine/platform/runner.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -39,7 +40,9 @@ namespace {
 // SIGINT and SIGTERM end a headless run between two frames; without this the offscreen
 // display's SDL would only queue a quit event that nothing reads. Caught from before any output
 // is opened, so one that lands while the first scene loads ends the run as well.
-volatile std::sig_atomic_t gStopSignal = 0;
+// Atomic, not a volatile sig_atomic_t: the signal may land on a raster worker's thread.
+std::atomic<int> gStopSignal{0};
+static_assert(std::atomic<int>::is_always_lock_free, "a signal handler may only touch a lock-free atomic");
 
 extern "C" void onStopSignal(int sig) { gStopSignal = sig; }
 
