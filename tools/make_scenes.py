@@ -230,11 +230,13 @@ def workshop():
     objects.append(emitter("Starsparticles", [1.1, -0.8, 0], "images/star.svg", **stars))
     objects.append(emitter("StarsParticles", [1.0, 0.2, 0], "images/star.svg", **dict(stars, burst=60, speed=3.4, spawnArea=[3.5, 1.0])))
     # The tools wait out of view and slide in when their task begins.
-    flame = {"name": "Flame", "position": [-0.71, 0.07, 0], "rotation": 90,
-             "components": {"sprite": sprite("images/flame.svg", [0.31, 0.39], 21)},
-             "children": [{"name": "FlameFlicker", "position": [0, -0.035, 0],
-                           "components": {"sprite": sprite("images/flame.svg", [0.21, 0.26], 21)},
-                           "behaviours": [{"type": "punchScale", "fields": {"x": 0.2, "y": 0.3, "time": 0.4}}]}]}
+    # The torch's own flame shows while it is held; the weld's while the cracks close.
+    flames = [{"name": name, "position": [-0.71, 0.07, 0], "rotation": 90,
+               "components": {"sprite": sprite("images/flame.svg", [0.31, 0.39], 21)},
+               "children": [{"name": flicker, "position": [0, -0.035, 0],
+                             "components": {"sprite": sprite("images/flame.svg", [0.21, 0.26], 21)},
+                             "behaviours": [{"type": "punchScale", "fields": {"x": 0.2, "y": 0.3, "time": 0.4}}]}]}
+              for name, flicker in (("Flame", "FlameFlicker"), ("WeldFlame", "WeldFlameFlicker"))]
     # Every tool is caught by at least 48 dp both ways on a 6-inch phone at every shape: 0.84 units
     # at 21:9, where the 6.6 units of height are 2.36 inches. The towel is drawn narrow enough to
     # hang on its rail wholly out of the 16:9 view (x 5.87) and is caught by more than it shows.
@@ -243,7 +245,7 @@ def workshop():
     # right. Its collider, which enters the weld trigger, stays the torch's thin body; the finger
     # has a taller press area.
     objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.18, 0.59],
-                        {"box": [1.18, 0.66], "press": [1.2, 0.9], "body": "moving"}, children=[flame]))
+                        {"box": [1.18, 0.66], "press": [1.2, 0.9], "body": "moving"}, children=flames))
     # The bottle comes before the pump: both draw at 20 once pressed, and where they are put away
     # the pump stands on the floor in front of the bottle's shelf.
     objects.append(tool("bottle", [9.5, 0.2720469, 0], "images/oil_bottle.svg", [0.7, 1.17], {"box": [0.9, 1.17]}))
@@ -272,10 +274,20 @@ def workshop():
                                     ("Weldingbutton", -0.6, "images/btn_weld.svg", "WeldingbuttonBtnAction"),
                                     ("AirpumpButton", 0.6, "images/btn_pump.svg", "AirpumpButtonBtnAction"),
                                     ("EngineOilbutton", 1.8, "images/btn_oil.svg", "EngineOilbuttonBtnAction")):
-        objects.append(button(name, [x, 2.15, 0], image, 0.95, handler, "Repair_Scene"))
+        # The done mark rides on its button, at its upper right; hidden until the task is done.
+        done = {"name": name + "Done", "position": [0.3, 0.3, 0], "scale": [0, 0, 0],
+                "components": {"sprite": sprite("images/tick_badge.svg", [0.42, 0.42], 31)}}
+        objects.append(dict(button(name, [x, 2.15, 0], image, 0.95, handler, "Repair_Scene"), children=[done]))
     objects.append(button("Back_button", [-4.15, 2.1, 0], "images/btn_back.svg", 0.8, "Back_buttonBtnAction", "Repair_Scene"))
     # Out of reach below the screen until the repair is done, then it slides up into place.
     objects.append(button("Next_button", [4.043655, -5.5, 0], "images/btn_next.svg", 1.1, "Next_buttonBtnAction", "Repair_Scene"))
+    # The demonstrating hand, over everything; the see-through tool it carries takes the look of
+    # the tool it shows. Hidden until the child has left the screen alone for a while.
+    objects.append({"name": "Hint", "position": [0, 0, 0], "scale": [0, 0, 0],
+                    "components": {"sprite": sprite("images/hand.svg", [0.9, 1.125], 60, pivot=[0.4, 0.97])},
+                    "children": [{"name": "HintTool", "components": {"sprite": sprite("images/towel.svg", [0.88, 0.7], 59,
+                                                                                      color=[1, 1, 1, 0.55])}}],
+                    "behaviours": [{"type": "WorkshopHint"}]})
     return {"objects": objects}
 
 

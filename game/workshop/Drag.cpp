@@ -64,6 +64,7 @@ void Drag::towel() {
   find("Starsparticles").particles().play();
   find("ParticlesSound").sound().play();
   unlock(find("Weldingbutton"));
+  markDone(find("Washbutton"));
   hide(find("arrow"));
 }
 
@@ -75,6 +76,7 @@ void Drag::pump() {
   find("Pump").animator().play();
   find("Tyre1").animator().play();
   Repair_Scene::on(world()).showtyres();
+  hide(find("Arrow"));  // the pump is on: nothing more to show while the tyre fills
 }
 
 void Drag::bottle() {

@@ -1,0 +1,23 @@
+#include "game/screens/ComeToRest.h"
+
+#include <algorithm>
+
+#include "engine/tween/tween.h"
+#include "engine/world/world.h"
+
+void ComeToRest::frame() {
+  eng::GameObject self = gameObject();
+  if (!turning_) {
+    for (const auto& t : world().tweens().running(self.id()))
+      if (t.kind == eng::tween::Kind::RotateTo) return;
+    float z = self.localEulerAngles().z;
+    from_ = z > 180 ? z - 360 : z;
+    began_ = world().time();
+    turning_ = true;
+  }
+  float k = time > 0 ? static_cast<float>(std::min(1.0, (world().time() - began_) / time)) : 1.0f;
+  float left = 1 - k;
+  eng::Vec3 e = self.localEulerAngles();
+  self.setLocalEulerAngles({e.x, e.y, from_ * left * left * left});  // an ease-out cubic
+  if (k >= 1) world().behaviours().remove(*this);
+}
