@@ -240,7 +240,10 @@ def workshop():
     # Every tool is caught by at least 48 dp both ways on a 6-inch phone at every shape: 0.84 units
     # at 21:9, where the 6.6 units of height are 2.36 inches. The towel is drawn narrow enough to
     # hang on its rail wholly out of the 16:9 view (x 5.87) and is caught by more than it shows.
-    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [0.88, 0.7], {"box": [1.1, 0.9]}))
+    # Suds under the towel show while its rubbing counts.
+    suds = {"name": "TowelSuds", "position": [0, -0.3, 0], "scale": [0, 0, 0],
+            "components": {"sprite": sprite("images/suds.svg", [0.8, 0.45], 21)}}
+    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [0.88, 0.7], {"box": [1.1, 0.9]}, children=[suds]))
     # Small enough to stand wholly in the least view (10 x 6.6) where it slides in, at the bottom
     # right. Its collider, which enters the weld trigger, stays the torch's thin body; the finger
     # has a taller press area.
