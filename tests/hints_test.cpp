@@ -270,3 +270,37 @@ TEST(EndButtons, HomeAndReplayEndTheirLongSpinUpright) {
     EXPECT_TRUE(hw.world().tweens().running(b.id()).empty()) << b.name();
   }
 }
+
+TEST(WorkshopTowel, SudsShowAndTheArrowStepsAsideOnlyWhileTheRubCounts) {
+  Workshop ws;
+  HeadlessWorld& hw = ws.hw;
+  GameObject suds = ws.obj("TowelSuds"), arrow = ws.obj("arrow"), clean = ws.obj("CleanTractor");
+  ws.send("WashbuttonBtnAction");
+  hw.runFor(1.1);
+  hw.press(ws.obj("Towel").position());
+  hw.step();
+  // Dragged over the body outside the window: nothing counts, nothing shows.
+  hw.moveTo({-0.5f, -0.5f, 0});
+  hw.step(5);
+  EXPECT_FALSE(shown(suds));
+  EXPECT_TRUE(shown(arrow));
+  EXPECT_EQ(clean.sprite().color.a, 0);
+  // On the sill: every counting frame shows the suds, and the arrow is out of the towel's way.
+  hw.moveTo({1.1f, -1.6f, 0});
+  for (int f = 0; f < 30; ++f) {
+    hw.step();
+    ASSERT_GT(clean.sprite().color.a, 0);
+    ASSERT_TRUE(shown(suds)) << "frame " << f;
+    ASSERT_FALSE(shown(arrow)) << "frame " << f;
+  }
+  hw.moveTo({-0.5f, -0.5f, 0});
+  hw.step();
+  EXPECT_FALSE(shown(suds));
+  EXPECT_TRUE(shown(arrow)) << "the wash is not done: the arrow shows the way back";
+  hw.moveTo({1.1f, -1.6f, 0});
+  hw.step();
+  hw.release();
+  hw.step();
+  EXPECT_FALSE(shown(suds));
+  EXPECT_TRUE(shown(arrow));
+}
