@@ -132,7 +132,10 @@ def scene():
               # In front of the chips and the new paint, which belong to the body behind them.
               child("Backtyre", (-1.105, -0.673), {"sprite": sprite("images/wheel_back.svg", [1.615, 1.615], 10)}),
               child("Fronttyre", (1.238, -0.918), {"sprite": sprite("images/wheel_front.svg", [1.054, 1.054], 10)})]
+    # A touch on the tractor (not on a tool) honks and bounces it as drawn, what it carries too.
     tractor = {"name": "Tractor", "position": list(TRACTOR) + [0],
+               "behaviours": [{"type": "TouchEffect", "fields": {"x": 0.08, "y": 0.12, "time": 0.5, "drawn": True,
+                                                                 "sound": "sounds/honk.wav"}}],
                # Dull all over but without splats of its own: the mud to soap is the mud spots alone.
                "components": {"sprite": sprite("images/tractor_dull.svg", BODY, 5)},
                "children": [child("CleanTractor", (0, 0), {"sprite": sprite("images/tractor_clean.svg", BODY, 6,
@@ -160,7 +163,9 @@ def scene():
                  [marker("BrushTip"), sound("BrushSound", "sounds/rub.wav")],
                  pivot=[BRUSH_PIVOT, BRUSH_PIVOT], collider={"size": [1.7, 1.7, 1], "center": [off, off, 0]})
     objects = [
-        {"name": "Bath", "behaviours": [{"type": "Bath_Scene", "fields": {"mudSpots": len(MUD), "paintSpots": 9}}]},
+        {"name": "Bath", "behaviours": [{"type": "Bath_Scene", "fields": {"mudSpots": len(MUD), "paintSpots": 9}},
+                                        {"type": "TouchEffect", "fields": {"time": 0.45, "sound": "sounds/twinkle.wav",
+                                                                           "drawn": True, "sparkle": True}}]},
         # The title's music carries on; started here on its own, bath time brings its own copy.
         {"name": "BgMusic",
          "components": {"sound": {"clip": "sounds/music.wav", "volume": 0.45, "loop": True, "playOnLoad": True}},
