@@ -39,6 +39,7 @@ struct Answer {
   const char* what;  // the object that answers; empty for the bare scenery's sparkle
   const char* sound;
   const char* rides;  // something drawn jolted with it (its own child or a separate part)
+  const char* still = "";  // something it carries that keeps still
 };
 
 void PrintTo(const Answer& a, std::ostream* os) { *os << a.name; }
@@ -122,6 +123,10 @@ TEST_P(TouchAnswers, ADrawnThingAnswersWithItsMotionAndSoundAndTheGameStaysAsItW
       GameObject r = touched.obj(c.rides);
       ASSERT_TRUE(r.alive()) << c.rides;
       jolted = !sameMatrix(drawnMatrix(touched, r), touched.world().graph().worldMatrix(r.id()));
+      if (*c.still) {
+        GameObject k = touched.obj(c.still);
+        EXPECT_TRUE(sameMatrix(drawnMatrix(touched, k), touched.world().graph().worldMatrix(k.id()))) << c.still;
+      }
     }
   }
   if (*c.rides) {
@@ -135,7 +140,7 @@ TEST_P(TouchAnswers, ADrawnThingAnswersWithItsMotionAndSoundAndTheGameStaysAsItW
 INSTANTIATE_TEST_SUITE_P(
     Screens, TouchAnswers,
     ::testing::Values(
-        Answer{"StoryTractor", "story", 4.5, {-0.6f, -1.3f, 0}, "Tracter", "sounds/honk.wav", "Tyre"},
+        Answer{"StoryTractor", "story", 4.5, {-0.6f, -1.3f, 0}, "Tracter", "sounds/honk.wav", "Tyre", "Trala"},
         Answer{"StoryFire", "story", 4.5, {0.45f, -1.2f, 0}, "Flame", "sounds/fire_crackle.wav", "Flicker"},
         Answer{"StorySmoke", "story", 4.5, {0.1f, 0.8f, 0}, "Smoke", "sounds/puff.wav", "Smoke"},
         Answer{"StorySky", "story", 4.5, {3.5f, 1.5f, 0}, "", "sounds/twinkle.wav", ""},

@@ -104,7 +104,7 @@ def story():
     rock = {"name": "Rock", "position": [3.95, -1.62, 0], "components": {"sprite": sprite("images/rock.svg", [1.1, 0.8], 8)}}
     objects += backgrounds("images/bg_story.svg", [rock])
     objects += [cloud([-2.6, 2.2, 0], 1.0, 28), cloud([2.4, 1.9, 0], 0.75, 40)]
-    objects.append(dict(tractor("Tracter", "images/tractor_body.svg", -9.2, -1.498949, 6, True), behaviours=[answer(**HONK)]))
+    objects.append(dict(tractor("Tracter", "images/tractor_body.svg", -9.2, -1.498949, 6, True), behaviours=[answer(apart="Trala", **HONK)]))
     objects.append({"name": "Smoke", "position": [0.1, 0.2, 0],
                     "components": {"sprite": sprite("images/smoke_1.svg", [2.2, 2.2], 12),
                                    "animator": {"clips": [{"name": "billow", "fps": 7,

@@ -82,6 +82,8 @@ ButtonLook::ButtonLook(World& world) {
   if (const Presses::TouchAnswer* a = world.presses().touchAnswer(); a && !a->objects.empty()) {
     for (const GameObject& o : a->objects)
       if (const ObjectData* od = o.alive() ? world.graph().data(o.id()) : nullptr) jolted_.push_back(od);
+    for (const GameObject& o : a->apart)
+      if (const ObjectData* od = o.alive() ? world.graph().data(o.id()) : nullptr) still_.push_back(od);
     jolt_ = Mat4::trs(a->origin, Quat{}, {a->scale.x, a->scale.y, 1}) * Mat4::trs(a->origin * -1.0f, Quat{}, {1, 1, 1});
   }
 }
@@ -93,8 +95,9 @@ bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& t
     return false;
   };
   if (shaken_ && under(shaken_)) matrix = aside_ * matrix;
+  bool still = std::any_of(still_.begin(), still_.end(), under);
   for (const ObjectData* j : jolted_)
-    if (under(j)) {
+    if (!still && under(j)) {
       matrix = jolt_ * matrix;
       break;
     }

@@ -31,7 +31,7 @@ class ButtonLook {
   Mat4 squeeze_;
   const ObjectData* shaken_ = nullptr;
   Mat4 aside_;
-  std::vector<const ObjectData*> jolted_;
+  std::vector<const ObjectData*> jolted_, still_;
   Mat4 jolt_;
 };
 

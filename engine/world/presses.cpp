@@ -160,8 +160,10 @@ void Presses::answerLocked(GameObject button) {
 
 bool Presses::bareTouchThisFrame() const { return bareTouch_ && bareTouchFrame_ == world_.clocks().frame(); }
 
-void Presses::answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds) {
+void Presses::answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds,
+                          std::vector<GameObject> apart) {
   answer_.objects = std::move(objects);
+  answer_.apart = std::move(apart);
   answer_.origin = origin;
   answerAmount_ = amount;
   answerAt_ = world_.time();

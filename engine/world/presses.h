@@ -42,10 +42,12 @@ class Presses {
 
   // A drawn answer to a touch, never written into a transform: the objects given (and what they
   // carry) are drawn jolted about `origin`, x and y scaled by up to `amount`, for `seconds`, or a
-  // sparkle is drawn at `origin` (`objects` empty). A new answer replaces the one under way.
-  void answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds);
+  // sparkle is drawn at `origin` (`objects` empty). What `apart` names (and carries) keeps still
+  // though it rides on one of them. A new answer replaces the one under way.
+  void answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds,
+                   std::vector<GameObject> apart = {});
   struct TouchAnswer {
-    std::vector<GameObject> objects;
+    std::vector<GameObject> objects, apart;
     Vec3 origin;
     Vec2 scale{1, 1};  // the jolt now
     float progress = 0;  // 0 to 1 through the answer

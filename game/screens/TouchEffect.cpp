@@ -51,6 +51,17 @@ void TouchEffect::frame() {
   if (top == this) answerDrawn(at);
 }
 
+std::vector<eng::GameObject> TouchEffect::named(const std::string& names) {
+  std::vector<eng::GameObject> out;
+  for (size_t from = 0; from < names.size();) {
+    size_t comma = std::min(names.find(',', from), names.size());
+    std::string_view name(names.data() + from, comma - from);
+    if (!name.empty()) out.push_back(find(std::string(name)));
+    from = comma + 1;
+  }
+  return out;
+}
+
 void TouchEffect::answerDrawn(eng::Vec3 at) {
   double now = world().time();
   if (!sparkle && now + 1e-9 < busyUntil_) return;
@@ -59,14 +70,9 @@ void TouchEffect::answerDrawn(eng::Vec3 at) {
   if (sparkle) {
     world().presses().answerTouch({}, at, {}, time);
   } else {
-    std::vector<eng::GameObject> objects{self};
-    for (size_t from = 0; from < together.size();) {
-      size_t comma = std::min(together.find(',', from), together.size());
-      std::string_view name(together.data() + from, comma - from);
-      if (!name.empty()) objects.push_back(find(std::string(name)));
-      from = comma + 1;
-    }
-    world().presses().answerTouch(std::move(objects), self.position(), {x, y}, time);
+    std::vector<eng::GameObject> objects = named(together);
+    objects.insert(objects.begin(), self);
+    world().presses().answerTouch(std::move(objects), self.position(), {x, y}, time, named(apart));
   }
   if (!sound.empty()) world().audio().playOneShot(sound, at);
   else if (self.hasSound()) self.sound().play();

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/world/behaviour.h"
 
@@ -11,7 +12,8 @@
 // button's pressed look is: it comes to a touch on its picture that lands on no collider (no
 // button, no tool), the topmost such picture under the finger answering, and what it names in
 // `together` (comma-separated objects, such as a body's separate wheels) jolts with it, about its
-// origin. `sound` is a clip played for it instead of its own sound source. With `sparkle` too it
+// origin, and what it names in `apart` keeps still though it rides on it (a trailer that has
+// come loose). `sound` is a clip played for it instead of its own sound source. With `sparkle` too it
 // stands for the bare scenery: a touch that no drawn picture takes gets a sparkle where it landed.
 class TouchEffect : public eng::Behaviour {
  public:
@@ -23,16 +25,19 @@ class TouchEffect : public eng::Behaviour {
   bool sparkle = false;
   std::string sound;
   std::string together;
+  std::string apart;
 
   void pressBegan() override;
   void frame() override;
 
   ENG_REFLECT(TouchEffect, ENG_FIELD(x), ENG_FIELD(y), ENG_FIELD(time), ENG_FIELD(clip), ENG_FIELD(drawn),
-              ENG_FIELD(sparkle), ENG_FIELD(sound), ENG_FIELD(together))
+              ENG_FIELD(sparkle), ENG_FIELD(sound), ENG_FIELD(together),
+              ENG_FIELD(apart))
 
  private:
   // Whether this one's picture is what a touch at `at` lands on, and how high it is drawn.
   bool takes(eng::Vec3 at, int& order) const;
   void answerDrawn(eng::Vec3 at);
+  std::vector<eng::GameObject> named(const std::string& names);
   double busyUntil_ = -1;
 };
