@@ -7,9 +7,17 @@
 
 void ComeToRest::frame() {
   eng::GameObject self = gameObject();
-  if (!turning_) {
+  auto spinning = [&] {
     for (const auto& t : world().tweens().running(self.id()))
-      if (t.kind == eng::tween::Kind::RotateTo) return;
+      if (t.kind == eng::tween::Kind::RotateTo) return true;
+    return false;
+  };
+  if (turning_ && spinning()) {
+    world().behaviours().remove(*this);  // spun up again (unlocked anew): the spin has it now
+    return;
+  }
+  if (!turning_) {
+    if (spinning()) return;
     float z = self.localEulerAngles().z;
     from_ = z > 180 ? z - 360 : z;
     began_ = world().time();
