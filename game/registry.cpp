@@ -4,6 +4,7 @@
 #include "game/screens/ComeToRest.h"
 #include "game/screens/Final_Scene.h"
 #include "game/screens/Main_menu.h"
+#include "game/screens/Sticker_board.h"
 #include "game/screens/Story_scene.h"
 #include "game/state/BgSoundController.h"
 #include "game/workshop/CollisionScript.h"

@@ -2,6 +2,7 @@
 // lies wholly in view, and nothing that stays drawn is over the place where it counts. What may
 // lie over a slot is what goes when its own job is done: mud and rust of the same or an earlier
 // job, or the job's own look coming in (the workshop's clean body over the sill's mud).
+// The sticker board, too, keeps every place whole in view and clear of Home.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -147,5 +148,42 @@ TEST_P(SlotsInSight, EverySlotIsWhollyInViewAndNothingThatStaysIsDrawnOverIt) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, SlotsInSight, ::testing::ValuesIn(kScreens),
                          [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+#include "game/screens/Sticker_board.h"
+
+namespace {
+
+TEST(StickerBoard, EveryPlaceAndHomeStandWhollyInViewAtEveryShapeAndAnEarnedStickerPopsOntoItsPlace) {
+  HeadlessWorld hw;
+  hw.loadScene("stickers");
+  hw.step();
+  eng::World& w = hw.world();
+  const char* keys[] = {"wash", "weld", "pump", "oil", "repair", "bath", "garden"};
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    w.camera().setScreen(shape.width, shape.height);
+    eng::Vec3 a = w.camera().screenToWorld({0, 0}), b = w.camera().screenToWorld({float(shape.width), float(shape.height)});
+    Rect view{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+    Rect home = drawn(hw.obj("Home_button")), board = drawn(hw.obj("Board"));
+    EXPECT_TRUE(view.contains(board)) << board;
+    EXPECT_TRUE(view.contains(home)) << home;
+    for (const char* k : keys) {
+      Rect place = drawn(hw.obj(std::string("Place_") + k));
+      EXPECT_TRUE(board.contains(place)) << k << " " << place;
+      EXPECT_FALSE(place.overlaps(home)) << k;
+    }
+  }
+  for (const char* k : keys) EXPECT_EQ(hw.obj(std::string("Sticker_") + k).localScale().x, 0) << "none earned yet";
+  hw.obj("Stickers").behaviour<Sticker_board>()->earn("pump");
+  hw.runFor(0.6);
+  EXPECT_EQ(hw.obj("Sticker_pump").localScale(), (eng::Vec3{1, 1, 1}));
+  EXPECT_EQ(hw.obj("Sticker_oil").localScale().x, 0);
+  hw.tap("Home_button");
+  hw.step();
+  EXPECT_EQ(w.scenes().sceneIndex(), 0);
+  EXPECT_EQ(test::errorCount(hw.log()), 0);
+}
 
 }  // namespace
