@@ -1,14 +1,17 @@
 #include "game/registry.h"
 
 #include "game/demo/Demo.h"
+#include "game/screens/ComeToRest.h"
 #include "game/screens/Final_Scene.h"
 #include "game/screens/Main_menu.h"
 #include "game/screens/Parents_Corner.h"
+#include "game/screens/Sticker_board.h"
 #include "game/screens/Story_scene.h"
 #include "game/state/BgSoundController.h"
 #include "game/workshop/CollisionScript.h"
 #include "game/workshop/Drag.h"
 #include "game/workshop/EdgeCover.h"
+#include "game/workshop/WorkshopHint.h"
 #include "game/workshop/Repair_Scene.h"
 // --- attention effects (begin)
 #include "game/screens/TweenEffects.h"

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Generate the sounds that answer a touch: the soft "not yet" of a locked
-button and the title tractor's honk. Built from the oscillators and filters of
+button, the tractors' honk, the twinkle of bare scenery and the smoke's puff. Built from the oscillators and filters of
 tools/gen_sounds.py (imported from it), like tools/gen_effect_sounds.py:
 
     python3 tools/gen_answer_sounds.py            # writes assets/sounds/*.wav
@@ -8,11 +8,12 @@ tools/gen_sounds.py (imported from it), like tools/gen_effect_sounds.py:
 
 import argparse
 import os
+import random
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from gen_sounds import (SR, blip, fade, mix, normalise, one_pole_lp,  # noqa: E402
-                        remove_dc, secs, silence, to_pcm, voice, write_wav)
+from gen_sounds import (SR, blip, fade, mix, noise, normalise, one_pole_lp,  # noqa: E402
+                        remove_dc, secs, silence, svf, to_pcm, voice, write_wav)
 
 
 def make_not_yet():
@@ -35,9 +36,28 @@ def make_honk():
     return fade(normalise(remove_dc(one_pole_lp(buf, 2600.0)), 0.6), 0.003, 0.05)
 
 
+def make_twinkle():
+    """Three small bell notes going up, quiet: a touch on nothing much still sparkles."""
+    buf = silence(0.42)
+    for start, f in ((0.0, 1568.0), (0.06, 2093.0), (0.12, 2637.0)):
+        mix(buf, blip(f, f, 0.26, 0.0, 0.07, attack=0.002, harm=0.15), secs(start), 0.8)
+    return fade(normalise(remove_dc(buf), 0.3), 0.002, 0.06)
+
+
+def make_puff():
+    """A soft breath of air, low and round, for a puff of smoke."""
+    rng = random.Random(34)
+    n = secs(0.4)
+    air = svf(noise(rng, n), 700.0, 0.9, 'band')
+    buf = [v * min(1.0, i / secs(0.03)) * (1 - i / n) ** 2 for i, v in enumerate(air)]
+    return fade(normalise(remove_dc(one_pole_lp(buf, 1500.0)), 0.45), 0.002, 0.08)
+
+
 SOUNDS = (
     ('not_yet.wav', make_not_yet),
     ('honk.wav', make_honk),
+    ('twinkle.wav', make_twinkle),
+    ('puff.wav', make_puff),
 )
 
 

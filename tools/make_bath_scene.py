@@ -22,8 +22,9 @@ MUD = [(-1.25, 1.05), (-0.55, 0.7), (0.25, 0.0), (0.95, -0.25), (1.55, -0.45),
 # frames inside a spot, cleans it in three passes.
 MUD_SIZE = [1.4, 0.95]
 SOAP_STEP = 0.05
-# Where the paint has chipped: each place has a chip to paint over and two rust spots.
-CHIPS = [(-1.55, -0.05), (0.55, -0.3), (1.45, -0.45)]
+# Where the paint has chipped: each place has a chip to paint over and two rust spots, all on the
+# body's side above the wheels, so no wheel is drawn over a place the brush still has to work.
+CHIPS = [(-0.05, 0.12), (0.62, 0.06), (1.3, 0.05)]
 RUST_AROUND = [(-0.15, 0.08), (0.15, -0.08)]
 # The tools wait on the bench; the brush's position is its bristle tip.
 BENCH = {"soap": (-3.1, -1.05), "Sponge": (-3.1, -1.07), "Towel": (-3.1, -0.99), "Brush": (-3.8, -1.45)}
@@ -116,13 +117,14 @@ def scene():
            for i, p in enumerate(MUD)]
     chips, paint, rust = [], [], []
     for i, (x, y) in enumerate(CHIPS):
-        chips.append(child("Chip%d" % (i + 1), (x, y), {"sprite": sprite("images/paint_chip.svg", [0.7, 0.7], 8)}))
+        # The rust over the new paint: what the brush still has to take off stays in sight.
+        chips.append(child("Chip%d" % (i + 1), (x, y), {"sprite": sprite("images/paint_chip.svg", [0.7, 0.7], 7)}))
         paint.append(child("Paint%d" % (i + 1), (x, y),
-                           {"sprite": sprite("images/paint_patch_%d.svg" % (i + 1), [PATCH_SIZE, PATCH_SIZE], 9,
+                           {"sprite": sprite("images/paint_patch_%d.svg" % (i + 1), [PATCH_SIZE, PATCH_SIZE], 8,
                                              color=[1, 1, 1, 0])}))
         for j, (dx, dy) in enumerate(RUST_AROUND):
             rust.append(child("Rust%d" % (2 * i + j + 1), (round(x + dx, 4), round(y + dy, 4)),
-                              {"sprite": sprite("images/rust.svg", [0.8, 0.8], 7)}))
+                              {"sprite": sprite("images/rust.svg", [0.8, 0.8], 9)}))
     wheels = [child("FarBack", (-0.952, -0.578), {"sprite": sprite("images/wheel_back.svg", [1.564, 1.564], 3,
                                                                     color=[0.55, 0.5, 0.5, 1])}),
               child("FarFront", (1.394, -0.833), {"sprite": sprite("images/wheel_front.svg", [1.02, 1.02], 3,
@@ -130,8 +132,12 @@ def scene():
               # In front of the chips and the new paint, which belong to the body behind them.
               child("Backtyre", (-1.105, -0.673), {"sprite": sprite("images/wheel_back.svg", [1.615, 1.615], 10)}),
               child("Fronttyre", (1.238, -0.918), {"sprite": sprite("images/wheel_front.svg", [1.054, 1.054], 10)})]
+    # A touch on the tractor (not on a tool) honks and bounces it as drawn, what it carries too.
     tractor = {"name": "Tractor", "position": list(TRACTOR) + [0],
-               "components": {"sprite": sprite("images/tractor_dirty.svg", BODY, 5)},
+               "behaviours": [{"type": "TouchEffect", "fields": {"x": 0.08, "y": 0.12, "time": 0.5, "drawn": True,
+                                                                 "sound": "sounds/honk.wav"}}],
+               # Dull all over but without splats of its own: the mud to soap is the mud spots alone.
+               "components": {"sprite": sprite("images/tractor_dull.svg", BODY, 5)},
                "children": [child("CleanTractor", (0, 0), {"sprite": sprite("images/tractor_clean.svg", BODY, 6,
                                                                               color=[1, 1, 1, 0])}),
                             child("Wet", (0, 0), {"sprite": sprite("images/wet_drops.svg", BODY, 12,
@@ -157,7 +163,9 @@ def scene():
                  [marker("BrushTip"), sound("BrushSound", "sounds/rub.wav")],
                  pivot=[BRUSH_PIVOT, BRUSH_PIVOT], collider={"size": [1.7, 1.7, 1], "center": [off, off, 0]})
     objects = [
-        {"name": "Bath", "behaviours": [{"type": "Bath_Scene", "fields": {"mudSpots": len(MUD), "paintSpots": 9}}]},
+        {"name": "Bath", "behaviours": [{"type": "Bath_Scene", "fields": {"mudSpots": len(MUD), "paintSpots": 9}},
+                                        {"type": "TouchEffect", "fields": {"time": 0.45, "sound": "sounds/twinkle.wav",
+                                                                           "drawn": True, "sparkle": True}}]},
         # The title's music carries on; started here on its own, bath time brings its own copy.
         {"name": "BgMusic",
          "components": {"sound": {"clip": "sounds/music.wav", "volume": 0.45, "loop": True, "playOnLoad": True}},

@@ -81,6 +81,16 @@ def tractor(name, body, x, y, near_order, with_trailer):
             "components": {"sprite": sprite(body, [2.6, 1.8], near_order)}, "children": children}
 
 
+def answer(x, y, time, sound, **extra):
+    """A drawn answer to a touch on the picture (TouchEffect with `drawn`): a jolt and a sound."""
+    return {"type": "TouchEffect", "fields": dict(x=x, y=y, time=time, sound=sound, drawn=True, **extra)}
+
+
+# What a touch on bare scenery gets, on each screen's own object: a sparkle and a soft twinkle.
+SCENERY = {"type": "TouchEffect", "fields": {"time": 0.45, "sound": "sounds/twinkle.wav", "drawn": True, "sparkle": True}}
+HONK = dict(x=0.08, y=0.12, time=0.5, sound="sounds/honk.wav")
+
+
 def emitter(name, pos, image, children=None, **settings):
     o = {"name": name, "position": pos, "components": {"particles": dict(image=image, **settings)}}
     if children:
@@ -89,20 +99,22 @@ def emitter(name, pos, image, children=None, **settings):
 
 
 def story():
-    objects = [{"name": "Story", "behaviours": [{"type": "Story_scene"}]}]
+    objects = [{"name": "Story", "behaviours": [{"type": "Story_scene"}, SCENERY]}]
     # The rock scrolls with the road, so the tractor reaches it just as the scenery stops.
     rock = {"name": "Rock", "position": [3.95, -1.62, 0], "components": {"sprite": sprite("images/rock.svg", [1.1, 0.8], 8)}}
     objects += backgrounds("images/bg_story.svg", [rock])
     objects += [cloud([-2.6, 2.2, 0], 1.0, 28), cloud([2.4, 1.9, 0], 0.75, 40)]
-    objects.append(tractor("Tracter", "images/tractor_body.svg", -9.2, -1.498949, 6, True))
+    objects.append(dict(tractor("Tracter", "images/tractor_body.svg", -9.2, -1.498949, 6, True), behaviours=[answer(apart="Trala", **HONK)]))
     objects.append({"name": "Smoke", "position": [0.1, 0.2, 0],
                     "components": {"sprite": sprite("images/smoke_1.svg", [2.2, 2.2], 12),
                                    "animator": {"clips": [{"name": "billow", "fps": 7,
-                                                           "frames": ["images/smoke_%d.svg" % i for i in range(1, 5)]}]}}})
+                                                           "frames": ["images/smoke_%d.svg" % i for i in range(1, 5)]}]}},
+                    "behaviours": [answer(0.18, 0.18, 0.6, "sounds/puff.wav")]})
     # The flicker is a child: the crash shows and hides "Flame" by its scale, which a punch on
     # "Flame" itself would keep resetting.
     objects.append({"name": "Flame", "position": [0.45, -0.75, 0],
                     "components": {"sprite": sprite("images/flame.svg", [1.1, 1.4], 11)},
+                    "behaviours": [answer(0.2, 0.35, 0.5, "sounds/fire_crackle.wav")],
                     "children": [{"name": "Flicker", "position": [0.12, -0.1, 0],
                                   "components": {"sprite": sprite("images/flame.svg", [0.7, 0.9], 11)},
                                   "behaviours": [{"type": "punchScale", "fields": {"x": 0.15, "y": 0.25, "time": 0.7}}]}]})
@@ -172,7 +184,7 @@ def workshop():
     # One garage wide enough for the widest view (15.4 at 21:9) and tall enough for the tallest
     # (7.5 at 4:3), drawn by tools/make_workshop_bg.py.
     bg_w, bg_h = 16.212, 7.6
-    objects = [{"name": "Repair_Scene", "behaviours": [{"type": "Repair_Scene"}]},
+    objects = [{"name": "Repair_Scene", "behaviours": [{"type": "Repair_Scene"}, SCENERY]},
                {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10)}}]
     # The mud to wash sits on the sill inside the wash window, where the clean body covers it once
     # washed; the rest of the tractor is only dull.
@@ -183,9 +195,11 @@ def workshop():
                        "components": {"sprite": sprite("images/wheel_back.svg", [1.9, 1.9], 6, color=[0.8, 0.76, 0.7, 1])}}]
     dirty_children += [{"name": n, "position": at(p, tractor_at), "components": {"sprite": sprite(img, size, 7)}}
                        for n, p, img, size in mud]
+    # A touch on the tractor honks, and the body with its clean look, wheel and cracks bounces.
     objects.append({"name": "Tractor", "position": tractor_at,
                     "components": {"sprite": sprite("images/tractor_dusty.svg", [5.2, 3.6], 5, flipX=True)},
-                    "children": dirty_children})
+                    "children": dirty_children,
+                    "behaviours": [answer(together="CleanTractor,Tyre1,Cracks,engineplate,Oilbottle", **HONK)]})
     objects.append({"name": "Tyre1", "position": front_wheel,
                     "components": {"sprite": sprite("images/tyre_0.svg", [1.47, 1.24], 10),
                                    "animator": {"clips": [{"name": "inflate", "fps": 1.2, "loop": False,
@@ -230,20 +244,25 @@ def workshop():
     objects.append(emitter("Starsparticles", [1.1, -0.8, 0], "images/star.svg", **stars))
     objects.append(emitter("StarsParticles", [1.0, 0.2, 0], "images/star.svg", **dict(stars, burst=60, speed=3.4, spawnArea=[3.5, 1.0])))
     # The tools wait out of view and slide in when their task begins.
-    flame = {"name": "Flame", "position": [-0.71, 0.07, 0], "rotation": 90,
-             "components": {"sprite": sprite("images/flame.svg", [0.31, 0.39], 21)},
-             "children": [{"name": "FlameFlicker", "position": [0, -0.035, 0],
-                           "components": {"sprite": sprite("images/flame.svg", [0.21, 0.26], 21)},
-                           "behaviours": [{"type": "punchScale", "fields": {"x": 0.2, "y": 0.3, "time": 0.4}}]}]}
+    # The torch's own flame shows while it is held; the weld's while the cracks close.
+    flames = [{"name": name, "position": [-0.71, 0.07, 0], "rotation": 90,
+               "components": {"sprite": sprite("images/flame.svg", [0.31, 0.39], 21)},
+               "children": [{"name": flicker, "position": [0, -0.035, 0],
+                             "components": {"sprite": sprite("images/flame.svg", [0.21, 0.26], 21)},
+                             "behaviours": [{"type": "punchScale", "fields": {"x": 0.2, "y": 0.3, "time": 0.4}}]}]}
+              for name, flicker in (("Flame", "FlameFlicker"), ("WeldFlame", "WeldFlameFlicker"))]
     # Every tool is caught by at least 48 dp both ways on a 6-inch phone at every shape: 0.84 units
     # at 21:9, where the 6.6 units of height are 2.36 inches. The towel is drawn narrow enough to
     # hang on its rail wholly out of the 16:9 view (x 5.87) and is caught by more than it shows.
-    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [0.88, 0.7], {"box": [1.1, 0.9]}))
+    # Suds under the towel show while its rubbing counts.
+    suds = {"name": "TowelSuds", "position": [0, -0.3, 0], "scale": [0, 0, 0],
+            "components": {"sprite": sprite("images/suds.svg", [0.8, 0.45], 21)}}
+    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [0.88, 0.7], {"box": [1.1, 0.9]}, children=[suds]))
     # Small enough to stand wholly in the least view (10 x 6.6) where it slides in, at the bottom
     # right. Its collider, which enters the weld trigger, stays the torch's thin body; the finger
     # has a taller press area.
     objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.18, 0.59],
-                        {"box": [1.18, 0.66], "press": [1.2, 0.9], "body": "moving"}, children=[flame]))
+                        {"box": [1.18, 0.66], "press": [1.2, 0.9], "body": "moving"}, children=flames))
     # The bottle comes before the pump: both draw at 20 once pressed, and where they are put away
     # the pump stands on the floor in front of the bottle's shelf.
     objects.append(tool("bottle", [9.5, 0.2720469, 0], "images/oil_bottle.svg", [0.7, 1.17], {"box": [0.9, 1.17]}))
@@ -272,18 +291,28 @@ def workshop():
                                     ("Weldingbutton", -0.6, "images/btn_weld.svg", "WeldingbuttonBtnAction"),
                                     ("AirpumpButton", 0.6, "images/btn_pump.svg", "AirpumpButtonBtnAction"),
                                     ("EngineOilbutton", 1.8, "images/btn_oil.svg", "EngineOilbuttonBtnAction")):
-        objects.append(button(name, [x, 2.15, 0], image, 0.95, handler, "Repair_Scene"))
+        # The done mark rides on its button, at its upper right; hidden until the task is done.
+        done = {"name": name + "Done", "position": [0.3, 0.3, 0], "scale": [0, 0, 0],
+                "components": {"sprite": sprite("images/tick_badge.svg", [0.42, 0.42], 31)}}
+        objects.append(dict(button(name, [x, 2.15, 0], image, 0.95, handler, "Repair_Scene"), children=[done]))
     objects.append(button("Back_button", [-4.15, 2.1, 0], "images/btn_back.svg", 0.8, "Back_buttonBtnAction", "Repair_Scene"))
     # Out of reach below the screen until the repair is done, then it slides up into place.
     objects.append(button("Next_button", [4.043655, -5.5, 0], "images/btn_next.svg", 1.1, "Next_buttonBtnAction", "Repair_Scene"))
+    # The demonstrating hand, over everything; the see-through tool it carries takes the look of
+    # the tool it shows. Hidden until the child has left the screen alone for a while.
+    objects.append({"name": "Hint", "position": [0, 0, 0], "scale": [0, 0, 0],
+                    "components": {"sprite": sprite("images/hand.svg", [0.9, 1.125], 60, pivot=[0.4, 0.97])},
+                    "children": [{"name": "HintTool", "components": {"sprite": sprite("images/towel.svg", [0.88, 0.7], 59,
+                                                                                      color=[1, 1, 1, 0.55])}}],
+                    "behaviours": [{"type": "WorkshopHint"}]})
     return {"objects": objects}
 
 
 def final():
-    objects = [{"name": "Final", "behaviours": [{"type": "Final_Scene"}]}]
+    objects = [{"name": "Final", "behaviours": [{"type": "Final_Scene"}, SCENERY]}]
     objects += backgrounds("images/bg_final.svg")
     objects += [cloud([-3.0, 2.3, 0], 0.9, 30), cloud([1.2, 2.0, 0], 0.7, 44)]
-    objects.append(tractor("CleanTractor", "images/tractor_clean.svg", -0.9, -1.498949, 6, False))
+    objects.append(dict(tractor("CleanTractor", "images/tractor_clean.svg", -0.9, -1.498949, 6, False), behaviours=[answer(**HONK)]))
     # Confetti falls over the widest view (15.4 at 21:9) from just above the top.
     objects.append(emitter("Particcles", [0, 3.4, 0], "images/confetti.svg", looping=True, duration=1, emissionRate=48,
                            lifetime=3.6, speed=0.6, direction=-90, spread=40, gravity=[0, -0.6, 0], spawnArea=[15.6, 0.2],

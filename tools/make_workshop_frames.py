@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Writes the workshop's animation frames from its drawn art: the front tyre going from flat to
-round, the air pump's handle going down, the oil bar filling, and the dull tractor the wash starts
-from. Run it after changing wheel_front.svg, air_pump.svg, the bar or tractor_dirty.svg; the frames
-are committed."""
+round, the air pump's handle going down, the oil bar filling, the faintly dusty tractor the wash
+starts from and bath time's dull one. Run it after changing wheel_front.svg, air_pump.svg, the bar,
+tractor_clean.svg or tractor_dirty.svg; the frames are committed."""
 import os
 import re
 
@@ -70,10 +70,9 @@ SPLAT_FILLS = ("#6b4423", "#5a3a1e", "#7a5530", "#8a6a48", "#8a5a30", "#94693d",
 SPLAT_STROKES = ("#f3d2c4", "#8b6b4a", "#7a5a3a")
 
 
-def dusty_tractor():
-    # The workshop's tractor is dull all over but carries mud only where the towel counts (the
-    # scene puts that mud on), so nothing else looks like the thing to rub. The crack is the
-    # scene's own "Cracks", where the torch counts.
+def dull_tractor():
+    # Bath time's tractor is dull all over without splats of its own, so the mud spots the scene
+    # puts on are the only mud. The crack is the workshop scene's own "Cracks".
     lines = read("tractor_dirty.svg").splitlines()
     keep = []
     for line in lines:
@@ -81,10 +80,31 @@ def dusty_tractor():
         if crack or any('fill="%s"' % c in line for c in SPLAT_FILLS) or any('stroke="%s"' % c in line for c in SPLAT_STROKES):
             continue
         keep.append(line)
-    write("tractor_dusty.svg", "\n".join(keep) + "\n")
+    write("tractor_dull.svg", "\n".join(keep) + "\n")
+
+
+DUST = (176, 150, 112)  # the garage's dust, a dry tan
+DUST_SHARE = 0.28       # how far each colour goes towards it: faint, the red still plainly red
+
+
+def dusty_tractor():
+    # The workshop's tractor outside the sill is the clean one under a faint dust, so only the mud
+    # on the sill, inside the wash window, looks like the thing to rub; the towel brings the shine.
+    def dusty(m):
+        c = m.group(1)
+        if len(c) == 3:
+            c = "".join(ch * 2 for ch in c)
+        rgb = [int(c[i:i + 2], 16) for i in (0, 2, 4)]
+        mixed = [round(v + (d - v) * DUST_SHARE) for v, d in zip(rgb, DUST)]
+        return "#%02x%02x%02x" % tuple(mixed)
+    # Dust takes the gloss: the white highlights, glints and sparkles of the clean art go.
+    lines = [line for line in read("tractor_clean.svg").splitlines()
+             if not ('"#ffffff"' in line and ("opacity=" in line or ' r="3"' in line))]
+    write("tractor_dusty.svg", re.sub(r"#([0-9a-fA-F]{6}|[0-9a-fA-F]{3})\b", dusty, "\n".join(lines)) + "\n")
 
 
 if __name__ == "__main__":
+    dull_tractor()
     dusty_tractor()
     tyre_frames()
     pump_frames()

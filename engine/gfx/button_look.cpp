@@ -78,6 +78,14 @@ ButtonLook::ButtonLook(World& world) {
   GameObject shaken = world.presses().shakenButton();
   shaken_ = shake != 0 && shaken.alive() ? world.graph().data(shaken.id()) : nullptr;
   aside_ = Mat4::trs({shake, 0, 0}, Quat{}, {1, 1, 1});
+  // A touch answered by a jolt of what was touched, about the point the game gave.
+  if (const Presses::TouchAnswer* a = world.presses().touchAnswer(); a && !a->objects.empty()) {
+    for (const GameObject& o : a->objects)
+      if (const ObjectData* od = o.alive() ? world.graph().data(o.id()) : nullptr) jolted_.push_back(od);
+    for (const GameObject& o : a->apart)
+      if (const ObjectData* od = o.alive() ? world.graph().data(o.id()) : nullptr) still_.push_back(od);
+    jolt_ = Mat4::trs(a->origin, Quat{}, {a->scale.x, a->scale.y, 1}) * Mat4::trs(a->origin * -1.0f, Quat{}, {1, 1, 1});
+  }
 }
 
 bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& tint) const {
@@ -87,6 +95,12 @@ bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& t
     return false;
   };
   if (shaken_ && under(shaken_)) matrix = aside_ * matrix;
+  bool still = std::any_of(still_.begin(), still_.end(), under);
+  for (const ObjectData* j : jolted_)
+    if (!still && under(j)) {
+      matrix = jolt_ * matrix;
+      break;
+    }
   if (pressed_ && under(pressed_)) {
     matrix = squeeze_ * matrix;
     tint = pressed_->button->pressedTint;
@@ -97,6 +111,35 @@ bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& t
     return true;
   }
   return false;
+}
+
+// Four golden rays and a white heart that open out and fade where bare scenery was touched.
+void drawTouchSparkle(DrawContext& ctx, World& world) {
+  const Presses::TouchAnswer* a = world.presses().touchAnswer();
+  if (!a || !a->objects.empty() || ctx.prepareOnly) return;
+  float u = a->progress, ppu = ctx.camera->pixelsPerUnit();
+  Vec2 c = ctx.camera->worldToScreen(a->origin);
+  float reach = (0.16f + 0.36f * std::sqrt(u)) * ppu, waist = 0.07f * ppu * (1 - 0.5f * u);
+  auto alpha = static_cast<uint8_t>(std::lround(255 * (1 - u * u)));
+  SDL_SetRenderDrawBlendMode(ctx.renderer, SDL_BLENDMODE_BLEND);
+  for (auto [colour, scale] : {std::pair{SDL_Color{255, 196, 40, alpha}, 1.0f}, {SDL_Color{255, 255, 255, alpha}, 0.55f}}) {
+    ctx.vertices.clear();
+    ctx.indices.clear();
+    ctx.vertices.push_back({{c.x, c.y}, colour, {0, 0}});
+    for (int i = 0; i < 8; ++i) {
+      // Tips on the axes turned a little as it opens, waists between them.
+      float ang = 3.14159265f / 4 * i + 0.6f * u;
+      float r = (i % 2 == 0 ? reach : waist) * scale;
+      ctx.vertices.push_back({{c.x + std::cos(ang) * r, c.y - std::sin(ang) * r}, colour, {0, 0}});
+    }
+    for (int i = 0; i < 8; ++i)
+      for (int k : {0, 1 + i, 1 + (i + 1) % 8}) ctx.indices.push_back(k);
+    if (ctx.trace)
+      ctx.trace->geometry(ctx.renderer, nullptr, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()),
+                          ctx.indices.data(), static_cast<int>(ctx.indices.size()));
+    SDL_RenderGeometry(ctx.renderer, nullptr, ctx.vertices.data(), static_cast<int>(ctx.vertices.size()),
+                       ctx.indices.data(), static_cast<int>(ctx.indices.size()));
+  }
 }
 
 // A held button's gate: a ring that fills clockwise from the top, and a hint for grown-ups.

@@ -5,7 +5,8 @@
 // button's origin and tinted with its pressed tint, while its transform stays as it is; a locked
 // button (not enabled) is drawn in its disabled tint, so a child sees it is not for now, and one
 // that was tapped shakes "not yet", drawn aside with what it carries (never written into its
-// transform). Made once a frame from the world, asked for each drawn object.
+// transform). A touch the game answers (Presses::answerTouch) jolts what it names, drawn the same
+// way. Made once a frame from the world, asked for each drawn object.
 //
 // drawHoldRings: a button with a hold shows, while held, a ring round it that fills clockwise
 // from the top, and after an early release a short hint for grown-ups under it, on a dark plate
@@ -30,9 +31,14 @@ class ButtonLook {
   Mat4 squeeze_;
   const ObjectData* shaken_ = nullptr;
   Mat4 aside_;
+  std::vector<const ObjectData*> jolted_, still_;
+  Mat4 jolt_;
 };
 
 // Over the world, for the buttons among `order` (scene order).
 void drawHoldRings(DrawContext& ctx, const std::vector<GameObject>& order, World& world);
+
+// Over the world: the sparkle a touch on bare scenery is answered with, while it lasts.
+void drawTouchSparkle(DrawContext& ctx, World& world);
 
 }  // namespace eng

@@ -363,6 +363,7 @@ void SdlDisplay::render(World& world) {
   collectWorld(world);
   for (const DrawItem& item : items_) drawItem(ctx_, item, world);
   drawHoldRings(ctx_, order_, world);
+  drawTouchSparkle(ctx_, world);
   drawOverlays(ctx_, world, w, h);
   if (trace_) trace_->frameEnd();
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);

@@ -106,6 +106,11 @@ void Presses::route(double dt) {
   const Pointer& pointer = world_.pointer();
   if (pointer.pressedThisFrame()) {
     pressTarget_ = pick(pointer.screen());
+    if (!pressTarget_.alive()) {
+      bareTouch_ = true;
+      bareTouchFrame_ = world_.clocks().frame();
+      bareTouchAt_ = world_.camera().screenToWorld(pointer.screen(), 0);
+    }
     if (pressTarget_.alive()) hooks(pressTarget_, &Behaviour::pressBegan, "pressBegan");
   } else if (pointer.held() && pressTarget_.alive()) {
     hooks(pressTarget_, &Behaviour::pressDragged, "pressDragged");
@@ -151,6 +156,29 @@ void Presses::answerLocked(GameObject button) {
   if (!b.lockedSound.empty()) world_.audio().playOneShot(b.lockedSound, world_.graph().worldMatrix(button.id()).translation());
   shaken_ = button;
   shakenAt_ = world_.time();
+}
+
+bool Presses::bareTouchThisFrame() const { return bareTouch_ && bareTouchFrame_ == world_.clocks().frame(); }
+
+void Presses::answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds,
+                          std::vector<GameObject> apart) {
+  answer_.objects = std::move(objects);
+  answer_.apart = std::move(apart);
+  answer_.origin = origin;
+  answerAmount_ = amount;
+  answerAt_ = world_.time();
+  answerFor_ = std::max(seconds, 1e-3);
+}
+
+const Presses::TouchAnswer* Presses::touchAnswer() {
+  double t = world_.time() - answerAt_;
+  if (answerFor_ <= 0 || t < 0 || t >= answerFor_) return nullptr;
+  double u = t / answerFor_;
+  // A jolt that swings out, back past rest and settles: two swings, dying out.
+  float k = static_cast<float>(std::sin(2 * std::numbers::pi * u) * (1 - u));
+  answer_.scale = {1 + answerAmount_.x * k, 1 + answerAmount_.y * k};
+  answer_.progress = static_cast<float>(u);
+  return &answer_;
 }
 
 float Presses::lockedShakeOffset() const {

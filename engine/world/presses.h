@@ -1,6 +1,8 @@
 #pragma once
 // Press routing and picking: which object a finger is on, its press hooks, and the buttons'
 // taps, holds and "not yet" shakes. The frame's presses phase (engine/platform/frame.h).
+#include <vector>
+
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/scene/game_object.h"
@@ -32,6 +34,27 @@ class Presses {
   float lockedShakeOffset() const;
   static constexpr double kLockedShakeTime = 0.4;
 
+  // A press that began this frame on no object (no collider under the finger), and where, in
+  // world units: what the game's drawn things may answer. False on a frame an overlay took the
+  // pointer, since the world then routes no press.
+  bool bareTouchThisFrame() const;
+  Vec3 bareTouchPoint() const { return bareTouchAt_; }
+
+  // A drawn answer to a touch, never written into a transform: the objects given (and what they
+  // carry) are drawn jolted about `origin`, x and y scaled by up to `amount`, for `seconds`, or a
+  // sparkle is drawn at `origin` (`objects` empty). What `apart` names (and carries) keeps still
+  // though it rides on one of them. A new answer replaces the one under way.
+  void answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds,
+                   std::vector<GameObject> apart = {});
+  struct TouchAnswer {
+    std::vector<GameObject> objects, apart;
+    Vec3 origin;
+    Vec2 scale{1, 1};  // the jolt now
+    float progress = 0;  // 0 to 1 through the answer
+  };
+  // The answer under way, or none.
+  const TouchAnswer* touchAnswer();
+
   // This frame's pointer to the press hooks and the buttons.
   void route(double dt);
   // An object that goes is pressed no longer.
@@ -52,6 +75,12 @@ class Presses {
   GameObject shaken_;
   double shakenAt_ = 0;
   double hintUntil_ = -1;
+  uint64_t bareTouchFrame_ = 0;
+  bool bareTouch_ = false;
+  Vec3 bareTouchAt_{};
+  TouchAnswer answer_;
+  Vec2 answerAmount_{};
+  double answerAt_ = 0, answerFor_ = 0;
 };
 
 }  // namespace eng

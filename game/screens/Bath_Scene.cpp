@@ -5,6 +5,7 @@
 #include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
+#include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"
 #include "game/tools/AlphaDragTool.h"
 
@@ -174,5 +175,6 @@ eng::Task Bath_Scene::celebrate() {
     eng::GameObject b = find(name);
     b.setLocalScale(kShown);
     b.addBehaviour<Rotation>();
+    b.addBehaviour<ComeToRest>();  // upright again once the spin has run out
   }
 }

@@ -2,6 +2,7 @@
 
 #include "engine/world/world.h"
 #include "game/ads/AdController.h"
+#include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"
 
 namespace {
@@ -15,6 +16,9 @@ void Final_Scene::started() {
   find("name").setLocalScale(kHidden);
   find("Home_button").addBehaviour<Rotation>();
   find("Replay_button").addBehaviour<Rotation>();
+  // Once the spin has run out they turn back upright.
+  find("Home_button").addBehaviour<ComeToRest>();
+  find("Replay_button").addBehaviour<ComeToRest>();
   find("Replay_button").setLocalScale(kHidden);
   kickOff();
   find("Particcles1").particles().sortingOrder = 50;

@@ -4,6 +4,7 @@
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/effects/Fire.h"
+#include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"
 
 using eng::tween::Args;
@@ -84,6 +85,7 @@ eng::Task Garden_Scene::celebrate() {
     eng::GameObject b = find(name);
     b.setLocalScale(kShown);
     b.addBehaviour<Rotation>();
+    b.addBehaviour<ComeToRest>();  // upright again once the spin has run out
   }
 }
 

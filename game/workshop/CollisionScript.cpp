@@ -12,4 +12,7 @@ void CollisionScript::triggerEntered(eng::GameObject other) {
   eng::Vec3 p = other.position();
   other.setPosition({-5.38f, p.y, 0});
   Repair_Scene::on(world()).wait();
+  // The torch burns while the cracks close, and its arrow has done its job.
+  workshop::show(find("WeldFlame"));
+  workshop::hide(find("arrow"));
 }

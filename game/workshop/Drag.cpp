@@ -1,5 +1,7 @@
 #include "game/workshop/Drag.h"
 
+#include <cmath>
+
 #include "game/state/GameManager.h"
 #include "game/workshop/Repair_Scene.h"
 #include "game/workshop/workshop.h"
@@ -39,6 +41,10 @@ void Drag::pressEnded() {
     find("showerparticle").particles().stop();
   }
   if (name == "WeldingInstrument") hide(find("Flame"));
+  if (name == "Towel") {
+    hide(find("TowelSuds"));
+    if (find("CleanTractor").sprite().color.a < 1) show(find("arrow"));
+  }
   ActionUpEvent.raise();
 }
 
@@ -49,21 +55,32 @@ void Drag::removeDragOf(const char* tool) {
 }
 
 void Drag::towel() {
-  if (!inWashWindow(gameObject().position())) return;
+  GameObject suds = find("TowelSuds");
+  if (!inWashWindow(gameObject().position())) {
+    hide(suds);
+    show(find("arrow"));  // back to showing where the towel counts
+    return;
+  }
   find("rubsound").sound().play();
   GameObject clean = find("CleanTractor");
   float a = clean.sprite().color.a;
   if (a < 1) {
+    // The suds swell and shrink as the shine comes, so a rub that counts is seen to count.
+    float k = 0.85f + 0.15f * std::sin(a * 160);
+    suds.setLocalScale({k, k, 1});
+    hide(find("arrow"));  // over the towel while it works, it would read as "not there yet"
     clean.sprite().color = {1, 1, 1, a + kRubStep};
     // The parts run one step ahead of the body.
     for (int i = 0; i < 3; ++i) clean.child(i).sprite().color = {1, 1, 1, clean.sprite().color.a + kRubStep};
     return;
   }
   removeDragOf("Towel");
+  hide(suds);
   moveTo(find("Towel"), {6.312092f, 1.162897f, 0}, 1);
   find("Starsparticles").particles().play();
   find("ParticlesSound").sound().play();
   unlock(find("Weldingbutton"));
+  markDone(find("Washbutton"));
   hide(find("arrow"));
 }
 
@@ -75,6 +92,7 @@ void Drag::pump() {
   find("Pump").animator().play();
   find("Tyre1").animator().play();
   Repair_Scene::on(world()).showtyres();
+  hide(find("Arrow"));  // the pump is on: nothing more to show while the tyre fills
 }
 
 void Drag::bottle() {

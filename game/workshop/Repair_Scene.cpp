@@ -28,6 +28,7 @@ void Repair_Scene::started() {
   clean.sprite().color = kClear;
   for (int i = 0; i < 3; ++i) clean.child(i).sprite().color = kClear;
   hide(find("Flame"));
+  hide(find("WeldFlame"));
   hide(find("engineplate"));
   hide(find("Oilbottle"));
   find("oildrops").particles().sortingOrder = 15;
@@ -43,7 +44,7 @@ void Repair_Scene::started() {
 
 void Repair_Scene::WashbuttonBtnAction() {
   show(find("arrow"));
-  eng::tween::stop(find("Washbutton"));
+  stopSpin(find("Washbutton"));
   moveTo(find("Towel"), {1.22338f, 0.8433165f, 0}, 1);
   lock(find("Washbutton"));
   find("Towel").addBehaviour<Drag>();
@@ -51,7 +52,7 @@ void Repair_Scene::WashbuttonBtnAction() {
 
 void Repair_Scene::WeldingbuttonBtnAction() {
   show(find("arrow"));
-  eng::tween::stop(find("Weldingbutton"));
+  stopSpin(find("Weldingbutton"));
   lock(find("Weldingbutton"));
   moveTo(find("WeldingInstrument"), {4.406555f, -3.000018f, 0}, 1);
   find("WeldingInstrument").addBehaviour<Drag>();
@@ -60,14 +61,14 @@ void Repair_Scene::WeldingbuttonBtnAction() {
 void Repair_Scene::AirpumpButtonBtnAction() {
   show(find("Arrow"));
   lock(find("AirpumpButton"));
-  eng::tween::stop(find("AirpumpButton"));
+  stopSpin(find("AirpumpButton"));
   moveTo(find("Pump"), {-2.093933f, -1.530887f, 0}, 1);
   find("Pump").addBehaviour<Drag>();
 }
 
 void Repair_Scene::EngineOilbuttonBtnAction() {
   lock(find("EngineOilbutton"));
-  eng::tween::stop(find("EngineOilbutton"));
+  stopSpin(find("EngineOilbutton"));
   show(find("Arrrow"));
   moveTo(find("bottle"), {-0.3570611f, 0.2720469f, 0}, 1);
   show(find("engineplate"));
@@ -90,6 +91,8 @@ eng::Task Repair_Scene::delay() {
   find("Starsparticles").particles().play();
   find("ParticlesSound").sound().play();
   unlock(find("AirpumpButton"));
+  markDone(find("Weldingbutton"));
+  hide(find("WeldFlame"));
 }
 
 eng::Task Repair_Scene::MOve() {
@@ -98,6 +101,7 @@ eng::Task Repair_Scene::MOve() {
   moveTo(find("Pump"), {-5.903273f, -1.410693f, 0}, 1);
   hide(find("Arrow"));
   unlock(find("EngineOilbutton"));
+  markDone(find("AirpumpButton"));
 }
 
 eng::Task Repair_Scene::Loading() {
@@ -107,6 +111,7 @@ eng::Task Repair_Scene::Loading() {
   find("Dropsound").sound().stop();
   moveTo(find("bottle"), {-5.641969f, -0.9450169f, 0}, 1);
   startSequence("movement", movement());
+  markDone(find("EngineOilbutton"));
 }
 
 eng::Task Repair_Scene::movement() {

@@ -5,6 +5,7 @@
 #include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
+#include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"
 
 namespace workshop {
@@ -19,6 +20,23 @@ inline void unlock(eng::GameObject button) {
   button.addBehaviour<Rotation>();
 }
 inline void lock(eng::GameObject button) { button.button().enabled = false; }
+
+// A tapped task button stops spinning where it stands and then turns back upright.
+inline void stopSpin(eng::GameObject button) {
+  eng::tween::stop(button);
+  button.addBehaviour<ComeToRest>();
+}
+
+// A finished task's button stays locked but bright, with its tick badge popping up; a tap on it
+// clicks instead of answering "not yet".
+inline void markDone(eng::GameObject button) {
+  eng::TapButton& b = button.button();
+  b.disabledTint = {1, 1, 1, 1};
+  b.lockedShake = 0;
+  b.lockedSound = "sounds/click.wav";
+  eng::GameObject badge = button.child(0);
+  eng::tween::scaleTo(badge, eng::tween::Args().x(1).y(1).z(1).time(0.5f).ease(eng::tween::Ease::easeOutBack));
+}
 
 // The tween's defaults otherwise: no delay, easeOutExpo, no loop, world space, no completion.
 inline void moveTo(eng::GameObject obj, eng::Vec3 to, float seconds) {
