@@ -29,6 +29,8 @@ void Main_menu::Garden_ButtonBtnAction() { world().scenes().loadScene("garden");
 
 void Main_menu::Parents_ButtonBtnAction() { world().scenes().loadScene("parents"); }
 
+void Main_menu::Stickers_ButtonBtnAction() { world().scenes().loadScene("stickers"); }
+
 std::string Main_menu::storeHost() {
   const char* host = std::getenv("WRENCHY_STORE_HOST");
   return host && *host ? host : "play.google.com";

@@ -1,6 +1,8 @@
 #include "game/workshop/Repair_Scene.h"
 
+#include "engine/world/preferences.h"
 #include "game/ads/AdController.h"
+#include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"
 #include "game/workshop/Drag.h"
 #include "game/workshop/workshop.h"
@@ -92,6 +94,7 @@ eng::Task Repair_Scene::delay() {
   find("ParticlesSound").sound().play();
   unlock(find("AirpumpButton"));
   markDone(find("Weldingbutton"));
+  earn("weld");
   hide(find("WeldFlame"));
 }
 
@@ -102,6 +105,7 @@ eng::Task Repair_Scene::MOve() {
   hide(find("Arrow"));
   unlock(find("EngineOilbutton"));
   markDone(find("AirpumpButton"));
+  earn("pump");
 }
 
 eng::Task Repair_Scene::Loading() {
@@ -112,6 +116,7 @@ eng::Task Repair_Scene::Loading() {
   moveTo(find("bottle"), {-5.641969f, -0.9450169f, 0}, 1);
   startSequence("movement", movement());
   markDone(find("EngineOilbutton"));
+  earn("oil");
 }
 
 eng::Task Repair_Scene::movement() {
@@ -122,4 +127,11 @@ eng::Task Repair_Scene::movement() {
   find("ParticlesSound").sound().play();
   moveTo(find("Next_button"), {4.043655f, -2.539344f, 0}, 5);
   find("Next_button").addBehaviour<ButtonEffect>();
+  // All four done: the whole repair, and the next time round the tractor wears a new coat.
+  earn("repair");
+  world().preferences().repaint();
+}
+
+void Repair_Scene::earn(const char* sticker) {
+  StickerFlight::earn(world(), sticker, find("CleanTractor").position() + eng::Vec3{0, 0.6f, 0});
 }
