@@ -71,7 +71,7 @@ void Garden_Scene::putOut(Fire& f) {
     p.varyAlpha = p.varyEmission = p.varyIntensity = p.varyRange = false;
   }
   log("garden: the fire is out");
-  StickerFlight::earn(world(), "garden", eng::Vec3{world().camera().position.x, 0.6f, 0});
+  StickerFlight::earn(world(), "garden", find("BarrelArt").position() + eng::Vec3{0, 1.2f, 0});
   if (hintShown_) hideHint();
   cheer.particles().play();
   cheer.sound().play();
