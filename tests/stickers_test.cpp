@@ -107,13 +107,12 @@ TEST(Stickers, EachIsEarnedOnceWhereItWasDoneAndKeptAfterARestart) {
                                                        {"garden", "garden"}}));
   std::vector<std::string> expected;
   for (const std::string& k : kAll) expected.push_back("stickers: " + k + " earned");
-  expected.insert(expected.begin() + 5, "stickers: repainted 1 times");
   EXPECT_EQ(lines, expected);
 
   lines.clear();
   auto again = launchAndPlay(file, "scripts/playthrough.txt", 63, &lines);
   EXPECT_TRUE(again.empty()) << "a sticker already kept flew again";
-  EXPECT_EQ(lines, (std::vector<std::string>{"stickers: repainted 2 times"}));
+  EXPECT_TRUE(lines.empty()) << lines.front();
 
   HeadlessWorld next;
   next.world().preferences().keepInFile(file.string());
@@ -202,5 +201,57 @@ TEST(Stickers, TheParentsCornerClearsThemBehindTheGate) {
   hw.runFor(2);
   EXPECT_EQ(hw.obj("Sticker_wash").localScale().x, 0);
   EXPECT_EQ(test::errorCount(hw.log()), 0);
+  fs::remove_all(dir);
+}
+
+#include "game/state/TractorCoat.h"
+
+// Each whole repair paints the tractor in the next coat, from the final screen on, and the title,
+// the story and the workshop of the next launch wear it too; after the last coat the first again.
+TEST(TractorCoat, EachWholeRepairPaintsTheNextCoatOnEveryScreenAndItIsKept) {
+  fs::path dir = freshFolder("tractor_coat");
+  fs::path file = dir / "settings.json";
+  struct Wears {
+    const char* scene;
+    const char* object;
+    const char* picture;  // the red one's
+  };
+  const Wears wears[] = {{"menu", "Tracter", "tractor_body"},    {"story", "Tracter", "tractor_body"},
+                         {"workshop", "Tractor", "tractor_dusty"}, {"workshop", "CleanTractor", "tractor_clean"},
+                         {"final", "CleanTractor", "tractor_clean"}};
+  auto image = [](const std::string& picture, const std::string& coat) {
+    return "images/" + picture + (coat == "red" ? "" : "_" + coat) + ".svg";
+  };
+  const char* coats[] = {"red", "blue", "green", "purple", "red", "blue"};
+  for (int repaints = 0; repaints < 5; ++repaints) {
+    SCOPED_TRACE(coats[repaints]);
+    for (const Wears& w : wears) {
+      SCOPED_TRACE(std::string(w.scene) + " " + w.object);
+      HeadlessWorld hw;
+      hw.world().preferences().keepInFile(file.string());
+      hw.loadScene(w.scene);
+      hw.step();
+      EXPECT_EQ(hw.obj(w.object).sprite().image, image(w.picture, coats[repaints]));
+      EXPECT_TRUE(fs::is_regular_file(test::assetRoot() + "/" + hw.obj(w.object).sprite().image));
+    }
+    // A whole repair from the title: the final screen already wears the next coat.
+    HeadlessWorld hw;
+    hw.world().preferences().keepInFile(file.string());
+    hw.loadScene(0);
+    hw.play("scripts/playthrough.txt", 63);
+    ASSERT_EQ(hw.world().scenes().sceneIndex(), 3);
+    EXPECT_EQ(hw.obj("CleanTractor").sprite().image, image("tractor_clean", coats[repaints + 1]));
+    EXPECT_EQ(hw.log().count(std::string("tractor: painted ") + coats[repaints + 1]), 1);
+    EXPECT_EQ(hw.world().preferences().keepsakes().repaints, repaints + 1);
+  }
+  // The story's skip to the final screen is no repair: the coat stays.
+  HeadlessWorld hw;
+  hw.world().preferences().keepInFile(file.string());
+  hw.loadScene(1);
+  hw.runFor(5);
+  hw.tap("Next_Button");
+  hw.step();
+  ASSERT_EQ(hw.world().scenes().sceneIndex(), 3);
+  EXPECT_EQ(hw.world().preferences().keepsakes().repaints, 5);
   fs::remove_all(dir);
 }

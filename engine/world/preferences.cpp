@@ -225,7 +225,6 @@ void Preferences::clearStickers() {
 
 void Preferences::repaint() {
   if (keepsakes_.repaints < kMaxRepaints) ++keepsakes_.repaints;
-  log_.info("stickers: repainted " + std::to_string(keepsakes_.repaints) + " times");
   save();
 }
 

@@ -1,9 +1,12 @@
 #include "game/workshop/Repair_Scene.h"
 
+#include <string>
+
 #include "engine/world/preferences.h"
 #include "game/ads/AdController.h"
 #include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"
+#include "game/state/TractorCoat.h"
 #include "game/workshop/Drag.h"
 #include "game/workshop/workshop.h"
 
@@ -22,6 +25,7 @@ Repair_Scene& Repair_Scene::on(eng::World& world) {
 }
 
 void Repair_Scene::started() {
+  coat::paint(world());
   unlock(find("Washbutton"));
   lock(find("Weldingbutton"));
   lock(find("AirpumpButton"));
@@ -127,9 +131,11 @@ eng::Task Repair_Scene::movement() {
   find("ParticlesSound").sound().play();
   moveTo(find("Next_button"), {4.043655f, -2.539344f, 0}, 5);
   find("Next_button").addBehaviour<ButtonEffect>();
-  // All four done: the whole repair, and the next time round the tractor wears a new coat.
+  // All four done: the whole repair, which paints the tractor in its next coat from the final
+  // screen on.
   earn("repair");
   world().preferences().repaint();
+  log(std::string("tractor: painted ") + coat::name(world().preferences().keepsakes().repaints));
 }
 
 void Repair_Scene::earn(const char* sticker) {
