@@ -157,6 +157,10 @@ TEST(Settings, ABadFileGivesTheDefaultsWithOneWarningAndIsKeptAside) {
       {"a wrong type", "{\"version\": 1, \"music\": \"off\"}", false, "/music: expected true or false"},
       {"not a record", "[true, false]", false, "expected an object"},
       {"no version", "{\"music\": false}", false, "/version: expected a whole number from 1"},
+      {"stickers not a list", "{\"version\": 2, \"stickers\": \"wash\"}", false, "/stickers: expected a list of names"},
+      {"a sticker not a name", "{\"version\": 2, \"stickers\": [\"wash\", 3]}", false,
+       "/stickers/1: expected a sticker's name"},
+      {"repaints below zero", "{\"version\": 2, \"repaints\": -1}", false, "/repaints: expected a whole number from 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
