@@ -5,6 +5,7 @@
 #include "game/screens/Final_Scene.h"
 #include "game/screens/Main_menu.h"
 #include "game/screens/Parents_Corner.h"
+#include "game/screens/StickerFlight.h"
 #include "game/screens/Sticker_board.h"
 #include "game/screens/Story_scene.h"
 #include "game/state/BgSoundController.h"

@@ -92,7 +92,8 @@ const Screen kScreens[] = {
       {"More_Button", false, 0, 10, Want::Whole},
       {"Bath_Button", false, 0, 10, Want::Whole},
       {"Garden_Button", false, 0, 10, Want::Whole},
-      {"Parents_Button", false, 0, 10, Want::Whole}}},
+      {"Parents_Button", false, 0, 10, Want::Whole},
+      {"Stickers_Button", false, 0, 10, Want::Whole}}},
     {"story",
      16,
      {{"Tracter", true, 0, 0, Want::Off},
@@ -110,7 +111,8 @@ const Screen kScreens[] = {
      {{"Panel", false, 0, 2, Want::Whole},
       {"Back_button", false, 0, 2, Want::Whole},
       {"Music_Switch", false, 0, 2, Want::Whole},
-      {"Sounds_Switch", false, 0, 2, Want::Whole}}},
+      {"Sounds_Switch", false, 0, 2, Want::Whole},
+      {"Stickers_Clear", false, 0, 2, Want::Whole}}},
     {"final",
      20,
      {{"CleanTractor", true, 0, 20, Want::Whole},
@@ -310,16 +312,17 @@ Rect screenRect(HeadlessWorld& hw, GameObject o) {
 
 }  // namespace
 
-// The two picture buttons sit whole on the title, clear of Play, More, the arrow over Play and the
-// banner strip at the top, through every frame of their pulse and of the others' motion. Each
-// loads its side game, whose Home button is whole and below the banner and leads back to the title.
+// The picture buttons (the side games and the sticker board) sit whole on the title, clear of
+// Play, More, the arrow over Play, the parents' corner and the banner strip at the top, through
+// every frame of their pulse and of the others' motion. Each loads its screen, whose Home button
+// is whole and below the banner and leads back to the title.
 TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHomeLeadsBack) {
   struct Side {
     const char* button;
     const char* scene;
   };
-  const Side sides[] = {{"Bath_Button", "bath"}, {"Garden_Button", "garden"}};
-  const char* others[] = {"Play_Button", "Arrow", "More_Button"};
+  const Side sides[] = {{"Bath_Button", "bath"}, {"Garden_Button", "garden"}, {"Stickers_Button", "stickers"}};
+  const char* others[] = {"Play_Button", "Arrow", "More_Button", "Parents_Button"};
   for (const Shape& shape : kShapes) {
     for (const Side& side : sides) {
       SCOPED_TRACE(std::string(side.scene) + " at " + shape.name);
@@ -340,7 +343,8 @@ TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHo
         hw.step();
         Rect mine = screenRect(hw, hw.obj(side.button));
         clear(side.button, mine);
-        for (const char* other : {others[0], others[1], others[2], sides[0].button, sides[1].button}) {
+        for (const char* other : {others[0], others[1], others[2], others[3], sides[0].button, sides[1].button,
+                                  sides[2].button}) {
           if (std::string(other) == side.button) continue;
           Rect theirs = screenRect(hw, hw.obj(other));
           if (theirs.overlaps(mine) && reported++ == 0)

@@ -152,11 +152,15 @@ TEST(Settings, ABadFileGivesTheDefaultsWithOneWarningAndIsKeptAside) {
       {"corrupt", "{\"version\": 1, \"music\": fal", false, "not JSON"},
       {"empty", "", false, "not JSON"},
       {"unreadable", "", true, "not a regular file"},
-      {"future version", "{\"version\": 2, \"music\": false, \"stickers\": [1, 2]}", false,
-       "/version: 2 is from a newer version of the game"},
+      {"future version", "{\"version\": 3, \"music\": false, \"stickers\": [1, 2]}", false,
+       "/version: 3 is from a newer version of the game"},
       {"a wrong type", "{\"version\": 1, \"music\": \"off\"}", false, "/music: expected true or false"},
       {"not a record", "[true, false]", false, "expected an object"},
       {"no version", "{\"music\": false}", false, "/version: expected a whole number from 1"},
+      {"stickers not a list", "{\"version\": 2, \"stickers\": \"wash\"}", false, "/stickers: expected a list of names"},
+      {"a sticker not a name", "{\"version\": 2, \"stickers\": [\"wash\", 3]}", false,
+       "/stickers/1: expected a sticker's name"},
+      {"repaints below zero", "{\"version\": 2, \"repaints\": -1}", false, "/repaints: expected a whole number from 0"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,7 +3,9 @@
 and the garden) and the board they go on, from the game's own drawn art: each sticker is the
 tool or picture of what earned it on a coloured disc with a white die-cut edge, so the board shows
 the same things the child used. Also the board's scene, with an empty place for every sticker.
-    python3 tools/make_stickers.py     # assets/images/sticker_*.svg, assets/scenes/stickers.json"""
+Also the title's picture button that leads to the board, and the parents' corner's button that
+clears it.
+    python3 tools/make_stickers.py     # assets/images/sticker_*.svg, btn_stickers.svg, btn_clear.svg, assets/scenes/stickers.json"""
 import json
 import math
 import os
@@ -124,6 +126,38 @@ BOARD_SIZE = [7.8, 4.68]
 STICKER_SIZE = 1.5
 
 
+def board_button():
+    # The title's way to the board: the cork board in small on a round button, three stickers on it.
+    discs = "".join('<circle cx="%d" cy="%d" r="19" fill="#ffffff" stroke="#2b2118" stroke-width="3.5"/>'
+                    '<circle cx="%d" cy="%d" r="13" fill="%s"/>' % (x, y, x, y, c)
+                    for x, y, c in ((72, 88, "#8fd3ff"), (128, 88, "#ffb347"), (100, 128, "#9be37a")))
+    star = ('<path d="M100 118 L103.5 125 L111 125.5 L105 130.5 L107 138 L100 134 L93 138 L95 130.5 L89 125.5'
+            ' L96.5 125 Z" fill="#fff4dc"/>')
+    return "\n".join([
+        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 200 200" width="200" height="200">',
+        '<circle cx="100" cy="106" r="88" fill="#8a4f22" stroke="#2b2118" stroke-width="8"/>',
+        '<circle cx="100" cy="98" r="88" fill="#f6c453" stroke="#2b2118" stroke-width="8"/>',
+        '<rect x="38" y="52" width="124" height="104" rx="12" fill="#b86b32" stroke="#2b2118" stroke-width="6"/>',
+        '<rect x="50" y="64" width="100" height="80" rx="6" fill="#e2a96a" stroke="#2b2118" stroke-width="4"/>',
+        discs, star,
+        '<path d="M40 70 A62 62 0 0 1 160 70 Q100 50 40 70 Z" fill="#ffffff" opacity="0.3"/>',
+        "</svg>",
+    ]) + "\n"
+
+
+def clear_button():
+    # The parents' corner's "clear the stickers": a plain pill with a sticker crossed out.
+    return "\n".join([
+        '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 260 110" width="260" height="110">',
+        '<rect x="6" y="10" width="248" height="94" rx="47" fill="#8a7560" stroke="#2b2118" stroke-width="6"/>',
+        '<rect x="6" y="4" width="248" height="94" rx="47" fill="#f3ece0" stroke="#2b2118" stroke-width="6"/>',
+        '<circle cx="130" cy="51" r="32" fill="#ffffff" stroke="#2b2118" stroke-width="5"/>',
+        '<circle cx="130" cy="51" r="23" fill="#ff9a8f"/>',
+        '<path d="M104 25 L156 77 M156 25 L104 77" stroke="#c62828" stroke-width="9" stroke-linecap="round"/>',
+        "</svg>",
+    ]) + "\n"
+
+
 def scene():
     def sprite(image, size, order, **extra):
         s = {"image": image, "size": size, "sortingOrder": order}
@@ -156,6 +190,8 @@ def main():
         write(os.path.join(IMAGES, "sticker_%s.svg" % key), sticker(key, art, colour))
     write(os.path.join(IMAGES, "sticker_place.svg"), empty_place())
     write(os.path.join(IMAGES, "sticker_board.svg"), board())
+    write(os.path.join(IMAGES, "btn_stickers.svg"), board_button())
+    write(os.path.join(IMAGES, "btn_clear.svg"), clear_button())
     write(os.path.join(SCENES, "stickers.json"), json.dumps(scene(), indent=1) + "\n")
     print("wrote %d stickers, their places, the board and stickers.json" % len(STICKERS))
 

@@ -87,9 +87,10 @@ DUST = (176, 150, 112)  # the garage's dust, a dry tan
 DUST_SHARE = 0.28       # how far each colour goes towards it: faint, the red still plainly red
 
 
-def dusty_tractor():
+def dusty_tractor(clean="tractor_clean.svg", out="tractor_dusty.svg"):
     # The workshop's tractor outside the sill is the clean one under a faint dust, so only the mud
     # on the sill, inside the wash window, looks like the thing to rub; the towel brings the shine.
+    # Each coat of paint (tools/make_tractor_coats.py) gets its own from its clean art.
     def dusty(m):
         c = m.group(1)
         if len(c) == 3:
@@ -98,9 +99,9 @@ def dusty_tractor():
         mixed = [round(v + (d - v) * DUST_SHARE) for v, d in zip(rgb, DUST)]
         return "#%02x%02x%02x" % tuple(mixed)
     # Dust takes the gloss: the white highlights, glints and sparkles of the clean art go.
-    lines = [line for line in read("tractor_clean.svg").splitlines()
+    lines = [line for line in read(clean).splitlines()
              if not ('"#ffffff"' in line and ("opacity=" in line or ' r="3"' in line))]
-    write("tractor_dusty.svg", re.sub(r"#([0-9a-fA-F]{6}|[0-9a-fA-F]{3})\b", dusty, "\n".join(lines)) + "\n")
+    write(out, re.sub(r"#([0-9a-fA-F]{6}|[0-9a-fA-F]{3})\b", dusty, "\n".join(lines)) + "\n")
 
 
 if __name__ == "__main__":

@@ -36,7 +36,8 @@ std::string stateJson() {
   const World& w = *exposed;
   nlohmann::json j = {{"scene", w.scenes().sceneIndex()}, {"sceneName", w.scenes().sceneName()}, {"time", w.time()},
                       {"scenesLoaded", w.scenes().scenesLoaded()}, {"paused", w.paused()},
-                      {"settings", {{"music", w.preferences().choices().music}, {"sounds", w.preferences().choices().sounds}}}};
+                      {"settings", {{"music", w.preferences().choices().music}, {"sounds", w.preferences().choices().sounds}}},
+                      {"stickers", w.preferences().keepsakes().stickers}, {"repaints", w.preferences().keepsakes().repaints}};
   // Whether the gate is up, never what it asks: a script in the page could answer it as well as read it.
   if (const ParentalGate& gate = w.overlays().parentalGate(); gate.isOpen()) {
     j["gate"] = {{"open", true}};

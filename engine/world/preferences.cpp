@@ -1,5 +1,6 @@
 #include "engine/world/preferences.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,9 @@ using nlohmann::json;
 
 // A record is a few dozen bytes; anything much larger is not one of ours.
 constexpr size_t kMaxBytes = 4096;
+constexpr size_t kMaxStickers = 64;
+constexpr size_t kMaxName = 32;
+constexpr long long kMaxRepaints = 1000000;
 
 std::string absoluteEnv(const char* name) {
   const char* v = std::getenv(name);
@@ -50,11 +54,23 @@ std::string Preferences::where() const {
   return "";
 }
 
-std::string Preferences::write(const Choices& c) {
-  return json{{"version", kVersion}, {"music", c.music}, {"sounds", c.sounds}}.dump(2) + "\n";
+bool Keepsakes::has(const std::string& sticker) const {
+  return std::find(stickers.begin(), stickers.end(), sticker) != stickers.end();
+}
+
+std::string Preferences::write(const Choices& c, const Keepsakes& k) {
+  return json{{"version", kVersion}, {"music", c.music}, {"sounds", c.sounds}, {"stickers", k.stickers},
+              {"repaints", k.repaints}}
+             .dump(2) +
+         "\n";
 }
 
 bool Preferences::read(const std::string& text, Choices& out, std::string& why) {
+  Keepsakes ignored;
+  return read(text, out, ignored, why);
+}
+
+bool Preferences::read(const std::string& text, Choices& out, Keepsakes& earned, std::string& why) {
   json j = json::parse(text, nullptr, false);
   if (j.is_discarded()) return why = "not JSON", false;
   if (!j.is_object()) return why = "expected an object", false;
@@ -70,7 +86,23 @@ bool Preferences::read(const std::string& text, Choices& out, std::string& why) 
     if (!it->is_boolean()) return why = std::string("/") + key + ": expected true or false", false;
     *field = it->get<bool>();
   }
+  Keepsakes k;
+  if (auto it = j.find("stickers"); it != j.end()) {
+    if (!it->is_array() || it->size() > kMaxStickers) return why = "/stickers: expected a list of names", false;
+    for (size_t i = 0; i < it->size(); ++i) {
+      const json& s = (*it)[i];
+      if (!s.is_string() || s.get<std::string>().empty() || s.get<std::string>().size() > kMaxName)
+        return why = "/stickers/" + std::to_string(i) + ": expected a sticker's name", false;
+      if (!k.has(s.get<std::string>())) k.stickers.push_back(s.get<std::string>());
+    }
+  }
+  if (auto it = j.find("repaints"); it != j.end()) {
+    if (!it->is_number_integer() || it->get<long long>() < 0 || it->get<long long>() > kMaxRepaints)
+      return why = "/repaints: expected a whole number from 0", false;
+    k.repaints = static_cast<int>(it->get<long long>());
+  }
   out = c;
+  earned = std::move(k);
   return true;
 }
 
@@ -98,6 +130,7 @@ void Preferences::keepInBrowser() {
 void Preferences::load(const std::string& text, bool present, const std::string& unreadable) {
   std::string name = where();
   choices_ = Choices{};
+  keepsakes_ = Keepsakes{};
   if (!present) {
     log_.warning("settings: " + name + " is not there yet; playing with the defaults");
     apply();
@@ -105,8 +138,9 @@ void Preferences::load(const std::string& text, bool present, const std::string&
     return;
   }
   std::string why = unreadable;
-  if (why.empty() && read(text, choices_, why)) return apply();
+  if (why.empty() && read(text, choices_, keepsakes_, why)) return apply();
   choices_ = Choices{};
+  keepsakes_ = Keepsakes{};
   std::string aside;
   std::string line = "settings: " + name + ": " + why + "; playing with the defaults";
   if (putAside(text, aside)) {
@@ -146,7 +180,7 @@ void Preferences::apply() {
 
 void Preferences::save() {
   if (store_ == Store::Nowhere || !mayWrite_) return;
-  std::string text = write(choices_);
+  std::string text = write(choices_, keepsakes_);
   if (store_ == Store::Browser) {
     if (!host::writeStored(kStorageKey, text)) log_.warning("settings: the browser refused to keep them");
     return;
@@ -171,6 +205,26 @@ void Preferences::setSounds(bool on) {
   choices_.sounds = on;
   log_.info(std::string("settings: sound effects ") + (on ? "on" : "off"));
   apply();
+  save();
+}
+
+bool Preferences::earnSticker(const std::string& sticker) {
+  if (sticker.empty() || keepsakes_.has(sticker)) return false;
+  keepsakes_.stickers.push_back(sticker);
+  log_.info("stickers: " + sticker + " earned");
+  save();
+  return true;
+}
+
+void Preferences::clearStickers() {
+  if (keepsakes_.stickers.empty()) return;
+  keepsakes_.stickers.clear();
+  log_.info("stickers: cleared");
+  save();
+}
+
+void Preferences::repaint() {
+  if (keepsakes_.repaints < kMaxRepaints) ++keepsakes_.repaints;
   save();
 }
 

@@ -6,6 +6,7 @@
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/screens/ComeToRest.h"
+#include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"
 #include "game/tools/AlphaDragTool.h"
 
@@ -159,6 +160,7 @@ eng::Task Bath_Scene::hint(double after) {
 eng::Task Bath_Scene::celebrate() {
   co_await eng::seconds(0.4);
   log("bath: all clean");
+  StickerFlight::earn(world(), "bath", find("Tractor").position() + eng::Vec3{0, 0.8f, 0});
   find("Celebration").sound().play();
   find("Confetti").particles().play();
   find("BigStars").particles().play();

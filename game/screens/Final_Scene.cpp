@@ -4,6 +4,7 @@
 #include "game/ads/AdController.h"
 #include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"
+#include "game/state/TractorCoat.h"
 
 namespace {
 constexpr eng::Vec3 kHidden{0, 0, 0};
@@ -11,6 +12,7 @@ constexpr eng::Vec3 kShown{1, 1, 1};
 }  // namespace
 
 void Final_Scene::started() {
+  coat::paint(world());
   find("Home_button").setLocalScale(kHidden);
   find("Text").setLocalScale(kHidden);
   find("name").setLocalScale(kHidden);

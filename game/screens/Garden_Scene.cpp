@@ -5,6 +5,7 @@
 #include "engine/world/world.h"
 #include "game/effects/Fire.h"
 #include "game/screens/ComeToRest.h"
+#include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"
 
 using eng::tween::Args;
@@ -70,6 +71,7 @@ void Garden_Scene::putOut(Fire& f) {
     p.varyAlpha = p.varyEmission = p.varyIntensity = p.varyRange = false;
   }
   log("garden: the fire is out");
+  StickerFlight::earn(world(), "garden", find("BarrelArt").position() + eng::Vec3{0, 1.2f, 0});
   if (hintShown_) hideHint();
   cheer.particles().play();
   cheer.sound().play();

@@ -6,11 +6,13 @@
 #include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
+#include "game/state/TractorCoat.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;
 
 void Main_menu::started() {
+  coat::paint(world());
   eng::tween::moveTo(find("Title"), Args().x(0.1632185f).y(1.424289f).time(1).ease(Ease::easeOutBounce));
   eng::tween::moveTo(find("Tracter"), Args().x(-0.7102694f).y(-1.416126f).time(8).onComplete("Stop").onCompleteTarget(gameObject()));
 }
@@ -28,6 +30,8 @@ void Main_menu::Bath_ButtonBtnAction() { world().scenes().loadScene("bath"); }
 void Main_menu::Garden_ButtonBtnAction() { world().scenes().loadScene("garden"); }
 
 void Main_menu::Parents_ButtonBtnAction() { world().scenes().loadScene("parents"); }
+
+void Main_menu::Stickers_ButtonBtnAction() { world().scenes().loadScene("stickers"); }
 
 std::string Main_menu::storeHost() {
   const char* host = std::getenv("WRENCHY_STORE_HOST");

@@ -21,7 +21,10 @@ class Main_menu : public eng::Behaviour {
   void Garden_ButtonBtnAction();
   // The parents' corner, once a grown-up has answered the gate.
   void Parents_ButtonBtnAction();
+  // The sticker board, open to the child.
+  void Stickers_ButtonBtnAction();
 
   ENG_REFLECT(Main_menu, ENG_HANDLER(Stop), ENG_HANDLER(Play_ButtonBtnAction), ENG_HANDLER(More_ButtonBtnAction),
-              ENG_HANDLER(Bath_ButtonBtnAction), ENG_HANDLER(Garden_ButtonBtnAction), ENG_HANDLER(Parents_ButtonBtnAction))
+              ENG_HANDLER(Bath_ButtonBtnAction), ENG_HANDLER(Garden_ButtonBtnAction), ENG_HANDLER(Parents_ButtonBtnAction),
+              ENG_HANDLER(Stickers_ButtonBtnAction))
 };

@@ -22,6 +22,8 @@ void Parents_Corner::show() {
   find("Music_State").uiText().text = c.music ? "On" : "Off";
   find("Sounds_Switch").sprite().image = c.sounds ? kOn : kOff;
   find("Sounds_State").uiText().text = c.sounds ? "On" : "Off";
+  size_t earned = world().preferences().keepsakes().stickers.size();
+  find("Stickers_State").uiText().text = earned ? std::to_string(earned) + " earned" : "None yet";
 }
 
 void Parents_Corner::Music_SwitchBtnAction() {
@@ -33,6 +35,11 @@ void Parents_Corner::Music_SwitchBtnAction() {
 void Parents_Corner::Sounds_SwitchBtnAction() {
   eng::Preferences& p = world().preferences();
   p.setSounds(!p.choices().sounds);
+  show();
+}
+
+void Parents_Corner::Stickers_ClearBtnAction() {
+  world().preferences().clearStickers();
   show();
 }
 

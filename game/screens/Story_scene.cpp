@@ -6,6 +6,7 @@
 #include "engine/world/world.h"
 #include "game/ads/AdController.h"
 #include "game/screens/TweenEffects.h"
+#include "game/state/TractorCoat.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;
@@ -16,6 +17,7 @@ constexpr eng::Vec3 kShown{1, 1, 1};
 }  // namespace
 
 void Story_scene::started() {
+  coat::paint(world());
   kickOff();
   find("Smoke").setLocalScale(kHidden);
   eng::tween::moveTo(find("Tracter"), Args().x(-0.8334626f).y(-1.498949f).time(3).onComplete("Destroy").onCompleteTarget(gameObject()));

@@ -81,6 +81,7 @@ void Drag::towel() {
   find("ParticlesSound").sound().play();
   unlock(find("Weldingbutton"));
   markDone(find("Washbutton"));
+  Repair_Scene::on(world()).earn("wash");
   hide(find("arrow"));
 }
 

@@ -1,7 +1,12 @@
 #include "game/workshop/Repair_Scene.h"
 
+#include <string>
+
+#include "engine/world/preferences.h"
 #include "game/ads/AdController.h"
+#include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"
+#include "game/state/TractorCoat.h"
 #include "game/workshop/Drag.h"
 #include "game/workshop/workshop.h"
 
@@ -20,6 +25,7 @@ Repair_Scene& Repair_Scene::on(eng::World& world) {
 }
 
 void Repair_Scene::started() {
+  coat::paint(world());
   unlock(find("Washbutton"));
   lock(find("Weldingbutton"));
   lock(find("AirpumpButton"));
@@ -92,6 +98,7 @@ eng::Task Repair_Scene::delay() {
   find("ParticlesSound").sound().play();
   unlock(find("AirpumpButton"));
   markDone(find("Weldingbutton"));
+  earn("weld");
   hide(find("WeldFlame"));
 }
 
@@ -102,6 +109,7 @@ eng::Task Repair_Scene::MOve() {
   hide(find("Arrow"));
   unlock(find("EngineOilbutton"));
   markDone(find("AirpumpButton"));
+  earn("pump");
 }
 
 eng::Task Repair_Scene::Loading() {
@@ -112,6 +120,7 @@ eng::Task Repair_Scene::Loading() {
   moveTo(find("bottle"), {-5.641969f, -0.9450169f, 0}, 1);
   startSequence("movement", movement());
   markDone(find("EngineOilbutton"));
+  earn("oil");
 }
 
 eng::Task Repair_Scene::movement() {
@@ -122,4 +131,13 @@ eng::Task Repair_Scene::movement() {
   find("ParticlesSound").sound().play();
   moveTo(find("Next_button"), {4.043655f, -2.539344f, 0}, 5);
   find("Next_button").addBehaviour<ButtonEffect>();
+  // All four done: the whole repair, which paints the tractor in its next coat from the final
+  // screen on.
+  earn("repair");
+  world().preferences().repaint();
+  log(std::string("tractor: painted ") + coat::name(world().preferences().keepsakes().repaints));
+}
+
+void Repair_Scene::earn(const char* sticker) {
+  StickerFlight::earn(world(), sticker, find("CleanTractor").position() + eng::Vec3{0, 0.6f, 0});
 }

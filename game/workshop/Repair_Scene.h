@@ -14,6 +14,8 @@ class Repair_Scene : public eng::Behaviour {
 
   // The behaviour on the object "Repair_Scene"; a missing one is the engine's null reference.
   static Repair_Scene& on(eng::World& world);
+  // A finished task's sticker, popping up over the tractor the first time.
+  void earn(const char* sticker);
 
  private:
   void WashbuttonBtnAction();

@@ -4,7 +4,8 @@
 // (game seconds, world units) through the page's read-only hook, each task played until the game
 // shows it done; twice, the second time with the processor throttled 4x, so it passes at any frame
 // rate. Fails on any error line of the game, any console error or uncaught exception, a page that
-// stays blank, a task not done in time, or a screen out of order.
+// stays blank, a task not done in time, or a screen out of order. Then the settings and the
+// stickers earned, each kept over a reload.
 // Usage: node web/test/play.mjs BUILD_WEB_DIR [--docs DIR]   (screenshots go to BUILD_WEB_DIR/web-test)
 import puppeteer from 'puppeteer-core';
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -73,6 +74,7 @@ try {
   // Once as the machine runs, once with the processor four times slower: both must pass.
   report = { normal: await playThrough(), throttled: await playThrough({ throttle: 4, name: 'throttled', pictures: false }) };
   await settingsKept();
+  await stickersKept();
   // As an app on a phone: the download, installable, offline, a new build, held upright.
   const on = { browser, base, dir, shots, check };
   report.firstVisits = await app.firstVisits(on);
@@ -538,6 +540,61 @@ async function settingsKept() {
     console.log(`web-test: the switches were kept over a reload (${JSON.stringify(kept)})`);
   } finally {
     await context.close();
+  }
+}
+
+// The stickers the playthroughs earned (every task of the workshop and the whole repair) are in
+// the browser's storage: a new page of the same profile has them, each once, and so does a
+// reload; the parents' corner clears them, and they stay cleared over a reload.
+async function stickersKept() {
+  const page = await browser.newPage();
+  await page.emulate(phone);
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push('uncaught: ' + (e.message || e)));
+  const running = () => page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
+  const tap = async (name) => {
+    const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), name);
+    if (!check(p, `stickers: no "${name}" to tap`)) throw new Error(`no ${name}`);
+    await page.touchscreen.tap(p.x, p.y);
+  };
+  const kept = async () => (await page.evaluate(() => window.wrenchy.state())).stickers;
+  const repair = ['wash', 'weld', 'pump', 'oil', 'repair'];
+  try {
+    await page.goto(base + '?test-hooks', { waitUntil: 'load' });
+    await running();
+    const opened = await kept();
+    check(JSON.stringify(opened) === JSON.stringify(repair), `stickers: a new page has ${JSON.stringify(opened)}, not ${JSON.stringify(repair)}`);
+    await page.reload({ waitUntil: 'load' });
+    await running();
+    const reloaded = await kept();
+    check(JSON.stringify(reloaded) === JSON.stringify(repair), `stickers: after a reload the game has ${JSON.stringify(reloaded)}`);
+    await tap('Stickers_Button');
+    const onBoard = await page.waitForFunction(() => window.wrenchy.state().sceneName === 'stickers', { timeout: 30000 })
+      .then(() => true, () => false);
+    if (check(onBoard, 'stickers: the title\'s board button did not lead to the board')) {
+      await new Promise((r) => setTimeout(r, 1500));
+      await page.screenshot({ path: join(shots, 'stickers.png') });
+      await tap('Home_button');
+      await page.waitForFunction(() => window.wrenchy.state().scene === 0, { timeout: 30000 }).catch(() => {});
+    }
+    await tap('Parents_Button');
+    await answerGate(page, tap);
+    const inCorner = await page.waitForFunction(() => window.wrenchy.state().sceneName === 'parents', { timeout: 30000 })
+      .then(() => true, () => false);
+    if (!check(inCorner, 'stickers: the gate did not lead to the parents\' corner')) throw new Error('no corner');
+    await tap('Stickers_Clear');
+    await page.waitForFunction(() => window.wrenchy.state().stickers.length === 0, { timeout: 10000 }).catch(() => {});
+    await page.reload({ waitUntil: 'load' });
+    await running();
+    const cleared = await kept();
+    check(cleared && cleared.length === 0, `stickers: cleared, then reloaded, the game has ${JSON.stringify(cleared)}`);
+    const odd = await page.evaluate(() => window.wrenchy.log().filter((l) => l.level !== 'info').map((l) => l.text));
+    check(odd.length === 0, `stickers: after the reload the game logged: ${odd.join('; ')}`);
+    for (const e of errors) problem(`stickers: ${e}`);
+    console.log(`web-test: the repair's stickers were kept over a reload (${JSON.stringify(reloaded)}) and cleared`);
+  } finally {
+    await page.close();
   }
 }
 
