@@ -278,11 +278,15 @@ TEST(Runner, ASigtermAtAnyMomentEndsTheRunWith143AndLeavesNothingHalfWritten) {
     std::string partOf;             // the output whose temporary file starts the signal
   } cases[] = {
       {"during the first scene load", {"--seconds", "3600", "--assets", assets.string(), "--scene", "demo"}, "log.txt"},
-      {"while the storyboard is put in place", {"--seconds", "2", "--storyboard", "board.png", "--every", "0.1",
+      {"while the storyboard is put in place", {"--seconds", "2", "--storyboard", "board.png", "--every", "0.025",
                                                 "--width", "2340", "--height", "1080"},
        "board.png"},
   };
-  for (const Case& c : cases) {
+  int missed = 0;
+  bool retry = false;
+  for (size_t i = 0; i < std::size(cases); i += retry ? 0 : 1) {
+    retry = false;
+    const Case& c = cases[i];
     SCOPED_TRACE(c.when);
     fs::path dir = freshFolder("sigterm");
     int watch = inotify_init1(IN_CLOEXEC);
@@ -334,6 +338,15 @@ TEST(Runner, ASigtermAtAnyMomentEndsTheRunWith143AndLeavesNothingHalfWritten) {
     close(watch);
     ASSERT_TRUE(seen) << "no temporary file of " << c.partOf;
     kill(pid, SIGSTOP);
+    // A loaded machine may notice the file only after the run has ended: that moment was missed,
+    // and the case is tried again rather than read as a run that ignored the signal.
+    siginfo_t gone{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &gone, WEXITED | WNOHANG | WNOWAIT) == 0 && gone.si_pid == pid) {
+      ASSERT_LT(++missed, 5) << "the run ended before its temporary file was seen, five times";
+      close(out[0]);
+      retry = true;
+      continue;
+    }
     kill(pid, SIGTERM);
     kill(pid, SIGCONT);
     int status = 0;
