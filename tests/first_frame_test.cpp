@@ -4,7 +4,9 @@
 
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -121,6 +123,40 @@ TEST(FirstFrame, TheFrameOfALoadMakesThePicturesTheNextFrameDraws) {
     EXPECT_GT(madeBefore, 0) << "the load's frame makes the new scene's pictures";
     EXPECT_EQ(madeInside, 0) << "its first frame only draws";
     std::filesystem::remove(script);
+    std::filesystem::remove(trace);
+    std::filesystem::remove_all(folder);
+  }
+}
+
+// A cold start makes only the pictures its first frame shows: one at alpha 0 or wholly off the
+// screen waits to be made ahead with the rest, after that frame. In the draw record every SVG
+// texture made before the first frame ends is drawn in it (a copy or a geometry call).
+TEST(FirstFrame, AColdStartMakesOnlyThePicturesItsFirstFrameShows) {
+  for (const char* scene : {"menu", "story", "workshop", "final", "bath", "garden"}) {
+    SCOPED_TRACE(scene);
+    auto trace = test::tempPath("shown_first.trace"), folder = test::tempPath("shown_first_rasters");
+    std::filesystem::remove_all(folder);
+    setenv("WRENCHY_DRAW_TRACE", trace.c_str(), 1);
+    setenv("WRENCHY_CACHE_DIR", folder.c_str(), 1);
+    setenv("WRENCHY_PERF_MARKS", "1", 1);
+    test::Run r = test::runGame(std::string("--headless --scene ") + scene + " --seconds 0 --width 1280 --height 720");
+    unsetenv("WRENCHY_DRAW_TRACE");
+    unsetenv("WRENCHY_CACHE_DIR");
+    unsetenv("WRENCHY_PERF_MARKS");
+    ASSERT_EQ(r.status, 0) << r.out;
+    std::ifstream in(trace);
+    std::string line;
+    std::map<std::string, std::string> made;  // id -> the line that made it
+    std::set<std::string> drawn;
+    while (std::getline(in, line) && line != "E") {
+      std::istringstream f(line);
+      std::string kind, id, source;
+      f >> kind >> id >> source;
+      if (kind == "T" && source == "svg") made[id] = line;
+      if (kind == "C" || kind == "G") drawn.insert(id);
+    }
+    EXPECT_FALSE(made.empty());
+    for (const auto& [id, what] : made) EXPECT_TRUE(drawn.count(id)) << "made but not shown in the first frame: " << what;
     std::filesystem::remove(trace);
     std::filesystem::remove_all(folder);
   }
