@@ -26,6 +26,7 @@ FRAME_BUDGET_MS = 1000.0 / 60
 REFRESH_MET_MS = FRAME_BUDGET_MS * 1.05
 BROWSER_P95_MS = 20.0
 BROWSER_FIRST_RATIO = 2.0
+LOAD_BUDGET_MS = 33.0  # two refreshes: a load may cost one frame, never a visible stall
 WINDOW_SECONDS = 4  # of each scene in a window, for the CPU per frame
 
 
@@ -199,8 +200,8 @@ def main():
     ap.add_argument("--no-window", action="store_true")
     ap.add_argument("--only", default="", help="comma-separated groups: start,cpu,window,longest,logic,browser")
     ap.add_argument("--web", default=os.path.join(ROOT, "build-web"), type=os.path.abspath, help="the web build")
-    ap.add_argument("--browser-cores", default=os.environ.get("PERF_BROWSER_CORES", "2-14"),
-                    help="the cores the browser runs on (taskset list)")
+    ap.add_argument("--browser-cores", default=os.environ.get("PERF_BROWSER_CORES", "2-4"),
+                    help="the cores the browser runs on (taskset list; three, as a phone gives a page)")
     ap.add_argument("--browser-seconds", type=float, default=3)
     args = ap.parse_args()
 
@@ -248,12 +249,12 @@ def main():
         # runs above, as a player's second start is.
         for s in SCENES:
             if "start" in groups:
-                shot_ours = ["--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s]
+                # No picture written on either side: a PNG encoder's cost is neither program's start.
+                first_ours = ["--headless", "--scene", s, "--seconds", "0"]
                 for temp in ("cold", "warm"):
                     env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
-                    o = rusage_run(r, [game] + shot_ours, env=env)
-                    b = rusage_run(r, [bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot",
-                                       "bare-%s.png" % s])
+                    o = rusage_run(r, [game] + first_ours, env=env)
+                    b = rusage_run(r, [bare, "--trace", s + "-first.trace", "--assets", assets])
                     add(("start", temp, s, "ours"), (o["first"] - o["start"]) / 1e6)
                     add(("start", temp, s, "bare"), (b["first"] - b["start"]) / 1e6)
                     add(("rss", temp, s, "ours"), o["rss"] / 1024)
@@ -276,10 +277,14 @@ def main():
                 add(("wcpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
                 add(("wcpu", s, "bare"), b["cpu"] / max(1, b["frames"]) / 1e6)
         if "longest" in groups:
-            o = rusage_run(r, [game, "--headless", "--script", os.path.join(assets, "scripts", "playthrough.txt"),
-                               "--seconds", "75"])
-            for name, load_ns, frames, longest in o["loads"]:
-                add(("longest", name), longest / 1e6)
+            # Warm as a player's later plays, cold as the first: every scene's pictures made afresh.
+            for temp in ("cold", "warm"):
+                env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
+                o = rusage_run(r, [game, "--headless", "--script", os.path.join(assets, "scripts", "playthrough.txt"),
+                                   "--seconds", "75"], env=env)
+                for name, load_ns, frames, longest in o["loads"]:
+                    add(("longest", temp, name), longest / 1e6)
+                    add(("load", temp, name), load_ns / 1e6)
         for ls in LOGIC_SCENES if "logic" in groups else []:
             out = subprocess.run(["taskset", "-c", str(args.core), logic, "--assets", assets, "--frames", "120",
                                   "--scene", "scenes/%s.json" % ls], capture_output=True, text=True, check=True).stdout
@@ -302,7 +307,7 @@ def main():
                      "met" if met else "missed"))
 
     for key, where in (("start", "headless"), ("wstart", "window")):
-        for temp, goal in (("cold", 0.7), ("warm", 1.0)):
+        for temp, goal in (("cold", 0.5), ("warm", 1.0)):
             for s in SCENES:
                 ratio_row("start-up to the first frame, %s, %s cache (%s)" % (where, temp, s), (key, temp, s, "ours"),
                           (key, temp, s, "bare"), "ms", "<= %.1fx" % goal, lambda o, p, k, g=goal: k <= g)
@@ -318,9 +323,15 @@ def main():
                   lambda o, p, k: k <= 1.1)
     for key in sorted(k for k in m if k[0] == "longest"):
         so = stats(m[key])
-        rows.append(("longest frame in the first second after loading %s" % key[1], fmt(so, "ms"),
+        rows.append(("longest frame in the first second after loading %s, %s cache" % (key[2], key[1]), fmt(so, "ms"),
                      "budget: %.1f ms" % FRAME_BUDGET_MS, "%.2f" % (so[0] / FRAME_BUDGET_MS), "< 16.7 ms",
                      "met" if so[0] < FRAME_BUDGET_MS else "missed"))
+    # The frame that loads a scene is not drawn, but the screen stands still while it runs.
+    for key in sorted(k for k in m if k[0] == "load"):
+        so = stats(m[key])
+        rows.append(("the frame that loads %s, %s cache" % (key[2], key[1]), fmt(so, "ms"),
+                     "budget: %.1f ms" % LOAD_BUDGET_MS, "%.2f" % (so[0] / LOAD_BUDGET_MS), "<= 33 ms",
+                     "met" if so[0] <= LOAD_BUDGET_MS else "missed"))
     browser_rows(m, rows, ratio_row)
     for ls in LOGIC_SCENES:
         counts = sorted({k[2] for k in m if k[0] == "logic" and k[1] == ls})
