@@ -9,7 +9,10 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/gfx/raster_cache.h"
 #include "tests/support/headless_world.h"
 
 namespace {
@@ -128,27 +131,43 @@ TEST(FirstFrame, TheFrameOfALoadMakesThePicturesTheNextFrameDraws) {
   }
 }
 
+namespace {
+
+// The draw record of a cold start's first frame (every line up to its end).
+std::vector<std::string> coldFirstFrame(const std::string& scene, int w, int h) {
+  auto trace = test::tempPath("shown_first.trace"), folder = test::tempPath("shown_first_rasters");
+  std::filesystem::remove_all(folder);
+  setenv("WRENCHY_DRAW_TRACE", trace.c_str(), 1);
+  setenv("WRENCHY_CACHE_DIR", folder.c_str(), 1);
+  setenv("WRENCHY_PERF_MARKS", "1", 1);
+  test::Run r = test::runGame("--headless --scene " + scene + " --seconds 0 --width " + std::to_string(w) + " --height " +
+                              std::to_string(h));
+  unsetenv("WRENCHY_DRAW_TRACE");
+  unsetenv("WRENCHY_CACHE_DIR");
+  unsetenv("WRENCHY_PERF_MARKS");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> lines;
+  std::ifstream in(trace);
+  std::string line;
+  while (std::getline(in, line) && line != "E") lines.push_back(line);
+  std::filesystem::remove(trace);
+  std::filesystem::remove_all(folder);
+  return lines;
+}
+
+const char* const kScenes[] = {"menu", "story", "workshop", "final", "bath", "garden"};
+
+}  // namespace
+
 // A cold start makes only the pictures its first frame shows: one at alpha 0 or wholly off the
 // screen waits to be made ahead with the rest, after that frame. In the draw record every SVG
 // texture made before the first frame ends is drawn in it (a copy or a geometry call).
 TEST(FirstFrame, AColdStartMakesOnlyThePicturesItsFirstFrameShows) {
-  for (const char* scene : {"menu", "story", "workshop", "final", "bath", "garden"}) {
+  for (const char* scene : kScenes) {
     SCOPED_TRACE(scene);
-    auto trace = test::tempPath("shown_first.trace"), folder = test::tempPath("shown_first_rasters");
-    std::filesystem::remove_all(folder);
-    setenv("WRENCHY_DRAW_TRACE", trace.c_str(), 1);
-    setenv("WRENCHY_CACHE_DIR", folder.c_str(), 1);
-    setenv("WRENCHY_PERF_MARKS", "1", 1);
-    test::Run r = test::runGame(std::string("--headless --scene ") + scene + " --seconds 0 --width 1280 --height 720");
-    unsetenv("WRENCHY_DRAW_TRACE");
-    unsetenv("WRENCHY_CACHE_DIR");
-    unsetenv("WRENCHY_PERF_MARKS");
-    ASSERT_EQ(r.status, 0) << r.out;
-    std::ifstream in(trace);
-    std::string line;
     std::map<std::string, std::string> made;  // id -> the line that made it
     std::set<std::string> drawn;
-    while (std::getline(in, line) && line != "E") {
+    for (const std::string& line : coldFirstFrame(scene, 1280, 720)) {
       std::istringstream f(line);
       std::string kind, id, source;
       f >> kind >> id >> source;
@@ -157,7 +176,28 @@ TEST(FirstFrame, AColdStartMakesOnlyThePicturesItsFirstFrameShows) {
     }
     EXPECT_FALSE(made.empty());
     for (const auto& [id, what] : made) EXPECT_TRUE(drawn.count(id)) << "made but not shown in the first frame: " << what;
-    std::filesystem::remove(trace);
-    std::filesystem::remove_all(folder);
+  }
+}
+
+// At the desktop's shapes a cold start rasterises nothing for its first frame: every picture it
+// makes is shipped made (tools/make_rasters.py --list writes what to ship).
+TEST(FirstFrame, AColdStartAtTheDesktopsShapesFindsEveryFirstPictureShippedMade) {
+  const std::filesystem::path assets = test::assetRoot();
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    for (const char* scene : kScenes) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(w) + " x " + std::to_string(h));
+      int made = 0;
+      for (const std::string& line : coldFirstFrame(scene, w, h)) {
+        std::istringstream f(line);
+        std::string kind, id, source, path;
+        int width = 0;
+        if (!(f >> kind >> id >> source >> path >> width) || kind != "T" || source != "svg") continue;
+        ++made;
+        std::string name = eng::RasterCache::shippedName(test::fileText(assets / path), width);
+        EXPECT_TRUE(std::filesystem::is_regular_file(assets / "rasters" / name))
+            << path << " at " << width << " is rasterised (python3 tools/make_rasters.py --list build/wrenchy)";
+      }
+      EXPECT_GT(made, 0);
+    }
   }
 }
