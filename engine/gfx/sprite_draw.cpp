@@ -8,7 +8,9 @@
 #include "engine/gfx/draw_trace.h"
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
+#include "engine/core/files.h"
 #include "engine/scene/camera.h"
+#include "engine/world/scene_file.h"
 
 namespace eng {
 
@@ -276,6 +278,56 @@ void warmPictures(DrawContext& ctx, World& world) {
       ctx.textures->ahead(d.particles->image, biggest, biggest, world.log());
     }
   });
+}
+
+namespace {
+
+// The pictures of one object and its children as the frame of the scene's load makes them: the
+// scene as its file has it, before any `started` hook lays it out.
+void warmDesc(DrawContext& ctx, const Camera& cam, const ObjectDesc& o, const Mat4& parent, World& world) {
+  if (!o.active) return;
+  Mat4 m = parent * Mat4::trs(o.position, Quat::fromEuler(o.rotation), o.scale);
+  float ppu = cam.pixelsPerUnit();
+  Placement p;
+  if (place(m, cam, p)) {
+    auto want = [&](const std::string& image, Vec2 size) {
+      if (!image.empty() && size.x != 0 && size.y != 0)
+        ctx.textures->ahead(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
+    };
+    // Under a turned camera a sprite is drawn as its projected quad, at other sizes.
+    if (o.sprite && o.sprite->visible && !cam.turned()) {
+      want(o.sprite->image, o.sprite->size);
+      if (o.animator)
+        for (const AnimationClip& clip : o.animator->clips)
+          for (const std::string& frame : clip.frames) want(frame, o.sprite->size);
+    }
+    if (o.uiImage) want(o.uiImage->texture, o.uiImage->size);
+  }
+  if (o.particles && !o.particles->image.empty()) {
+    float biggest = std::max(o.particles->startSize, o.particles->endSize) * 1.25f * ppu;
+    ctx.textures->ahead(o.particles->image, biggest, biggest, world.log());
+  }
+  for (const ObjectDesc& child : o.children) warmDesc(ctx, cam, child, m, world);
+}
+
+}  // namespace
+
+void warmScene(DrawContext& ctx, World& world, const std::string& file) {
+  const std::string& root = world.scenes().assetRoot();
+  std::string text, why;
+  if (!readRegularFile(root + "/" + file, kMaxSceneFileBytes, "a scene file", text, why)) return;
+  SceneDesc desc;
+  try {
+    desc = parseScene(file, text, world.behaviours().registry(), root);
+  } catch (const SceneError&) {
+    return;  // said when the scene is loaded, if it ever is
+  }
+  Camera cam;
+  cam.position = desc.camera.position;
+  cam.rotation = desc.camera.rotation;
+  cam.orthoSize = desc.camera.orthoSize;
+  cam.setScreen(ctx.camera->screenWidth(), ctx.camera->screenHeight());
+  for (const ObjectDesc& o : desc.objects) warmDesc(ctx, cam, o, Mat4{}, world);
 }
 
 }  // namespace eng
