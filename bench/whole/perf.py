@@ -197,6 +197,8 @@ def main():
     ap.add_argument("--runs", type=int, default=int(os.environ.get("PERF_RUNS", "5")))
     ap.add_argument("--core", type=int, default=int(os.environ.get("PERF_CORE", "2")))
     ap.add_argument("--write-doc", action="store_true")
+    ap.add_argument("--assets", default=os.path.join(ROOT, "assets"), type=os.path.abspath,
+                    help="the asset folder both programs read (another build's, to measure it)")
     ap.add_argument("--no-window", action="store_true")
     ap.add_argument("--only", default="", help="comma-separated groups: start,cpu,window,longest,logic,browser")
     ap.add_argument("--web", default=os.path.join(ROOT, "build-web"), type=os.path.abspath, help="the web build")
@@ -208,7 +210,7 @@ def main():
     game = os.path.join(args.build, "wrenchy")
     bare = os.path.join(args.build, "wrenchy_bare")
     logic = os.path.join(args.build, "wrenchy_logic")
-    assets = os.path.join(ROOT, "assets")
+    assets = args.assets
     groups = set(filter(None, args.only.split(","))) or {"start", "cpu", "window", "longest", "logic", "browser"}
     for exe in (game, bare, logic) if groups - {"browser"} else ():
         if not os.access(exe, os.X_OK):
@@ -220,15 +222,15 @@ def main():
     # The draw records: the first frame of each scene (start-up), and two seconds (frame cost).
     native = groups - {"browser"}
     for s in SCENES if native else []:
-        r.run([game, "--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s],
+        r.run([game, "--assets", assets, "--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s],
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-first.trace")})
-        r.run([game, "--headless", "--scene", s, "--seconds", "2"],
+        r.run([game, "--assets", assets, "--headless", "--scene", s, "--seconds", "2"],
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + ".trace")})
         # The window rows play 4 s of the scene, and a screen's first frames draw less (the menu's
         # banner and tractor come in within 0.6 s): the bare program replays those same 4 s, not
         # the first 2 s twice.
         if window:
-            r.run([game, "--headless", "--scene", s, "--seconds", str(WINDOW_SECONDS)],
+            r.run([game, "--assets", assets, "--headless", "--scene", s, "--seconds", str(WINDOW_SECONDS)],
                   env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-window.trace")})
         r.run([bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot", "bare-%s.png" % s])
     same = {}
@@ -253,25 +255,25 @@ def main():
                 first_ours = ["--headless", "--scene", s, "--seconds", "0"]
                 for temp in ("cold", "warm"):
                     env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
-                    o = rusage_run(r, [game] + first_ours, env=env)
+                    o = rusage_run(r, [game, "--assets", assets] + first_ours, env=env)
                     b = rusage_run(r, [bare, "--trace", s + "-first.trace", "--assets", assets])
                     add(("start", temp, s, "ours"), (o["first"] - o["start"]) / 1e6)
                     add(("start", temp, s, "bare"), (b["first"] - b["start"]) / 1e6)
                     add(("rss", temp, s, "ours"), o["rss"] / 1024)
                     add(("rss", temp, s, "bare"), b["rss"] / 1024)
             if "cpu" in groups:
-                o = rusage_run(r, [game, "--headless", "--scene", s, "--seconds", "2"])
+                o = rusage_run(r, [game, "--assets", assets, "--headless", "--scene", s, "--seconds", "2"])
                 b = rusage_run(r, [bare, "--trace", s + ".trace", "--assets", assets, "--frames", str(o["frames"] + 1)])
                 add(("cpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
                 add(("cpu", s, "bare"), b["cpu"] / max(1, b["frames"]) / 1e6)
             if window:
                 for temp in ("cold", "warm"):
                     env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
-                    o = rusage_run(r, [game, "--scene", s, "--seconds", "0"], env=env)
+                    o = rusage_run(r, [game, "--assets", assets, "--scene", s, "--seconds", "0"], env=env)
                     b = rusage_run(r, [bare, "--window", "--trace", s + "-first.trace", "--assets", assets])
                     add(("wstart", temp, s, "ours"), (o["first"] - o["start"]) / 1e6)
                     add(("wstart", temp, s, "bare"), (b["first"] - b["start"]) / 1e6)
-                o = rusage_run(r, [game, "--scene", s, "--seconds", str(WINDOW_SECONDS)])
+                o = rusage_run(r, [game, "--assets", assets, "--scene", s, "--seconds", str(WINDOW_SECONDS)])
                 b = rusage_run(r, [bare, "--window", "--trace", s + "-window.trace", "--assets", assets, "--seconds",
                                    str(WINDOW_SECONDS)])
                 add(("wcpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
@@ -280,7 +282,7 @@ def main():
             # Warm as a player's later plays, cold as the first: every scene's pictures made afresh.
             for temp in ("cold", "warm"):
                 env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
-                o = rusage_run(r, [game, "--headless", "--script", os.path.join(assets, "scripts", "playthrough.txt"),
+                o = rusage_run(r, [game, "--assets", assets, "--headless", "--script", os.path.join(assets, "scripts", "playthrough.txt"),
                                    "--seconds", "75"], env=env)
                 for name, load_ns, frames, longest in o["loads"]:
                     add(("longest", temp, name), longest / 1e6)
