@@ -380,10 +380,13 @@ void SdlDisplay::render(World& world) {
   }
   // Once a scene has played a while (at a game time, so every run asks alike), the pictures of the
   // scenes its buttons lead to are asked for, one scene a frame: the frame that loads one finds
-  // them made.
+  // them made. Not in the browser: there each would be made on the page's only thread, one a
+  // frame, and a background at a phone's size would stall the scene being played instead.
+#ifndef __EMSCRIPTEN__
   const std::vector<std::string>& next = world.scenes().nextScenes();
   if (nextWarmed_ < next.size() && world.clocks().runTime() - loadedAt_ >= kNextScenesAfter)
     warmScene(ctx_, world, next[nextWarmed_++]);
+#endif
   textures_->endFrame();
   text_->endFrame();
 }

@@ -107,12 +107,13 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::s
 
 TextureCache::~TextureCache() {
   {
-    // Pictures nobody waits for any more are dropped; rasters being kept are still written.
+    // Pictures nobody waits for any more are dropped; rasters being kept are still written. A
+    // shipped raster not yet copied is left shipped: decoding it now would only cost memory.
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
     if (!threads_.empty()) queue_.insert(queue_.end(), held_.begin(), held_.end());
     held_.clear();
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const JobPtr& j) { return !j->writeOnly; }),
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const JobPtr& j) { return !j->writeOnly || !j->surface; }),
                  queue_.end());
   }
   wake_.notify_all();
