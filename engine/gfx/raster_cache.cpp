@@ -364,7 +364,13 @@ SDL_Surface* RasterCache::shipped(const std::string& bytes, int width) const {
   if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
   SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
   if (!rw) return nullptr;
-  SDL_Surface* s = IMG_LoadPNG_RW(rw);
+  SDL_Surface* s = nullptr;
+  {
+    // SDL2_image's PNG loader writes its shared init flags at every call: one thread at a time.
+    static std::mutex decoding;
+    std::lock_guard<std::mutex> lock(decoding);
+    s = IMG_LoadPNG_RW(rw);
+  }
   SDL_RWclose(rw);
   if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
