@@ -2,6 +2,7 @@
 // drawn, so the first picture of every scene of the build list is the one after its start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iomanip>
 #include <map>
@@ -200,4 +201,31 @@ TEST(FirstFrame, AColdStartAtTheDesktopsShapesFindsEveryFirstPictureShippedMade)
       EXPECT_GT(made, 0);
     }
   }
+}
+
+// Every scene change the shipped scripts make is one the build list names as next (so its
+// pictures were made ahead), and they reach every scene that lists some.
+TEST(FirstFrame, EveryLoadOfTheShippedScriptsIsANextSceneOfTheOneBefore) {
+  std::set<std::string> from;
+  for (auto [script, until] : {std::pair{"scripts/playthrough.txt", 70.0}, {"scripts/bath.txt", 60.0},
+                               {"scripts/garden.txt", 40.0}}) {
+    SCOPED_TRACE(script);
+    test::HeadlessWorld hw;
+    hw.loadScene(0);
+    std::string before = hw.world().scenes().sceneFile();
+    int loads = 0;
+    hw.play(script, until, [&] {
+      const std::string& now = hw.world().scenes().sceneFile();
+      if (now == before) return;
+      const auto& next = hw.world().scenes().buildList().next;
+      auto it = next.find(before);
+      EXPECT_TRUE(it != next.end() && std::find(it->second.begin(), it->second.end(), now) != it->second.end())
+          << now << " after " << before << " is not among its next scenes";
+      from.insert(before);
+      before = now;
+      ++loads;
+    });
+    EXPECT_GT(loads, 1);
+  }
+  EXPECT_GE(from.size(), 4u) << "the title, the story, the workshop and a side game at least";
 }
