@@ -1195,3 +1195,40 @@ TEST(Display, ARoundedFillIsEvenAcrossItsPartsAndLeavesItsCornersOut) {
     EXPECT_TRUE(near(pixel(s.frame, x, y), inside, 0)) << x << "," << y << ": " << pixel(s.frame, x, y);
   s.world->overlays().remove(o);
 }
+
+// While a scene plays, the pictures of the scenes its buttons lead to (the build list's "next")
+// are made ahead, so the frame that loads one of them makes nothing itself. Without workers (as
+// in the browser) and with a folder written as each raster is made, the folder shows when: from
+// the final screen to the title, the load's frame adds no raster. The story is not among the
+// title's next scenes from the bath, so that load still makes its pictures.
+TEST(Display, TheFrameThatLoadsANextSceneFindsItsPicturesMade) {
+  struct Case {
+    const char* from;
+    int to;
+    bool listed;
+  } cases[] = {{"final", 0, true}, {"bath", 1, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("from ") + c.from);
+    std::filesystem::path folder = test::tempPath("next_rasters");
+    std::filesystem::remove_all(folder);
+    test::HeadlessWorld hw;
+    eng::DisplayOptions options = stageOptions();
+    options.rasterCache = folder.string();
+    options.rasterWorkers = 0;
+    auto display = eng::Display::open(options, test::assetRoot(), hw.log()).value;
+    ASSERT_NE(display, nullptr);
+    hw.loadScene(c.from);
+    for (int k = 0; k < 300; ++k) {  // 5 s of the scene, a picture made each frame
+      hw.step();
+      display->render(hw.world());
+    }
+    size_t before = filesIn(folder);
+    hw.world().scenes().loadScene(c.to);
+    hw.step();
+    ASSERT_FALSE(hw.world().drawable()) << "the frame ended with the load";
+    display->prepare(hw.world());
+    if (c.listed) EXPECT_EQ(filesIn(folder), before) << "the load's frame rasterised";
+    else EXPECT_GT(filesIn(folder), before + 3);
+    std::filesystem::remove_all(folder);
+  }
+}

@@ -703,6 +703,11 @@ TEST(BuildList, RejectsUnknownFieldsAndIndicesOutOfRangeNamingThePlace) {
       {R"({"scenes": [{"index": 2147483648, "file": "scenes/a.json"}]})", "/scenes/0/index: expected a number from 0 to 999"},
       {R"({"scenes": [{"index": 1, "file": "scenes/a.json"}, {"index": 1000, "file": "scenes/a.json"}]})",
        "/scenes/1/index: expected a number from 0 to 999"},
+      {R"({"scenes": [], "named": {"a": "scenes/a.json"}, "next": {"b": ["a"]}})", "/next/b: no scene named \"b\""},
+      {R"({"scenes": [], "named": {"a": "scenes/a.json"}, "next": {"a": ["a", "c"]}})", "/next/a/1: no scene named \"c\""},
+      {R"({"scenes": [], "named": {"a": "scenes/a.json"}, "next": {"a": "a"}})", "/next/a: expected an array"},
+      {R"({"scenes": [], "named": {"a": "scenes/a.json"}, "next": {"a": [0]}})", "/next/a/0: expected a scene name"},
+      {R"({"scenes": [], "named": {"a": "scenes/a.json"}, "next": ["a"]})", "/next: expected an object"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.json);
@@ -716,6 +721,13 @@ TEST(BuildList, RejectsUnknownFieldsAndIndicesOutOfRangeNamingThePlace) {
   }
   std::ofstream(dir / "scenes/build.json") << R"({"scenes": [{"index": 999, "file": "scenes/a.json"}], "named": {"a": "scenes/a.json"}})";
   EXPECT_EQ(eng::BuildList::load(dir.string()).byIndex.at(999), "scenes/a.json");
+  // "next" names scenes by their names and holds their files, in order.
+  std::ofstream(dir / "scenes/b.json") << R"({"objects": []})";
+  std::ofstream(dir / "scenes/build.json")
+      << R"({"scenes": [], "named": {"a": "scenes/a.json", "b": "scenes/b.json"}, "next": {"a": ["b", "a"]}})";
+  eng::BuildList next = eng::BuildList::load(dir.string());
+  EXPECT_EQ(next.next.at("scenes/a.json"), (std::vector<std::string>{"scenes/b.json", "scenes/a.json"}));
+  EXPECT_EQ(next.next.count("scenes/b.json"), 0u);
   std::filesystem::remove_all(dir);
 }
 

@@ -2,12 +2,18 @@
 // drawn, so the first picture of every scene of the build list is the one after its start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iomanip>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "engine/gfx/raster_cache.h"
 #include "tests/support/headless_world.h"
 
 namespace {
@@ -124,4 +130,102 @@ TEST(FirstFrame, TheFrameOfALoadMakesThePicturesTheNextFrameDraws) {
     std::filesystem::remove(trace);
     std::filesystem::remove_all(folder);
   }
+}
+
+namespace {
+
+// The draw record of a cold start's first frame (every line up to its end).
+std::vector<std::string> coldFirstFrame(const std::string& scene, int w, int h) {
+  auto trace = test::tempPath("shown_first.trace"), folder = test::tempPath("shown_first_rasters");
+  std::filesystem::remove_all(folder);
+  setenv("WRENCHY_DRAW_TRACE", trace.c_str(), 1);
+  setenv("WRENCHY_CACHE_DIR", folder.c_str(), 1);
+  setenv("WRENCHY_PERF_MARKS", "1", 1);
+  test::Run r = test::runGame("--headless --scene " + scene + " --seconds 0 --width " + std::to_string(w) + " --height " +
+                              std::to_string(h));
+  unsetenv("WRENCHY_DRAW_TRACE");
+  unsetenv("WRENCHY_CACHE_DIR");
+  unsetenv("WRENCHY_PERF_MARKS");
+  EXPECT_EQ(r.status, 0) << r.out;
+  std::vector<std::string> lines;
+  std::ifstream in(trace);
+  std::string line;
+  while (std::getline(in, line) && line != "E") lines.push_back(line);
+  std::filesystem::remove(trace);
+  std::filesystem::remove_all(folder);
+  return lines;
+}
+
+const char* const kScenes[] = {"menu", "story", "workshop", "final", "bath", "garden"};
+
+}  // namespace
+
+// A cold start makes only the pictures its first frame shows: one at alpha 0 or wholly off the
+// screen waits to be made ahead with the rest, after that frame. In the draw record every SVG
+// texture made before the first frame ends is drawn in it (a copy or a geometry call).
+TEST(FirstFrame, AColdStartMakesOnlyThePicturesItsFirstFrameShows) {
+  for (const char* scene : kScenes) {
+    SCOPED_TRACE(scene);
+    std::map<std::string, std::string> made;  // id -> the line that made it
+    std::set<std::string> drawn;
+    for (const std::string& line : coldFirstFrame(scene, 1280, 720)) {
+      std::istringstream f(line);
+      std::string kind, id, source;
+      f >> kind >> id >> source;
+      if (kind == "T" && source == "svg") made[id] = line;
+      if (kind == "C" || kind == "G") drawn.insert(id);
+    }
+    EXPECT_FALSE(made.empty());
+    for (const auto& [id, what] : made) EXPECT_TRUE(drawn.count(id)) << "made but not shown in the first frame: " << what;
+  }
+}
+
+// At the desktop's shapes a cold start rasterises nothing for its first frame: every picture it
+// makes is shipped made (tools/make_rasters.py --list writes what to ship).
+TEST(FirstFrame, AColdStartAtTheDesktopsShapesFindsEveryFirstPictureShippedMade) {
+  const std::filesystem::path assets = test::assetRoot();
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{1920, 1080}}) {
+    for (const char* scene : kScenes) {
+      SCOPED_TRACE(std::string(scene) + " at " + std::to_string(w) + " x " + std::to_string(h));
+      int made = 0;
+      for (const std::string& line : coldFirstFrame(scene, w, h)) {
+        std::istringstream f(line);
+        std::string kind, id, source, path;
+        int width = 0;
+        if (!(f >> kind >> id >> source >> path >> width) || kind != "T" || source != "svg") continue;
+        ++made;
+        std::string name = eng::RasterCache::shippedName(test::fileText(assets / path), width);
+        EXPECT_TRUE(std::filesystem::is_regular_file(assets / "rasters" / name))
+            << path << " at " << width << " is rasterised (python3 tools/make_rasters.py --list build/wrenchy)";
+      }
+      EXPECT_GT(made, 0);
+    }
+  }
+}
+
+// Every scene change the shipped scripts make is one the build list names as next (so its
+// pictures were made ahead), and they reach every scene that lists some.
+TEST(FirstFrame, EveryLoadOfTheShippedScriptsIsANextSceneOfTheOneBefore) {
+  std::set<std::string> from;
+  for (auto [script, until] : {std::pair{"scripts/playthrough.txt", 70.0}, {"scripts/bath.txt", 60.0},
+                               {"scripts/garden.txt", 40.0}}) {
+    SCOPED_TRACE(script);
+    test::HeadlessWorld hw;
+    hw.loadScene(0);
+    std::string before = hw.world().scenes().sceneFile();
+    int loads = 0;
+    hw.play(script, until, [&] {
+      const std::string& now = hw.world().scenes().sceneFile();
+      if (now == before) return;
+      const auto& next = hw.world().scenes().buildList().next;
+      auto it = next.find(before);
+      EXPECT_TRUE(it != next.end() && std::find(it->second.begin(), it->second.end(), now) != it->second.end())
+          << now << " after " << before << " is not among its next scenes";
+      from.insert(before);
+      before = now;
+      ++loads;
+    });
+    EXPECT_GT(loads, 1);
+  }
+  EXPECT_GE(from.size(), 4u) << "the title, the story, the workshop and a side game at least";
 }

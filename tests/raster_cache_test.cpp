@@ -1,6 +1,7 @@
 // SVG rasters kept on disk: the same pixels as a fresh raster, made again when the file or the
 // size changes or the kept file is damaged, and a plain fallback where the folder cannot be used.
 #include <SDL.h>
+#include <SDL_image.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,7 +10,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -366,4 +369,83 @@ TEST(RasterCacheFolder, ComesFromTheSettingElseTheUsersCacheFolder) {
   for (int i = 0; i < 3; ++i)
     if (keep[i].empty()) unsetenv(names[i]);
     else setenv(names[i], keep[i].c_str(), 1);
+}
+
+// The rasters shipped made decode to exactly what the rasteriser makes of the SVG as it is now,
+// so a first start shows the same pixels whether it decodes or rasterises.
+TEST(ShippedRasters, EveryListedOneIsShippedAndDecodesToTheRasterisersPixels) {
+  fs::path assets = test::assetRoot();
+  std::ifstream list(assets.parent_path() / "tools" / "art" / "shipped_rasters.txt");
+  ASSERT_TRUE(list) << "the list of shipped rasters";
+  eng::RasterCache shipped("", assets.string());
+  eng::Log log;
+  std::string line;
+  int listed = 0, compared = 0;
+  while (std::getline(list, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    std::string path;
+    int width = 0;
+    ASSERT_TRUE(f >> path >> width) << line;
+    std::string bytes = test::fileText(assets / path);
+    EXPECT_TRUE(fs::is_regular_file(assets / "rasters" / eng::RasterCache::shippedName(bytes, width)))
+        << line << ": not shipped (python3 tools/make_rasters.py)";
+    // Every seventh, the large backgrounds among them, pixel by pixel; the rest are made alike.
+    if (listed++ % 7 != 0 && path.find("bg") == std::string::npos) continue;
+    Surface decoded(shipped.kept(bytes, width, log));
+    Surface made(eng::RasterCache::made(bytes, width));
+    ASSERT_NE(decoded.s, nullptr) << line;
+    EXPECT_TRUE(samePixels(decoded.s, made.s)) << line;
+    ++compared;
+  }
+  EXPECT_GT(listed, 20);
+  EXPECT_EQ(shipped.shippedHits(), static_cast<uint64_t>(compared));
+  EXPECT_EQ(warnings(log), 0);
+}
+
+// A shipped file that is damaged, of another size or another picture's is not used: the raster
+// is made as if none were shipped, and a kept one in the folder still comes first.
+TEST_F(RasterCacheTest, AShippedRasterIsUsedOnlyWhenItDecodesWholeAtItsWidth) {
+  fs::create_directories(assets / "rasters");
+  fs::path file = assets / "rasters" / eng::RasterCache::shippedName(kSvg, 64);
+  Surface made(eng::RasterCache::made(kSvg, 64)), wider(eng::RasterCache::made(kSvg, 128)),
+      other(eng::RasterCache::made(recoloured(kSvg), 64));
+  ASSERT_NE(made.s, nullptr);
+  ASSERT_EQ(IMG_SavePNG(made.s, file.c_str()), 0) << SDL_GetError();
+  {
+    eng::RasterCache good("", assets.string());
+    Surface s(good.rasterise(kSvg, 64, log));
+    EXPECT_EQ(good.shippedHits(), 1u);
+    EXPECT_TRUE(samePixels(s.s, made.s));
+  }
+  std::string whole = test::fileText(file);
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+  } cases[] = {
+      {"cut short", [&] { fs::resize_file(file, whole.size() / 2); }},
+      {"a byte changed", [&] { std::string b = whole; b[b.size() / 2] ^= 0x40; std::ofstream(file, std::ios::binary) << b; }},
+      {"not a picture", [&] { std::ofstream(file, std::ios::binary) << "not a png"; }},
+      {"another width", [&] { IMG_SavePNG(wider.s, file.c_str()); }},
+      {"a folder", [&] { fs::remove(file); fs::create_directory(file); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(file);
+    std::ofstream(file, std::ios::binary) << whole;
+    c.plant();
+    eng::RasterCache bad("", assets.string());
+    Surface s(bad.rasterise(kSvg, 64, log));
+    EXPECT_EQ(bad.shippedHits(), 0u);
+    EXPECT_TRUE(samePixels(s.s, made.s));
+  }
+  // Another picture's pixels under this one's name can only come from a stale list; the name
+  // holds the SVG's bytes, so the edited picture looks under another name and is rasterised.
+  fs::remove_all(file);
+  ASSERT_EQ(IMG_SavePNG(made.s, file.c_str()), 0);
+  eng::RasterCache edited("", assets.string());
+  Surface s(edited.rasterise(recoloured(kSvg), 64, log));
+  EXPECT_EQ(edited.shippedHits(), 0u);
+  EXPECT_TRUE(samePixels(s.s, other.s));
+  EXPECT_EQ(warnings(log), 0);
 }

@@ -26,6 +26,7 @@ FRAME_BUDGET_MS = 1000.0 / 60
 REFRESH_MET_MS = FRAME_BUDGET_MS * 1.05
 BROWSER_P95_MS = 20.0
 BROWSER_FIRST_RATIO = 2.0
+LOAD_BUDGET_MS = 33.0  # two refreshes: a load may cost one frame, never a visible stall
 WINDOW_SECONDS = 4  # of each scene in a window, for the CPU per frame
 
 
@@ -196,18 +197,20 @@ def main():
     ap.add_argument("--runs", type=int, default=int(os.environ.get("PERF_RUNS", "5")))
     ap.add_argument("--core", type=int, default=int(os.environ.get("PERF_CORE", "2")))
     ap.add_argument("--write-doc", action="store_true")
+    ap.add_argument("--assets", default=os.path.join(ROOT, "assets"), type=os.path.abspath,
+                    help="the asset folder both programs read (another build's, to measure it)")
     ap.add_argument("--no-window", action="store_true")
     ap.add_argument("--only", default="", help="comma-separated groups: start,cpu,window,longest,logic,browser")
     ap.add_argument("--web", default=os.path.join(ROOT, "build-web"), type=os.path.abspath, help="the web build")
-    ap.add_argument("--browser-cores", default=os.environ.get("PERF_BROWSER_CORES", "2-14"),
-                    help="the cores the browser runs on (taskset list)")
+    ap.add_argument("--browser-cores", default=os.environ.get("PERF_BROWSER_CORES", "2-4"),
+                    help="the cores the browser runs on (taskset list; three, as a phone gives a page)")
     ap.add_argument("--browser-seconds", type=float, default=3)
     args = ap.parse_args()
 
     game = os.path.join(args.build, "wrenchy")
     bare = os.path.join(args.build, "wrenchy_bare")
     logic = os.path.join(args.build, "wrenchy_logic")
-    assets = os.path.join(ROOT, "assets")
+    assets = args.assets
     groups = set(filter(None, args.only.split(","))) or {"start", "cpu", "window", "longest", "logic", "browser"}
     for exe in (game, bare, logic) if groups - {"browser"} else ():
         if not os.access(exe, os.X_OK):
@@ -219,15 +222,15 @@ def main():
     # The draw records: the first frame of each scene (start-up), and two seconds (frame cost).
     native = groups - {"browser"}
     for s in SCENES if native else []:
-        r.run([game, "--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s],
+        r.run([game, "--assets", assets, "--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s],
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-first.trace")})
-        r.run([game, "--headless", "--scene", s, "--seconds", "2"],
+        r.run([game, "--assets", assets, "--headless", "--scene", s, "--seconds", "2"],
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + ".trace")})
         # The window rows play 4 s of the scene, and a screen's first frames draw less (the menu's
         # banner and tractor come in within 0.6 s): the bare program replays those same 4 s, not
         # the first 2 s twice.
         if window:
-            r.run([game, "--headless", "--scene", s, "--seconds", str(WINDOW_SECONDS)],
+            r.run([game, "--assets", assets, "--headless", "--scene", s, "--seconds", str(WINDOW_SECONDS)],
                   env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-window.trace")})
         r.run([bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot", "bare-%s.png" % s])
     same = {}
@@ -248,38 +251,42 @@ def main():
         # runs above, as a player's second start is.
         for s in SCENES:
             if "start" in groups:
-                shot_ours = ["--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s]
+                # No picture written on either side: a PNG encoder's cost is neither program's start.
+                first_ours = ["--headless", "--scene", s, "--seconds", "0"]
                 for temp in ("cold", "warm"):
                     env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
-                    o = rusage_run(r, [game] + shot_ours, env=env)
-                    b = rusage_run(r, [bare, "--trace", s + "-first.trace", "--assets", assets, "--screenshot",
-                                       "bare-%s.png" % s])
+                    o = rusage_run(r, [game, "--assets", assets] + first_ours, env=env)
+                    b = rusage_run(r, [bare, "--trace", s + "-first.trace", "--assets", assets])
                     add(("start", temp, s, "ours"), (o["first"] - o["start"]) / 1e6)
                     add(("start", temp, s, "bare"), (b["first"] - b["start"]) / 1e6)
                     add(("rss", temp, s, "ours"), o["rss"] / 1024)
                     add(("rss", temp, s, "bare"), b["rss"] / 1024)
             if "cpu" in groups:
-                o = rusage_run(r, [game, "--headless", "--scene", s, "--seconds", "2"])
+                o = rusage_run(r, [game, "--assets", assets, "--headless", "--scene", s, "--seconds", "2"])
                 b = rusage_run(r, [bare, "--trace", s + ".trace", "--assets", assets, "--frames", str(o["frames"] + 1)])
                 add(("cpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
                 add(("cpu", s, "bare"), b["cpu"] / max(1, b["frames"]) / 1e6)
             if window:
                 for temp in ("cold", "warm"):
                     env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
-                    o = rusage_run(r, [game, "--scene", s, "--seconds", "0"], env=env)
+                    o = rusage_run(r, [game, "--assets", assets, "--scene", s, "--seconds", "0"], env=env)
                     b = rusage_run(r, [bare, "--window", "--trace", s + "-first.trace", "--assets", assets])
                     add(("wstart", temp, s, "ours"), (o["first"] - o["start"]) / 1e6)
                     add(("wstart", temp, s, "bare"), (b["first"] - b["start"]) / 1e6)
-                o = rusage_run(r, [game, "--scene", s, "--seconds", str(WINDOW_SECONDS)])
+                o = rusage_run(r, [game, "--assets", assets, "--scene", s, "--seconds", str(WINDOW_SECONDS)])
                 b = rusage_run(r, [bare, "--window", "--trace", s + "-window.trace", "--assets", assets, "--seconds",
                                    str(WINDOW_SECONDS)])
                 add(("wcpu", s, "ours"), o["cpu"] / max(1, o["frames"]) / 1e6)
                 add(("wcpu", s, "bare"), b["cpu"] / max(1, b["frames"]) / 1e6)
         if "longest" in groups:
-            o = rusage_run(r, [game, "--headless", "--script", os.path.join(assets, "scripts", "playthrough.txt"),
-                               "--seconds", "75"])
-            for name, load_ns, frames, longest in o["loads"]:
-                add(("longest", name), longest / 1e6)
+            # Warm as a player's later plays, cold as the first: every scene's pictures made afresh.
+            for temp in ("cold", "warm"):
+                env = {"WRENCHY_CACHE_DIR": r.fresh_cache()} if temp == "cold" else None
+                o = rusage_run(r, [game, "--assets", assets, "--headless", "--script", os.path.join(assets, "scripts", "playthrough.txt"),
+                                   "--seconds", "75"], env=env)
+                for name, load_ns, frames, longest in o["loads"]:
+                    add(("longest", temp, name), longest / 1e6)
+                    add(("load", temp, name), load_ns / 1e6)
         for ls in LOGIC_SCENES if "logic" in groups else []:
             out = subprocess.run(["taskset", "-c", str(args.core), logic, "--assets", assets, "--frames", "120",
                                   "--scene", "scenes/%s.json" % ls], capture_output=True, text=True, check=True).stdout
@@ -302,7 +309,7 @@ def main():
                      "met" if met else "missed"))
 
     for key, where in (("start", "headless"), ("wstart", "window")):
-        for temp, goal in (("cold", 0.7), ("warm", 1.0)):
+        for temp, goal in (("cold", 0.5), ("warm", 1.0)):
             for s in SCENES:
                 ratio_row("start-up to the first frame, %s, %s cache (%s)" % (where, temp, s), (key, temp, s, "ours"),
                           (key, temp, s, "bare"), "ms", "<= %.1fx" % goal, lambda o, p, k, g=goal: k <= g)
@@ -318,9 +325,15 @@ def main():
                   lambda o, p, k: k <= 1.1)
     for key in sorted(k for k in m if k[0] == "longest"):
         so = stats(m[key])
-        rows.append(("longest frame in the first second after loading %s" % key[1], fmt(so, "ms"),
+        rows.append(("longest frame in the first second after loading %s, %s cache" % (key[2], key[1]), fmt(so, "ms"),
                      "budget: %.1f ms" % FRAME_BUDGET_MS, "%.2f" % (so[0] / FRAME_BUDGET_MS), "< 16.7 ms",
                      "met" if so[0] < FRAME_BUDGET_MS else "missed"))
+    # The frame that loads a scene is not drawn, but the screen stands still while it runs.
+    for key in sorted(k for k in m if k[0] == "load"):
+        so = stats(m[key])
+        rows.append(("the frame that loads %s, %s cache" % (key[2], key[1]), fmt(so, "ms"),
+                     "budget: %.1f ms" % LOAD_BUDGET_MS, "%.2f" % (so[0] / LOAD_BUDGET_MS), "<= 33 ms",
+                     "met" if so[0] <= LOAD_BUDGET_MS else "missed"))
     browser_rows(m, rows, ratio_row)
     for ls in LOGIC_SCENES:
         counts = sorted({k[2] for k in m if k[0] == "logic" and k[1] == ls})

@@ -89,6 +89,10 @@ class SdlDisplay final : public Display {
   std::unique_ptr<TextRenderer> text_;
   SDL_Texture* glow_ = nullptr;
   uint64_t warmedLoads_ = 0;  // the scene load warmPictures() last ran for
+  // Seconds of a scene before the next scenes' pictures are asked for: its own come first.
+  static constexpr double kNextScenesAfter = 1.0;
+  double loadedAt_ = 0;      // run time of that load
+  size_t nextWarmed_ = 0;    // of its next scenes, those asked for
   uint32_t warmedWorld_ = 0;
   uint32_t drawnWorld_ = 0;  // serial of the world last drawn
 
@@ -372,7 +376,18 @@ void SdlDisplay::render(World& world) {
     warmedLoads_ = world.scenes().scenesLoaded();
     warmedWorld_ = world.serial();
     warmPictures(ctx_, world);
+    loadedAt_ = world.clocks().runTime();
+    nextWarmed_ = 0;
   }
+  // Once a scene has played a while (at a game time, so every run asks alike), the pictures of the
+  // scenes its buttons lead to are asked for, one scene a frame: the frame that loads one finds
+  // them made. Not in the browser: there each would be made on the page's only thread, one a
+  // frame, and a background at a phone's size would stall the scene being played instead.
+#ifndef __EMSCRIPTEN__
+  const std::vector<std::string>& next = world.scenes().nextScenes();
+  if (nextWarmed_ < next.size() && world.clocks().runTime() - loadedAt_ >= kNextScenesAfter)
+    warmScene(ctx_, world, next[nextWarmed_++]);
+#endif
   textures_->endFrame();
   text_->endFrame();
 }

@@ -24,12 +24,12 @@ bool place(const Mat4& m, const Camera& cam, Placement& p) {
   return true;
 }
 
-void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
-              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH, DrawTrace* trace) {
-  if (!t || alpha == 0 || dst.w == 0 || dst.h == 0) return;
-  bool plain = angle == 0 && flip == SDL_FLIP_NONE;
-  float x0 = std::min(dst.x, dst.x + dst.w), x1 = std::max(dst.x, dst.x + dst.w);
-  float y0 = std::min(dst.y, dst.y + dst.h), y1 = std::max(dst.y, dst.y + dst.h);
+namespace {
+
+// The copy's bounds on screen, turned when it is.
+void copyBounds(const SDL_FRect& dst, double angle, const SDL_FPoint* centre, float& x0, float& y0, float& x1, float& y1) {
+  x0 = std::min(dst.x, dst.x + dst.w), x1 = std::max(dst.x, dst.x + dst.w);
+  y0 = std::min(dst.y, dst.y + dst.h), y1 = std::max(dst.y, dst.y + dst.h);
   if (angle != 0) {
     // The turned rectangle's bounds: its middle turned about the centre, then its half extents.
     float cx = centre ? dst.x + centre->x : dst.x + dst.w * 0.5f, cy = centre ? dst.y + centre->y : dst.y + dst.h * 0.5f;
@@ -40,8 +40,24 @@ void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angl
     float hh = static_cast<float>(std::abs(dst.w) * 0.5 * std::abs(sa) + std::abs(dst.h) * 0.5 * std::abs(ca));
     x0 = tx - hw, x1 = tx + hw, y0 = ty - hh, y1 = ty + hh;
   }
+}
+
+}  // namespace
+
+bool copyShows(const SDL_FRect& dst, double angle, const SDL_FPoint* centre, uint8_t alpha, int screenW, int screenH) {
+  if (alpha == 0 || dst.w == 0 || dst.h == 0) return false;
+  float x0, y0, x1, y1;
+  copyBounds(dst, angle, centre, x0, y0, x1, y1);
   // A pixel of margin for the linear filter.
-  if (x1 < -2 || y1 < -2 || x0 > screenW + 2 || y0 > screenH + 2) return;
+  return !(x1 < -2 || y1 < -2 || x0 > screenW + 2 || y0 > screenH + 2);
+}
+
+void copyRect(SDL_Renderer* r, SDL_Texture* t, const SDL_FRect& dst, double angle, const SDL_FPoint* centre,
+              SDL_RendererFlip flip, uint8_t alpha, int screenW, int screenH, DrawTrace* trace) {
+  if (!t || !copyShows(dst, angle, centre, alpha, screenW, screenH)) return;
+  bool plain = angle == 0 && flip == SDL_FLIP_NONE;
+  float x0, y0, x1, y1;
+  copyBounds(dst, angle, centre, x0, y0, x1, y1);
   if (trace) trace->copy(r, t, dst, angle, centre, plain ? -1 : flip);
   int tw = 0, th = 0;
   if (plain && dst.w > 0 && dst.h > 0 && (dst.w > 2.0f * screenW || dst.h > 2.0f * screenH) &&

@@ -52,6 +52,11 @@ struct Placement {
 // False when a zero scale hides it.
 bool place(const Mat4& m, const Camera& cam, Placement& p);
 
+// Whether a copy to `dst` can show at all: some alpha and not wholly off the screen whatever its
+// turn (`angle` degrees clockwise about `centre`, null: its middle). Known before its texture, so
+// a picture that cannot show is not made.
+bool copyShows(const SDL_FRect& dst, double angle, const SDL_FPoint* centre, uint8_t alpha, int screenW, int screenH);
+
 // One textured rectangle to the renderer, turned `angle` degrees clockwise about `centre` (null:
 // its middle), skipping what cannot show: no alpha, or wholly off the screen whatever its turn
 // (the turned path stretches the whole rectangle before it clips). Neither turned nor flipped, it

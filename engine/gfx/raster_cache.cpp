@@ -335,11 +335,52 @@ std::string RasterCache::fileOrNone(const std::string& bytes, int width, Log& lo
   return file;
 }
 
-SDL_Surface* RasterCache::kept(const std::string& bytes, int width, Log& log) {
+SDL_Surface* RasterCache::kept(const std::string& bytes, int width, Log& log, bool* wasShipped) {
   std::string file = fileOrNone(bytes, width, log);
-  if (file.empty()) return nullptr;
-  SDL_Surface* s = read(file, width);
-  if (s) ++hits_;
+  SDL_Surface* s = file.empty() ? nullptr : read(file, width);
+  if (wasShipped) *wasShipped = false;
+  if (s) {
+    ++hits_;
+  } else if ((s = shipped(bytes, width))) {
+    ++shippedHits_;
+    if (wasShipped) *wasShipped = true;
+  }
+  return s;
+}
+
+std::string RasterCache::shippedName(const std::string& bytes, int width) {
+  char name[96];
+  std::snprintf(name, sizeof name, "%016llx-%d-img%d.%d.%d.png", static_cast<unsigned long long>(fnv1a(bytes)), width,
+                SDL_IMAGE_MAJOR_VERSION, SDL_IMAGE_MINOR_VERSION, SDL_IMAGE_PATCHLEVEL);
+  return name;
+}
+
+// Named by the SVG's bytes, so an edited picture finds none; one that does not decode whole at the
+// width asked for (a damaged file: the PNG's own checks) is rasterised as if none were shipped.
+SDL_Surface* RasterCache::shipped(const std::string& bytes, int width) const {
+  if (assetRoot_.empty()) return nullptr;
+  std::string file = assetRoot_ + "/rasters/" + shippedName(bytes, width);
+  struct stat st;
+  if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+  SDL_RWops* rw = SDL_RWFromFile(file.c_str(), "rb");
+  if (!rw) return nullptr;
+  SDL_Surface* s = nullptr;
+  {
+    // SDL2_image's PNG loader writes its shared init flags at every call: one thread at a time.
+    static std::mutex decoding;
+    std::lock_guard<std::mutex> lock(decoding);
+    s = IMG_LoadPNG_RW(rw);
+  }
+  SDL_RWclose(rw);
+  if (s && s->format->format != SDL_PIXELFORMAT_RGBA32) {
+    SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(s);
+    s = c;
+  }
+  if (s && (s->w != width || s->h <= 0 || s->h > 16384)) {
+    SDL_FreeSurface(s);
+    s = nullptr;
+  }
   return s;
 }
 

@@ -4,7 +4,8 @@
 // or a new size is rasterised afresh. When the folder cannot be written, one warning says so and
 // every raster is made in memory as before. At start the temporary files of writers that died
 // and the rasters of other rasteriser versions go; the folder's size is bounded, the rasters used
-// least recently leaving first.
+// least recently leaving first. Rasters the game ships made (the assets' "rasters" folder, written
+// by tools/make_rasters.py as lossless PNG under the same names) are decoded instead of rasterised.
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -38,9 +39,10 @@ class RasterCache {
   SDL_Surface* rasterise(const std::string& bytes, int width, Log& log);
 
   // The three steps apart, so that a raster can be shown first and written afterwards; any
-  // thread may call them (each with a log of its own). kept(): the raster from the folder, or
-  // null. made(): rasterised now. keep(): written to the folder when it keeps rasters.
-  SDL_Surface* kept(const std::string& bytes, int width, Log& log);
+  // thread may call them (each with a log of its own). kept(): the raster from the folder or as
+  // shipped, or null. made(): rasterised now. keep(): written to the folder when it keeps rasters.
+  // `wasShipped`, when given, says whether the raster came from the assets rather than the folder.
+  SDL_Surface* kept(const std::string& bytes, int width, Log& log, bool* wasShipped = nullptr);
   static SDL_Surface* made(const std::string& bytes, int width);
   void keep(const std::string& bytes, int width, SDL_Surface* s, Log& log);
   // Whether keep() would write (a folder that has not failed).
@@ -50,11 +52,15 @@ class RasterCache {
   // The file a raster is kept in (for tests).
   std::string fileFor(const std::string& bytes, int width) const;
   uint64_t hits() const { return hits_; }
+  // The shipped raster's name, and how many were decoded (for tests).
+  static std::string shippedName(const std::string& bytes, int width);
+  uint64_t shippedHits() const { return shippedHits_; }
 
  private:
   // The file for a raster, or empty when none is kept; says once why the folder is refused.
   std::string fileOrNone(const std::string& bytes, int width, Log& log);
   SDL_Surface* read(const std::string& file, int width) const;
+  SDL_Surface* shipped(const std::string& bytes, int width) const;
   void write(const std::string& file, SDL_Surface* s, Log& log);
   // What is left of dead writers and other versions goes; over the bound, the least recently
   // used rasters too. With `mutex_` held, or before any other thread can see this.
@@ -69,7 +75,7 @@ class RasterCache {
   uint64_t bound_;
   uint64_t bytes_ = 0;  // of rasters in the folder, as last counted and written since
   int skipped_ = 0;     // rasters that could not be put in place, this run
-  std::atomic<uint64_t> hits_{0};
+  std::atomic<uint64_t> hits_{0}, shippedHits_{0};
 };
 
 }  // namespace eng

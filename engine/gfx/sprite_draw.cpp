@@ -8,7 +8,9 @@
 #include "engine/gfx/draw_trace.h"
 #include "engine/gfx/text.h"
 #include "engine/gfx/texture_cache.h"
+#include "engine/core/files.h"
 #include "engine/scene/camera.h"
+#include "engine/world/scene_file.h"
 
 namespace eng {
 
@@ -21,19 +23,31 @@ Color lerp(Color a, Color b, float t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
-// A picture of `size` world units with its pivot at the object, turned and scaled as placed.
-void drawImage(DrawContext& ctx, const CachedTexture& tex, const Placement& p, Vec2 size, Vec2 pivot, bool flipX,
-                           Color color) {
-  if (ctx.prepareOnly) return;
+// Where a picture of `size` world units lands, its pivot at the object, turned and scaled as placed.
+struct Spot {
+  SDL_FRect dst;
+  SDL_FPoint centre;
+  bool flipX;
+};
+
+Spot spotOf(const DrawContext& ctx, const Placement& p, Vec2 size, Vec2 pivot, bool flipX) {
   float ppu = ctx.camera->pixelsPerUnit();
   float w = size.x * p.sx * ppu, h = size.y * p.sy * ppu;
   // Mirroring happens about the object's origin, as a negative scale would.
   float px = flipX ? 1 - pivot.x : pivot.x;
   float py = 1 - pivot.y;  // screen y runs down
-  SDL_FRect dst{p.origin.x - px * w, p.origin.y - py * h, w, h};
-  SDL_FPoint centre{px * w, py * h};
+  return {{p.origin.x - px * w, p.origin.y - py * h, w, h}, {px * w, py * h}, flipX};
+}
+
+// Known before the texture: a picture that cannot show is not made. A load's frame makes every
+// picture of the scene as loaded, shown or not: its `started` hooks may yet move one into view.
+bool shows(const DrawContext& ctx, const Spot& at, const Placement& p, Color color) {
+  return ctx.prepareOnly || copyShows(at.dst, -p.angle, &at.centre, channel(color.a), ctx.camera->screenWidth(), ctx.camera->screenHeight());
+}
+
+void drawImage(DrawContext& ctx, const CachedTexture& tex, const Placement& p, const Spot& at, Color color) {
+  if (ctx.prepareOnly) return;
   uint8_t alpha = channel(color.a);
-  if (alpha == 0) return;
   // An opaque picture drawn whole at full alpha replaces what is under it, blended or not, and
   // unblended a GPU need not read the pixels beneath. Turned copies keep blending: the software
   // renderer smooths a turned picture's edges into transparency.
@@ -42,7 +56,7 @@ void drawImage(DrawContext& ctx, const CachedTexture& tex, const Placement& p, V
   SDL_SetTextureBlendMode(tex.texture, unblended ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetTextureColorMod(tex.texture, channel(color.r), channel(color.g), channel(color.b));
   SDL_SetTextureAlphaMod(tex.texture, alpha);
-  copyRect(ctx.renderer, tex.texture, dst, -p.angle, &centre, flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, alpha,
+  copyRect(ctx.renderer, tex.texture, at.dst, -p.angle, &at.centre, at.flipX ? SDL_FLIP_HORIZONTAL : SDL_FLIP_NONE, alpha,
            ctx.camera->screenWidth(), ctx.camera->screenHeight(), ctx.trace);
 }
 
@@ -59,14 +73,14 @@ void drawProjected(DrawContext& ctx, const DrawItem& item, World& world) {
   if (w < 0.5f && h < 0.5f) return;
   // Seen edge-on, a side shrinks to nothing: the raster keeps the other side's proportion.
   float ratio = std::abs(s.size.y / s.size.x);
-  const CachedTexture* tex = ctx.textures->get(s.image, std::max({w, h / ratio, 1.0f}), std::max({h, w * ratio, 1.0f}), world.log());
-  if (!tex || ctx.prepareOnly) return;
   Color tint = item.pressed ? times(s.color, item.tint) : s.color;
   SDL_Color col{channel(tint.r), channel(tint.g), channel(tint.b), channel(tint.a)};
-  if (col.a == 0) return;
   float x0 = std::min({c[0].x, c[1].x, c[2].x, c[3].x}), x1 = std::max({c[0].x, c[1].x, c[2].x, c[3].x});
   float y0 = std::min({c[0].y, c[1].y, c[2].y, c[3].y}), y1 = std::max({c[0].y, c[1].y, c[2].y, c[3].y});
-  if (x1 < -2 || y1 < -2 || x0 > cam.screenWidth() + 2 || y0 > cam.screenHeight() + 2) return;
+  bool hidden = col.a == 0 || x1 < -2 || y1 < -2 || x0 > cam.screenWidth() + 2 || y0 > cam.screenHeight() + 2;
+  if (hidden && !ctx.prepareOnly) return;  // as shows() above
+  const CachedTexture* tex = ctx.textures->get(s.image, std::max({w, h / ratio, 1.0f}), std::max({h, w * ratio, 1.0f}), world.log());
+  if (!tex || ctx.prepareOnly) return;
   float u0 = s.flipX ? 1.0f : 0.0f, u1 = 1 - u0;
   SDL_Vertex v[4] = {{{c[0].x, c[0].y}, col, {u0, 0}}, {{c[1].x, c[1].y}, col, {u1, 0}},
                      {{c[2].x, c[2].y}, col, {u1, 1}}, {{c[3].x, c[3].y}, col, {u0, 1}}};
@@ -90,20 +104,22 @@ void drawSprite(DrawContext& ctx, const DrawItem& item, World& world) {
   Placement p;
   if (!s.visible || s.image.empty() || !place(item.matrix, *ctx.camera, p)) return;
   if (s.size.x == 0 || s.size.y == 0) return;
-  float ppu = ctx.camera->pixelsPerUnit();
-  const CachedTexture* tex =
-      ctx.textures->get(s.image, std::abs(s.size.x * p.sx * ppu), std::abs(s.size.y * p.sy * ppu), world.log());
-  if (tex) drawImage(ctx, *tex, p, s.size, s.pivot, s.flipX != p.mirrored, item.pressed ? times(s.color, item.tint) : s.color);
+  Color color = item.pressed ? times(s.color, item.tint) : s.color;
+  Spot at = spotOf(ctx, p, s.size, s.pivot, s.flipX != p.mirrored);
+  if (!shows(ctx, at, p, color)) return;
+  const CachedTexture* tex = ctx.textures->get(s.image, std::abs(at.dst.w), std::abs(at.dst.h), world.log());
+  if (tex) drawImage(ctx, *tex, p, at, color);
 }
 
 void drawUiImage(DrawContext& ctx, const DrawItem& item, World& world) {
   const UiImage& u = *item.data->uiImage;
   Placement p;
   if (u.texture.empty() || !place(item.matrix, *ctx.camera, p)) return;
-  float ppu = ctx.camera->pixelsPerUnit();
-  const CachedTexture* tex =
-      ctx.textures->get(u.texture, std::abs(u.size.x * p.sx * ppu), std::abs(u.size.y * p.sy * ppu), world.log());
-  if (tex) drawImage(ctx, *tex, p, u.size, {0.5f, 0.5f}, p.mirrored, item.pressed ? times(u.color, item.tint) : u.color);
+  Color color = item.pressed ? times(u.color, item.tint) : u.color;
+  Spot at = spotOf(ctx, p, u.size, {0.5f, 0.5f}, p.mirrored);
+  if (!shows(ctx, at, p, color)) return;
+  const CachedTexture* tex = ctx.textures->get(u.texture, std::abs(at.dst.w), std::abs(at.dst.h), world.log());
+  if (tex) drawImage(ctx, *tex, p, at, color);
 }
 
 void drawParticles(DrawContext& ctx, const DrawItem& item, World& world) {
@@ -262,6 +278,56 @@ void warmPictures(DrawContext& ctx, World& world) {
       ctx.textures->ahead(d.particles->image, biggest, biggest, world.log());
     }
   });
+}
+
+namespace {
+
+// The pictures of one object and its children as the frame of the scene's load makes them: the
+// scene as its file has it, before any `started` hook lays it out.
+void warmDesc(DrawContext& ctx, const Camera& cam, const ObjectDesc& o, const Mat4& parent, World& world) {
+  if (!o.active) return;
+  Mat4 m = parent * Mat4::trs(o.position, Quat::fromEuler(o.rotation), o.scale);
+  float ppu = cam.pixelsPerUnit();
+  Placement p;
+  if (place(m, cam, p)) {
+    auto want = [&](const std::string& image, Vec2 size) {
+      if (!image.empty() && size.x != 0 && size.y != 0)
+        ctx.textures->ahead(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
+    };
+    // Under a turned camera a sprite is drawn as its projected quad, at other sizes.
+    if (o.sprite && o.sprite->visible && !cam.turned()) {
+      want(o.sprite->image, o.sprite->size);
+      if (o.animator)
+        for (const AnimationClip& clip : o.animator->clips)
+          for (const std::string& frame : clip.frames) want(frame, o.sprite->size);
+    }
+    if (o.uiImage) want(o.uiImage->texture, o.uiImage->size);
+  }
+  if (o.particles && !o.particles->image.empty()) {
+    float biggest = std::max(o.particles->startSize, o.particles->endSize) * 1.25f * ppu;
+    ctx.textures->ahead(o.particles->image, biggest, biggest, world.log());
+  }
+  for (const ObjectDesc& child : o.children) warmDesc(ctx, cam, child, m, world);
+}
+
+}  // namespace
+
+void warmScene(DrawContext& ctx, World& world, const std::string& file) {
+  const std::string& root = world.scenes().assetRoot();
+  std::string text, why;
+  if (!readRegularFile(root + "/" + file, kMaxSceneFileBytes, "a scene file", text, why)) return;
+  SceneDesc desc;
+  try {
+    desc = parseScene(file, text, world.behaviours().registry(), root);
+  } catch (const SceneError&) {
+    return;  // said when the scene is loaded, if it ever is
+  }
+  Camera cam;
+  cam.position = desc.camera.position;
+  cam.rotation = desc.camera.rotation;
+  cam.orthoSize = desc.camera.orthoSize;
+  cam.setScreen(ctx.camera->screenWidth(), ctx.camera->screenHeight());
+  for (const ObjectDesc& o : desc.objects) warmDesc(ctx, cam, o, Mat4{}, world);
 }
 
 }  // namespace eng

@@ -12,6 +12,7 @@
 // warmPictures() asks for every picture a freshly loaded scene can show, at the size it has then
 // (TextureCache::ahead), once the frame of the load has drawn what it shows.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -38,5 +39,8 @@ struct DrawItem {
 void collectDrawItems(World& world, const std::vector<GameObject>& order, std::vector<DrawItem>& items);
 void drawItem(DrawContext& ctx, const DrawItem& item, World& world);
 void warmPictures(DrawContext& ctx, World& world);
+// Asks for the pictures the frame that loads scene `file` will make (TextureCache::ahead), so that
+// frame finds them made; a file that cannot be read or parsed asks for nothing.
+void warmScene(DrawContext& ctx, World& world, const std::string& file);
 
 }  // namespace eng

@@ -107,12 +107,13 @@ TextureCache::TextureCache(SDL_Renderer* renderer, std::string assetRoot, std::s
 
 TextureCache::~TextureCache() {
   {
-    // Pictures nobody waits for any more are dropped; rasters being kept are still written.
+    // Pictures nobody waits for any more are dropped; rasters being kept are still written. A
+    // shipped raster not yet copied is left shipped: decoding it now would only cost memory.
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
     if (!threads_.empty()) queue_.insert(queue_.end(), held_.begin(), held_.end());
     held_.clear();
-    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const JobPtr& j) { return !j->writeOnly; }),
+    queue_.erase(std::remove_if(queue_.begin(), queue_.end(), [](const JobPtr& j) { return !j->writeOnly || !j->surface; }),
                  queue_.end());
   }
   wake_.notify_all();
@@ -172,6 +173,8 @@ bool TextureCache::readBytes(const std::string& path, std::string& bytes, Log& l
 void TextureCache::run(Job& job) {
   job.log = std::make_unique<Log>();
   if (job.writeOnly) {
+    // A shipped raster the frame decoded is decoded again here rather than held meanwhile.
+    if (!job.surface) job.surface = rasters_.kept(job.bytes, job.width, *job.log);
     rasters_.keep(job.bytes, job.width, job.surface, *job.log);
     SDL_FreeSurface(job.surface);
     job.surface = nullptr;
@@ -180,8 +183,10 @@ void TextureCache::run(Job& job) {
   SDL_Surface* s = nullptr;
   int width = job.width;
   auto raster = [&](int w) {
-    SDL_Surface* r = rasters_.kept(job.bytes, w, *job.log);
-    if (!r && (r = RasterCache::made(job.bytes, w))) rasters_.keep(job.bytes, w, r, *job.log);
+    bool shipped = false;
+    SDL_Surface* r = rasters_.kept(job.bytes, w, *job.log, &shipped);
+    // A shipped raster is copied into the folder too: reading it back there is cheaper than decoding.
+    if ((shipped || (!r && (r = RasterCache::made(job.bytes, w)))) && r) rasters_.keep(job.bytes, w, r, *job.log);
     return r;
   };
   if (!job.svg) {
@@ -272,6 +277,16 @@ std::string TextureCache::keyFor(const std::string& path, const ImageInfo& info,
 
 size_t TextureCache::held(const SDL_Surface* s) { return size_t(s->h) * size_t(s->pitch); }
 
+void TextureCache::copyLater(std::string bytes, int width) {
+  auto job = std::make_shared<Job>();
+  job->writeOnly = true;
+  job->bytes = std::move(bytes);
+  job->width = width;
+  writes_.push_back(job);
+  std::lock_guard<std::mutex> lock(mutex_);
+  held_.push_back(std::move(job));
+}
+
 void TextureCache::keepLater(std::string bytes, int width, SDL_Surface* s) {
   heldBytes_ += held(s);
   auto job = std::make_shared<Job>();
@@ -293,8 +308,9 @@ SDL_Surface* TextureCache::load(const std::string& path, ImageInfo& info, int wi
   }
   SDL_Surface* s = nullptr;
   bool fresh = false;
+  bool shipped = false;
   if (info.svg) {
-    s = rasters_.kept(bytes, width, log);
+    s = rasters_.kept(bytes, width, log, &shipped);
     if (!s) fresh = (s = RasterCache::made(bytes, width)) != nullptr;
   } else {
     s = surfaceFrom(bytes, path);
@@ -312,6 +328,9 @@ SDL_Surface* TextureCache::load(const std::string& path, ImageInfo& info, int wi
   toKeep.clear();
   if (fresh && !threads_.empty() && rasters_.keeps() && held(s) + heldBytes_ <= kHeldBytes) toKeep = std::move(bytes);
   else if (fresh) rasters_.keep(bytes, width, s, log);
+  // A shipped raster reads back from the folder in half the time it decodes: a worker copies it
+  // there after this frame, decoding it again rather than holding these pixels meanwhile.
+  if (shipped && !threads_.empty() && rasters_.keeps()) copyLater(std::move(bytes), width);
   return s;
 }
 

@@ -125,6 +125,8 @@ class TextureCache {
   void run(Job& job);
   void work();
   void keepLater(std::string bytes, int width, SDL_Surface* s);
+  // A shipped raster into the folder, decoded again on a worker.
+  void copyLater(std::string bytes, int width);
   static size_t held(const SDL_Surface* s);
   // The job waiting under `key` (any of `path`'s when key is empty) made and taken in.
   void settle(const std::string& path, const std::string& key, Log& log);

@@ -38,7 +38,7 @@ BuildList BuildList::parse(const std::string& root, const std::string& file, con
   };
   if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array())
     throw SceneError(file, "/scenes", "expected an array of {index, file}");
-  onlyKnown(j, "", {"scenes", "named"});
+  onlyKnown(j, "", {"scenes", "named", "next"});
   std::string why;
   for (size_t i = 0; i < j["scenes"].size(); ++i) {
     auto& e = j["scenes"][i];
@@ -65,6 +65,24 @@ BuildList BuildList::parse(const std::string& root, const std::string& file, con
         throw SceneError(file, "/named/" + name, "a scene name may not be all digits (it would read as a build index)");
       if (!checkAssetPath(root, f.get<std::string>(), why)) throw SceneError(file, "/named/" + name, why);
       list.named[name] = f.get<std::string>();
+    }
+  }
+  if (j.contains("next")) {
+    if (!j["next"].is_object()) throw SceneError(file, "/next", "expected an object of name: [names]");
+    auto fileOf = [&](const std::string& name, const std::string& at) {
+      auto it = list.named.find(name);
+      if (it == list.named.end()) throw SceneError(file, at, "no scene named \"" + name + "\" in \"named\"");
+      return it->second;
+    };
+    for (auto& [name, after] : j["next"].items()) {
+      std::string at = "/next/" + name;
+      std::string from = fileOf(name, at);
+      if (!after.is_array()) throw SceneError(file, at, "expected an array of scene names");
+      std::vector<std::string>& to = list.next[from];
+      for (size_t i = 0; i < after.size(); ++i) {
+        if (!after[i].is_string()) throw SceneError(file, at + "/" + std::to_string(i), "expected a scene name");
+        to.push_back(fileOf(after[i].get<std::string>(), at + "/" + std::to_string(i)));
+      }
     }
   }
   return list;

@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace eng {
 
@@ -18,9 +19,13 @@ struct BuildList {
 
   std::map<int, std::string> byIndex;       // scene file, relative to the asset root
   std::map<std::string, std::string> named;
+  // Scene file -> the scene files its buttons may load, the likeliest first: their pictures are
+  // made ahead while it plays.
+  std::map<std::string, std::vector<std::string>> next;
 
   // Reads assets/scenes/build.json: {"scenes": [{"index": 0, "file": "scenes/menu.json"}, ...],
-  // "named": {"demo": "scenes/demo.json"}}. Throws SceneError.
+  // "named": {"demo": "scenes/demo.json"}, "next": {"menu": ["story", ...]}}, "next" by the names of
+// "named". Throws SceneError.
   static BuildList load(const std::string& assetRoot, const std::string& file = "scenes/build.json");
   // The same from text already read; file names it in errors.
   static BuildList parse(const std::string& assetRoot, const std::string& file, const std::string& text);

@@ -28,6 +28,12 @@ void SceneLoader::loadSceneJson(std::string json, std::string label) {
   pending_ = Request{-1, label, label, std::move(json), true};
 }
 
+const std::vector<std::string>& SceneLoader::nextScenes() const {
+  static const std::vector<std::string> none;
+  auto it = build_.next.find(sceneFile_);
+  return it == build_.next.end() ? none : it->second;
+}
+
 Result<void> SceneLoader::loadPending() {
   if (!pending_) return Result<void>::failed("no scene load was asked for");
   return performLoad();
@@ -57,6 +63,7 @@ Result<void> SceneLoader::performLoad() {
   world_.clearScene();
   sceneIndex_ = pl.index;
   sceneName_ = pl.name.empty() ? pl.label : pl.name;
+  sceneFile_ = pl.inlineJson ? std::string() : pl.label;
   ++scenesLoaded_;
   instantiateScene(world_, desc);
   world_.flushDestroyed();

@@ -38,6 +38,9 @@ class SceneLoader {
 
   int sceneIndex() const { return sceneIndex_; }
   const std::string& sceneName() const { return sceneName_; }
+  // The loaded scene's file, and the scene files its buttons may lead to (the build list's "next").
+  const std::string& sceneFile() const { return sceneFile_; }
+  const std::vector<std::string>& nextScenes() const;
   uint64_t scenesLoaded() const { return scenesLoaded_; }
   const std::string& assetRoot() const { return assetRoot_; }
 
@@ -61,7 +64,7 @@ class SceneLoader {
   BuildList build_;
   std::optional<Request> pending_;
   int sceneIndex_ = -1;
-  std::string sceneName_;
+  std::string sceneName_, sceneFile_;
   uint64_t scenesLoaded_ = 0;
   std::vector<SlotId> playOnLoad_;
 };

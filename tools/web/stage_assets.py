@@ -10,7 +10,8 @@ import subprocess
 import sys
 from pathlib import Path
 
-SKIPPED_DIRS = {"scripts"}
+# The rasters shipped made are of the desktop's rasteriser and screens; the page makes its own.
+SKIPPED_DIRS = {"scripts", "rasters"}
 FONT_NAME = "fonts/DejaVuSans-Bold.ttf"
 # Quality 4 of 10: at the sounds' 22 kHz mono no child hears a difference; a fifth of the WAV bytes.
 OGG_QUALITY = "4"
