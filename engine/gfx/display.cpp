@@ -90,7 +90,7 @@ class SdlDisplay final : public Display {
   SDL_Texture* glow_ = nullptr;
   uint64_t warmedLoads_ = 0;  // the scene load warmPictures() last ran for
   // Seconds of a scene before the next scenes' pictures are asked for: its own come first.
-  static constexpr double kNextScenesAfter = 1.0;
+  [[maybe_unused]] static constexpr double kNextScenesAfter = 1.0;  // the page makes none ahead
   double loadedAt_ = 0;      // run time of that load
   size_t nextWarmed_ = 0;    // of its next scenes, those asked for
   uint32_t warmedWorld_ = 0;
@@ -379,7 +379,7 @@ void SdlDisplay::render(World& world) {
     loadedAt_ = world.clocks().runTime();
     nextWarmed_ = 0;
   }
-  // Once a scene has played a while (at a game time, so every run asks alike), the pictures of the
+  // Once a scene has played a while (on the run clock, so every run asks alike), the pictures of the
   // scenes its buttons lead to are asked for, one scene a frame: the frame that loads one finds
   // them made. Not in the browser: there each would be made on the page's only thread, one a
   // frame, and a background at a phone's size would stall the scene being played instead.
