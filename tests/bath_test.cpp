@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/support/headless_world.h"
+#include "game/tools/DragAlphaINCMulti.h"
 
 namespace {
 
@@ -181,6 +182,41 @@ TEST_F(BathScene, TheHandShowsTheWayToTheNextSpotAndStepsAsideWhileAToolIsHeld) 
   EXPECT_EQ(hand.localScale().x, 0);
   hw.runFor(0.5);
   EXPECT_EQ(hand.localScale().x, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The brush's hand goes where the next slot counts, by the slot's own count and not by how it
+// looks: new paint that looks finished before it counts, then each rust spot in turn.
+TEST_F(BathScene, TheBrushsHandShowsTheNextSlotThatStillCounts) {
+  for (int i = 1; i <= 10; ++i) hw.world().behaviours().sendMessage(hw.obj("Bath"), "MudOff", hw.obj("Mud" + std::to_string(i)));
+  hw.runFor(1.5);
+  for (const char* m : {"Rinsed", "Dried"}) {
+    hw.world().behaviours().sendMessage(hw.obj("Bath"), m);
+    hw.runFor(1.5);
+  }
+  ASSERT_EQ(scale("Brush"), 1) << "the brush's job";
+  auto* brush = hw.obj("Brush").behaviour<DragAlphaINCMulti>();
+  ASSERT_TRUE(brush);
+  eng::GameObject hand = hw.obj("Hint");
+  // Where the hand rests is where the finger puts the brush so that the slot counts.
+  auto handRest = [&] {
+    while (hand.localScale().x == 1) hw.step();  // the hint that was under way ends
+    while (hand.localScale().x < 1) hw.step();
+    hw.runFor(1.25);
+    return hand.position() - (hw.world().presses().pressPoint(hw.obj("Brush")) - hw.obj("Brush").position());
+  };
+  Vec3 tipOffset = hw.obj("BrushTip").position() - hw.obj("Brush").position();
+  for (const char* paint : {"Paint1", "Paint2", "Paint3"}) hw.obj(paint).sprite().color.a = 1;  // looks done
+  Vec3 first = handRest() + tipOffset;
+  EXPECT_NEAR(first.x, hw.obj("Paint1").position().x, 1e-3) << "the paint that looks done but does not count yet";
+  EXPECT_NEAR(first.y, hw.obj("Paint1").position().y, 1e-3);
+  brush->chk1 = brush->chk2 = brush->chk3 = true;
+  Vec3 rust = handRest();
+  EXPECT_NEAR(rust.x, hw.obj("Rust1").position().x, 1e-3) << "then the rust";
+  EXPECT_NEAR(rust.y, hw.obj("Rust1").position().y, 1e-3);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"
 #include "game/tools/AlphaDragTool.h"
+#include "game/tools/DragAlphaINCMulti.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;
@@ -18,7 +19,6 @@ namespace {
 // The jobs in order, by the names of their tools.
 constexpr const char* kJobs[] = {"soap", "Sponge", "Towel", "Brush"};
 constexpr int kJobCount = static_cast<int>(std::size(kJobs));
-constexpr const char* kPaint[] = {"Paint1", "Paint2", "Paint3"};
 constexpr const char* kEndButtons[] = {"Replay_button", "BigHome_button"};
 constexpr eng::Vec3 kHidden{0, 0, 0};
 constexpr eng::Vec3 kShown{1, 1, 1};
@@ -122,9 +122,11 @@ eng::Vec3 Bath_Scene::hintTarget() {
     std::erase_if(mudLeft_, [](eng::GameObject o) { return !o.alive(); });
     if (!mudLeft_.empty()) return mudLeft_.front().position();
   }
+  // The brush's next slot by what counts, not by how it looks: new paint can look done before it
+  // counts, and the rust has slots of its own.
   if (job_ == 3)
-    for (const char* name : kPaint)
-      if (eng::GameObject p = find(name); p.sprite().color.a < 1) return p.position();
+    if (const DragAlphaINCMulti* brush = find("Brush").behaviour<DragAlphaINCMulti>())
+      if (std::optional<eng::Vec3> at = brush->nextPlace()) return *at;
   return find("Tractor").position() + eng::Vec3{0.3f, 0.1f, 0};
 }
 

@@ -24,6 +24,17 @@ constexpr Slot kSlot[T::kSlots] = {
 
 }  // namespace
 
+std::optional<eng::Vec3> DragAlphaINCMulti::nextPlace() const {
+  for (const Slot& s : kSlot) {
+    const eng::SpriteRef& spr = this->*s.spr;
+    if (!spr || this->*s.done || (s.atMarker && !rectSpr)) continue;
+    eng::Vec3 at = spr.gameObject().position();
+    if (s.atMarker) at = at - (rectSpr.gameObject().position() - gameObject().position());
+    return at;
+  }
+  return std::nullopt;
+}
+
 void DragAlphaINCMulti::pressBegan() {
   setSortingOrder(20);
   takeHold();

@@ -1,4 +1,6 @@
 #pragma once
+#include <optional>
+
 #include "game/tools/AlphaDragTool.h"
 
 // Nine sprites under a brush: slots 1 to 3 fade in (new paint), 4 to 9 fade out (rust). Slots 1
@@ -16,6 +18,10 @@ class DragAlphaINCMulti : public AlphaDragTool {
   bool chk1 = false, chk2 = false, chk3 = false, chk4 = false, chk5 = false, chk6 = false, chk7 = false, chk8 = false,
        chk9 = false;
   eng::Vec2 setPosOnUP{};  // local x and y where the press began
+
+  // Where the brush itself must be for the first slot not yet done to count (slots 1 and 2 count
+  // at the marker), or none once every slot is done: what the hand shows next.
+  std::optional<eng::Vec3> nextPlace() const;
 
   void pressBegan() override;
   void pressDragged() override;
