@@ -21,17 +21,7 @@ constexpr double kFrame = HeadlessWorld::kStep;
 constexpr const char* kNotYet = "sounds/not_yet.wav";
 
 // The one-shot sounds the world asks for, by clip.
-struct Sounds : eng::AudioBackend {
-  std::vector<std::string> played;
-  int play(const std::string& clip, float, bool) override {
-    played.push_back(clip);
-    return static_cast<int>(played.size());
-  }
-  void stop(int) override {}
-  void setVolume(int, float) override {}
-  void setMasterVolume(float) override {}
-  int of(const std::string& clip) const { return static_cast<int>(std::count(played.begin(), played.end(), clip)); }
-};
+using Sounds = test::PlayedClips;
 
 // A round button at the origin whose taps reach the probe on "Target"; `extra` adds button keys.
 struct Rig {

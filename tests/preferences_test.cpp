@@ -50,14 +50,6 @@ std::string slurp(const fs::path& p) {
   return ss.str();
 }
 
-// A folder of this test's own, empty.
-fs::path freshFolder(const std::string& name) {
-  fs::path d = test::tempPath(name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
 int warnings(const eng::Log& log) {
   int n = 0;
   for (auto& l : log.lines()) n += l.level == eng::LogLevel::Warning;
@@ -110,7 +102,7 @@ TEST(Settings, TheSwitchesSilenceMusicAndSoundsAtOnceOnEveryScreen) {
 
 // Switched off in one launch, off in the next: the record is one small file, written whole.
 TEST(Settings, TheSwitchesStayOffAfterARestart) {
-  fs::path dir = freshFolder("settings_restart");
+  fs::path dir = test::freshFolder("settings_restart");
   fs::path file = dir / "wrenchy" / "settings.json";  // its folder is made when first written
   {
     HeadlessWorld hw;
@@ -164,7 +156,7 @@ TEST(Settings, ABadFileGivesTheDefaultsWithOneWarningAndIsKeptAside) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::path dir = freshFolder("settings_bad");
+    fs::path dir = test::freshFolder("settings_bad");
     fs::path file = dir / "settings.json";
     std::ofstream(dir / "settings.json.bad") << "an earlier bad one";
     if (c.folder) fs::create_directory(file);
@@ -198,7 +190,7 @@ TEST(Settings, ABadFileGivesTheDefaultsWithOneWarningAndIsKeptAside) {
 // The game binary: a headless run keeps its settings nowhere unless told, so a test or a review
 // never touches the user's file; told a file, it reads and writes that one.
 TEST(Settings, AHeadlessRunTouchesNoUserFileUnlessToldWhere) {
-  fs::path home = freshFolder("settings_home");
+  fs::path home = test::freshFolder("settings_home");
   std::string env = "HOME=" + home.string() + " XDG_DATA_HOME=" + (home / "data").string() + " ";
   auto [status, out] = test::runShell(env + WRENCHY_BINARY " --headless --seconds 1 --log - 2>&1");
   ASSERT_EQ(status, 0) << out;
@@ -219,7 +211,7 @@ TEST(Settings, AHeadlessRunTouchesNoUserFileUnlessToldWhere) {
 // The parents' corner: the title's small button asks a grown-up first; past the gate the panel
 // shows each switch as it stands, a tap turns it over at once and keeps it, and Back leads home.
 TEST(ParentsCorner, BehindTheGateItsSwitchesActAtOnceAndAreKeptAndBackLeadsHome) {
-  fs::path dir = freshFolder("parents_corner");
+  fs::path dir = test::freshFolder("parents_corner");
   fs::path file = dir / "settings.json";
   std::ofstream(file) << eng::Preferences::write({true, false});
   HeadlessWorld hw;

@@ -40,13 +40,6 @@ test::Run runBounded(const std::string& args, int seconds = 60, const std::strin
                         args + " 2>&1");
 }
 
-fs::path freshFolder(const std::string& name) {
-  fs::path dir = test::tempPath(name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 std::string readAll(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::stringstream ss;
@@ -90,7 +83,7 @@ struct SoftwareTarget {
 // A FIFO blocked the start for ever and /dev/zero filled the memory; each input is read only
 // when it is a regular file below its size limit, which the error names.
 TEST(Inputs, AreReadOnlyAsRegularFilesBelowALimitTheErrorNames) {
-  fs::path dir = freshFolder("inputs");
+  fs::path dir = test::freshFolder("inputs");
   fs::path fifo = dir / "fifo";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   fs::path bigScript = dir / "big.txt";
@@ -136,7 +129,7 @@ TEST(Outputs, ThatCannotBeWrittenFailWithOneLineAndLeaveTheTargetAsItWas) {
       {"--log FILE", "cannot write the log to FILE: write failed: File too large"},
   };
   for (auto& c : cases) {
-    fs::path dir = freshFolder("outputs");
+    fs::path dir = test::freshFolder("outputs");
     fs::path target = dir / "target";
     std::ofstream(target) << "before";
     auto fill = [&](std::string s) {
@@ -153,7 +146,7 @@ TEST(Outputs, ThatCannotBeWrittenFailWithOneLineAndLeaveTheTargetAsItWas) {
 }
 
 TEST(Outputs, AreNeverWrittenThroughOrInPlaceOfWhatIsNotARegularFile) {
-  fs::path dir = freshFolder("not_regular");
+  fs::path dir = test::freshFolder("not_regular");
   fs::path precious = dir / "precious", link = dir / "link";
   std::ofstream(precious) << "keep";
   fs::create_symlink(precious, link);
@@ -193,7 +186,7 @@ TEST(Outputs, AreNeverWrittenThroughOrInPlaceOfWhatIsNotARegularFile) {
 TEST(Runner, SigtermAndSigintEndAHeadlessRunWithADisplayBetweenFramesWritingNothingHalf) {
   for (int sig : {SIGTERM, SIGINT}) {
     SCOPED_TRACE(sig == SIGTERM ? "SIGTERM" : "SIGINT");
-    fs::path dir = freshFolder("signal");
+    fs::path dir = test::freshFolder("signal");
     std::string board = (dir / "board.png").string(), log = (dir / "log.txt").string(), dump = (dir / "first.json").string();
     int err[2];
     ASSERT_EQ(pipe(err), 0);
@@ -262,7 +255,7 @@ TEST(Runner, SigtermAndSigintEndAHeadlessRunWithADisplayBetweenFramesWritingNoth
 // appears (the run is stopped there first, so the signal lands before it can go on).
 TEST(Runner, ASigtermAtAnyMomentEndsTheRunWith143AndLeavesNothingHalfWritten) {
   // A first scene that takes a while to load: 7,500 objects, each with a sprite and a collider.
-  fs::path assets = freshFolder("sigterm_assets");
+  fs::path assets = test::freshFolder("sigterm_assets");
   fs::copy(test::assetRoot(), assets, fs::copy_options::recursive);
   {
     nlohmann::json objects = nlohmann::json::array();
@@ -288,7 +281,7 @@ TEST(Runner, ASigtermAtAnyMomentEndsTheRunWith143AndLeavesNothingHalfWritten) {
     retry = false;
     const Case& c = cases[i];
     SCOPED_TRACE(c.when);
-    fs::path dir = freshFolder("sigterm");
+    fs::path dir = test::freshFolder("sigterm");
     int watch = inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, dir.c_str(), IN_CREATE), 0);

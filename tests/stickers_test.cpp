@@ -22,13 +22,6 @@ namespace {
 
 const std::vector<std::string> kAll = {"wash", "weld", "pump", "oil", "repair", "bath", "garden"};
 
-fs::path freshFolder(const std::string& name) {
-  fs::path d = test::tempPath(name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
 // Warnings but the first launch's word that there is no record yet.
 int warnings(const eng::Log& log) {
   int n = 0;
@@ -84,7 +77,7 @@ std::map<std::string, Flight> launchAndPlay(const fs::path& file, const char* sc
 // The repair, bath time and the garden, each in a launch of its own, then the repair again:
 // each sticker flies once, over the screen that earned it, and is on the board after a restart.
 TEST(Stickers, EachIsEarnedOnceWhereItWasDoneAndKeptAfterARestart) {
-  fs::path dir = freshFolder("stickers_kept");
+  fs::path dir = test::freshFolder("stickers_kept");
   fs::path file = dir / "settings.json";
   std::vector<std::string> lines;
   auto repair = launchAndPlay(file, "scripts/playthrough.txt", 63, &lines);
@@ -156,7 +149,7 @@ TEST(Stickers, TheTitlesBoardButtonIsCalmAndABoardWithNoneKeptShowsEmptyPlaces) 
 // Version 1 of the record, written before stickers were kept, reads without a warning; the
 // first sticker earned writes it again as the current version, the switches as they were.
 TEST(Stickers, AnEarlierRecordReadsWithoutAWarningAndKeepsItsSwitches) {
-  fs::path dir = freshFolder("stickers_v1");
+  fs::path dir = test::freshFolder("stickers_v1");
   fs::path file = dir / "settings.json";
   std::ofstream(file) << "{\n  \"version\": 1,\n  \"music\": false,\n  \"sounds\": true\n}\n";
   HeadlessWorld hw;
@@ -175,7 +168,7 @@ TEST(Stickers, AnEarlierRecordReadsWithoutAWarningAndKeepsItsSwitches) {
 
 // Past the gate the corner says how many are kept; its button clears them, and only them.
 TEST(Stickers, TheParentsCornerClearsThemBehindTheGate) {
-  fs::path dir = freshFolder("stickers_clear");
+  fs::path dir = test::freshFolder("stickers_clear");
   fs::path file = dir / "settings.json";
   eng::Keepsakes k;
   k.stickers = {"wash", "bath"};
@@ -209,7 +202,7 @@ TEST(Stickers, TheParentsCornerClearsThemBehindTheGate) {
 // Each whole repair paints the tractor in the next coat, from the final screen on, and the title,
 // the story and the workshop of the next launch wear it too; after the last coat the first again.
 TEST(TractorCoat, EachWholeRepairPaintsTheNextCoatOnEveryScreenAndItIsKept) {
-  fs::path dir = freshFolder("tractor_coat");
+  fs::path dir = test::freshFolder("tractor_coat");
   fs::path file = dir / "settings.json";
   struct Wears {
     const char* scene;

@@ -10,23 +10,14 @@
 #include "engine/audio/audio.h"
 #include "engine/world/world.h"
 #include "tests/support/headless_world.h"
+#include "tests/support/probe.h"
 
 using eng::Vec3;
 using test::HeadlessWorld;
 
 namespace {
 
-struct Plays : eng::AudioBackend {
-  std::vector<std::string> clips;
-  int play(const std::string& clip, float, bool) override {
-    clips.push_back(clip);
-    return static_cast<int>(clips.size());
-  }
-  void stop(int) override {}
-  void setVolume(int, float) override {}
-  void setMasterVolume(float) override {}
-  int of(const std::string& clip) const { return static_cast<int>(std::count(clips.begin(), clips.end(), clip)); }
-};
+using Plays = test::PlayedClips;
 
 }  // namespace
 

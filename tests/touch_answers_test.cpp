@@ -12,6 +12,7 @@
 #include "engine/gfx/button_look.h"
 #include "engine/world/world.h"
 #include "tests/support/headless_world.h"
+#include "tests/support/probe.h"
 
 using eng::GameObject;
 using eng::Vec3;
@@ -19,17 +20,7 @@ using test::HeadlessWorld;
 
 namespace {
 
-struct Plays : eng::AudioBackend {
-  std::vector<std::string> clips;
-  int play(const std::string& clip, float, bool) override {
-    clips.push_back(clip);
-    return static_cast<int>(clips.size());
-  }
-  void stop(int) override {}
-  void setVolume(int, float) override {}
-  void setMasterVolume(float) override {}
-  int of(const std::string& clip) const { return static_cast<int>(std::count(clips.begin(), clips.end(), clip)); }
-};
+using Plays = test::PlayedClips;
 
 struct Answer {
   const char* name;

@@ -41,6 +41,13 @@ std::filesystem::path tempPath(const std::string& name) {
   return std::filesystem::temp_directory_path() / ("wrenchy_" + std::to_string(getpid()) + "_" + name);
 }
 
+std::filesystem::path freshFolder(const std::string& name) {
+  std::filesystem::path dir = tempPath(name);
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
 std::string fileText(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream text;

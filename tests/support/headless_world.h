@@ -38,6 +38,8 @@ Run runShell(const std::string& command);
 Run runGame(const std::string& args);
 // A file name of this test process's own under the temporary folder.
 std::filesystem::path tempPath(const std::string& name);
+// A folder of this test process's own under the temporary folder, made anew and empty.
+std::filesystem::path freshFolder(const std::string& name);
 // A file's bytes; empty when it cannot be read.
 std::string fileText(const std::filesystem::path& file);
 

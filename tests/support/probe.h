@@ -1,11 +1,28 @@
 #pragma once
-// Test behaviours that write what happens to them into the debug log.
+// Test behaviours that write what happens to them into the debug log, and a sound backend that
+// keeps what it was asked to play.
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "engine/audio/audio.h"
 
 #include "engine/world/behaviour.h"
 #include "engine/world/world.h"
 
 namespace test {
+
+struct PlayedClips : eng::AudioBackend {
+  std::vector<std::string> clips;
+  int play(const std::string& clip, float, bool) override {
+    clips.push_back(clip);
+    return static_cast<int>(clips.size());
+  }
+  void stop(int) override {}
+  void setVolume(int, float) override {}
+  void setMasterVolume(float) override {}
+  int of(const std::string& clip) const { return static_cast<int>(std::count(clips.begin(), clips.end(), clip)); }
+};
 
 class Probe : public eng::Behaviour {
  public:

@@ -501,16 +501,7 @@ async function playThrough({ throttle = 1, name = 'normal', pictures = true } = 
 async function settingsKept() {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.emulate(phone);
-  const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-  page.on('pageerror', (e) => errors.push('uncaught: ' + (e.message || e)));
-  const running = () => page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
-  const tap = async (name) => {
-    const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), name);
-    if (!check(p, `settings: no "${name}" to tap`)) throw new Error(`no ${name}`);
-    await page.touchscreen.tap(p.x, p.y);
-  };
+  const { errors, running, tap } = await asPhone(page, 'settings');
   const settings = async () => (await page.evaluate(() => window.wrenchy.state())).settings;
   try {
     await page.goto(base + '?test-hooks', { waitUntil: 'load' });
@@ -548,16 +539,7 @@ async function settingsKept() {
 // reload; the parents' corner clears them, and they stay cleared over a reload.
 async function stickersKept() {
   const page = await browser.newPage();
-  await page.emulate(phone);
-  const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
-  page.on('pageerror', (e) => errors.push('uncaught: ' + (e.message || e)));
-  const running = () => page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
-  const tap = async (name) => {
-    const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), name);
-    if (!check(p, `stickers: no "${name}" to tap`)) throw new Error(`no ${name}`);
-    await page.touchscreen.tap(p.x, p.y);
-  };
+  const { errors, running, tap } = await asPhone(page, 'stickers');
   const kept = async () => (await page.evaluate(() => window.wrenchy.state())).stickers;
   const repair = ['wash', 'weld', 'pump', 'oil', 'repair'];
   try {
@@ -605,6 +587,22 @@ async function answerGate(page, tap) {
     { timeout: 10000, polling: 50 }).then((h) => h.jsonValue(), () => null);
   if (!check(/^[0-9]{3}$/.test(answer || ''), `the gate did not open, or hands out no answer (${answer})`)) throw new Error('no gate');
   for (const d of answer) await tap(`Gate/${d}`);
+}
+
+// A page as the phone the test plays on: its errors kept, a wait for the game to run, and a tap
+// on a named thing (`label` names the part of the test in what a failed tap says).
+async function asPhone(page, label) {
+  await page.emulate(phone);
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push('console: ' + m.text()); });
+  page.on('pageerror', (e) => errors.push('uncaught: ' + (e.message || e)));
+  const running = () => page.waitForFunction(() => window.wrenchy.phase() === 'running', { timeout: 60000, polling: 50 });
+  const tap = async (name) => {
+    const p = await page.evaluate((n) => window.wrenchy.pressPoint(n), name);
+    if (!check(p, `${label}: no "${name}" to tap`)) throw new Error(`no ${name}`);
+    await page.touchscreen.tap(p.x, p.y);
+  };
+  return { errors, running, tap };
 }
 
 // --- helpers -------------------------------------------------------------------------------
