@@ -253,6 +253,32 @@ void drawItem(DrawContext& ctx, const DrawItem& item, World& world) {
   }
 }
 
+namespace {
+
+// One picture asked for ahead at the size it is drawn at `p`.
+void askPicture(DrawContext& ctx, World& world, const Placement& p, float ppu, const std::string& image, Vec2 size) {
+  if (!image.empty() && size.x != 0 && size.y != 0)
+    ctx.textures->ahead(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
+}
+
+// A sprite's picture and every frame its animator can show in its place.
+void askSprite(DrawContext& ctx, World& world, const Placement& p, float ppu, const Sprite& sprite,
+               const SpriteAnimator* animator) {
+  askPicture(ctx, world, p, ppu, sprite.image, sprite.size);
+  if (animator)
+    for (const AnimationClip& clip : animator->clips)
+      for (const std::string& frame : clip.frames) askPicture(ctx, world, p, ppu, frame, sprite.size);
+}
+
+// A particle's picture at the largest a particle grows to.
+void askParticles(DrawContext& ctx, World& world, float ppu, const ParticleEmitter& particles) {
+  if (particles.image.empty()) return;
+  float biggest = std::max(particles.startSize, particles.endSize) * 1.25f * ppu;
+  ctx.textures->ahead(particles.image, biggest, biggest, world.log());
+}
+
+}  // namespace
+
 // Every picture a freshly loaded scene can show, asked for after the frame of its load at the size
 // it has now (a picture that pops in from a zero scale at its own size), so that the frames after
 // a load seldom wait for a raster.
@@ -262,21 +288,9 @@ void warmPictures(DrawContext& ctx, World& world) {
     if (!d.sprite && !d.uiImage && !d.particles) return;
     Placement p;
     if (!place(world.graph().worldMatrix(id), *ctx.camera, p)) p.sx = p.sy = 1;
-    auto want = [&](const std::string& image, Vec2 size) {
-      if (!image.empty() && size.x != 0 && size.y != 0)
-        ctx.textures->ahead(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
-    };
-    if (d.sprite) {
-      want(d.sprite->image, d.sprite->size);
-      if (d.animator)
-        for (const AnimationClip& clip : d.animator->clips)
-          for (const std::string& frame : clip.frames) want(frame, d.sprite->size);
-    }
-    if (d.uiImage) want(d.uiImage->texture, d.uiImage->size);
-    if (d.particles && !d.particles->image.empty()) {
-      float biggest = std::max(d.particles->startSize, d.particles->endSize) * 1.25f * ppu;
-      ctx.textures->ahead(d.particles->image, biggest, biggest, world.log());
-    }
+    if (d.sprite) askSprite(ctx, world, p, ppu, *d.sprite, d.animator.get());
+    if (d.uiImage) askPicture(ctx, world, p, ppu, d.uiImage->texture, d.uiImage->size);
+    if (d.particles) askParticles(ctx, world, ppu, *d.particles);
   });
 }
 
@@ -290,23 +304,11 @@ void warmDesc(DrawContext& ctx, const Camera& cam, const ObjectDesc& o, const Ma
   float ppu = cam.pixelsPerUnit();
   Placement p;
   if (place(m, cam, p)) {
-    auto want = [&](const std::string& image, Vec2 size) {
-      if (!image.empty() && size.x != 0 && size.y != 0)
-        ctx.textures->ahead(image, std::abs(size.x * p.sx * ppu), std::abs(size.y * p.sy * ppu), world.log());
-    };
     // Under a turned camera a sprite is drawn as its projected quad, at other sizes.
-    if (o.sprite && o.sprite->visible && !cam.turned()) {
-      want(o.sprite->image, o.sprite->size);
-      if (o.animator)
-        for (const AnimationClip& clip : o.animator->clips)
-          for (const std::string& frame : clip.frames) want(frame, o.sprite->size);
-    }
-    if (o.uiImage) want(o.uiImage->texture, o.uiImage->size);
+    if (o.sprite && o.sprite->visible && !cam.turned()) askSprite(ctx, world, p, ppu, *o.sprite, o.animator ? &*o.animator : nullptr);
+    if (o.uiImage) askPicture(ctx, world, p, ppu, o.uiImage->texture, o.uiImage->size);
   }
-  if (o.particles && !o.particles->image.empty()) {
-    float biggest = std::max(o.particles->startSize, o.particles->endSize) * 1.25f * ppu;
-    ctx.textures->ahead(o.particles->image, biggest, biggest, world.log());
-  }
+  if (o.particles) askParticles(ctx, world, ppu, *o.particles);
   for (const ObjectDesc& child : o.children) warmDesc(ctx, cam, child, m, world);
 }
 
