@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 #include "engine/core/files.h"
@@ -17,6 +18,11 @@ namespace adnet {
 namespace {
 
 using json = nlohmann::json;
+
+// "file: /json/pointer: what is wrong", thrown inside the reader only.
+struct SettingsError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
 
 struct Reader {
   const std::string& file;
@@ -107,7 +113,9 @@ const NumberRange& numberRange(const char* field) {
   throw std::logic_error(std::string("no range for the ad setting ") + field);
 }
 
-SandboxSettings parseSettings(const std::string& file, const std::string& text, const std::string& assetRoot) {
+namespace {
+
+SandboxSettings readSettings(const std::string& file, const std::string& text, const std::string& assetRoot) {
   json j;
   try {
     j = json::parse(text);
@@ -190,10 +198,20 @@ SandboxSettings parseSettings(const std::string& file, const std::string& text, 
   return s;
 }
 
-SandboxSettings loadSettings(const std::string& file, const std::string& assetRoot) {
+}  // namespace
+
+eng::Result<SandboxSettings> parseSettings(const std::string& file, const std::string& text, const std::string& assetRoot) {
+  try {
+    return readSettings(file, text, assetRoot);
+  } catch (const SettingsError& e) {
+    return eng::Result<SandboxSettings>::failed(e.what());
+  }
+}
+
+eng::Result<SandboxSettings> loadSettings(const std::string& file, const std::string& assetRoot) {
   std::string text, why;
   if (!eng::readRegularFile(file, eng::kMaxAdSettingsBytes, "an ad settings file", text, why))
-    throw SettingsError(file + ": cannot read the ad settings file: " + why);
+    return eng::Result<SandboxSettings>::failed(file + ": cannot read the ad settings file: " + why);
   return parseSettings(file, text, assetRoot);
 }
 

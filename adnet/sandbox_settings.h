@@ -3,19 +3,13 @@
 // failure text, and how a shown ad ends when nobody is there to tap (headless runs and tests).
 // Read from a JSON file (assets/ads/sandbox.json unless --ads names another).
 #include <map>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "adnet/network_a.h"
+#include "engine/core/result.h"
 
 namespace adnet {
-
-// "file: /json/pointer: what is wrong"
-class SettingsError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Every number the file may hold, by field name, with the values it may take: one table, so the
 // reader and its test agree. A test ad lasts at most a minute, as real ones do.
@@ -93,8 +87,9 @@ struct SandboxSettings {
   bool lockstep = true;
 };
 
-// Throws SettingsError. Asset paths are checked against the asset root.
-SandboxSettings parseSettings(const std::string& file, const std::string& text, const std::string& assetRoot);
-SandboxSettings loadSettings(const std::string& file, const std::string& assetRoot);
+// The settings, or one line "file: /json/pointer: what is wrong". Asset paths are checked against
+// the asset root.
+eng::Result<SandboxSettings> parseSettings(const std::string& file, const std::string& text, const std::string& assetRoot);
+eng::Result<SandboxSettings> loadSettings(const std::string& file, const std::string& assetRoot);
 
 }  // namespace adnet

@@ -128,15 +128,14 @@ int main(int argc, char** argv) {
       adWorld = nullptr;
       return;
     }
-    try {
-      adnet::SandboxSettings settings = adnet::loadSettings(adsFile, effective.assetRoot);
-      settings.autoOutcomes = effective.headless;  // in a window the player closes the ads
-      sandbox = std::make_unique<adnet::Sandbox>(std::move(settings), effective.seed);
-    } catch (const adnet::SettingsError& e) {
-      world->log().error(std::string(e.what()) + "; running with no ads");
-      std::cerr << "wrenchy: " << e.what() << "; running with no ads\n";
+    eng::Result<adnet::SandboxSettings> settings = adnet::loadSettings(adsFile, effective.assetRoot);
+    if (!settings) {
+      world->log().error(settings.error + "; running with no ads");
+      std::cerr << "wrenchy: " << settings.error << "; running with no ads\n";
       return;
     }
+    settings.value.autoOutcomes = effective.headless;  // in a window the player closes the ads
+    sandbox = std::make_unique<adnet::Sandbox>(std::move(settings.value), effective.seed);
     adWorld = world;
     world->overlays().add(*sandbox);
     networks.use(&sandbox->networkA(), &sandbox->networkB());

@@ -24,7 +24,7 @@ void Garden_spraying(benchmark::State& state) {
   eng::Registry reg;
   game::registerBehaviours(reg, networks);
   eng::World w(reg, {WRENCHY_ASSET_DIR, 1});
-  w.scenes().setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
+  w.scenes().setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR).value);
   w.scenes().loadScene("garden");
   if (!w.scenes().loadPending() || w.scenes().sceneName() != "garden") {
     state.SkipWithError("the garden scene did not load");

@@ -14,7 +14,6 @@
 // tweeny needs <cstdint> first.
 #include <tweeny/tweeny.h>
 
-#include "engine/tween/tween.h"
 #include "engine/world/registry.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"

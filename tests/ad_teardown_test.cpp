@@ -35,7 +35,7 @@ adnet::SandboxSettings freeRunning() {
   std::ifstream in(test::assetRoot() + "/ads/sandbox.json");
   std::stringstream ss;
   ss << in.rdbuf();
-  adnet::SandboxSettings s = adnet::parseSettings("ads/sandbox.json", ss.str(), test::assetRoot());
+  adnet::SandboxSettings s = adnet::parseSettings("ads/sandbox.json", ss.str(), test::assetRoot()).value;
   s.lockstep = false;
   return s;
 }

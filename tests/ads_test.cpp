@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include "adnet/networks.h"
@@ -44,7 +45,9 @@ std::string readAsset(const std::string& path) {
 
 // The game's own sandbox settings, changed where a test says.
 SandboxSettings settings(const std::function<void(SandboxSettings&)>& change = {}) {
-  SandboxSettings s = adnet::parseSettings("ads/sandbox.json", readAsset("ads/sandbox.json"), test::assetRoot());
+  eng::Result<SandboxSettings> read = adnet::parseSettings("ads/sandbox.json", readAsset("ads/sandbox.json"), test::assetRoot());
+  if (!read) throw std::runtime_error(read.error);
+  SandboxSettings s = std::move(read.value);
   if (change) change(s);
   return s;
 }
@@ -764,11 +767,10 @@ TEST(AdSandbox, BadSettingsAreOneErrorNamingTheFileAndThePlace) {
       {R"({"networkA": )", "s.json: /: not valid JSON"},
   };
   for (const Case& c : cases) {
-    try {
-      adnet::parseSettings("s.json", c.json, test::assetRoot());
+    if (auto r = adnet::parseSettings("s.json", c.json, test::assetRoot()); r) {
       ADD_FAILURE() << "accepted " << c.json;
-    } catch (const adnet::SettingsError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+    } else {
+      EXPECT_EQ(r.error.rfind(c.error, 0), 0u) << r.error;
     }
   }
   EXPECT_NO_THROW(settings());
@@ -802,20 +804,18 @@ TEST(AdSandbox, EveryNumberOfTheSettingsFileHasItsRangeWhereverItStands) {
     std::ostringstream why;
     why << "s.json: " << at << ": expected a number from " << range.lo << " to " << range.hi;
     double step = std::max(1e-6, (range.hi - range.lo) * 1e-6);
-    for (double ok : {range.lo, range.hi}) EXPECT_NO_THROW(adnet::parseSettings("s.json", with(ok), test::assetRoot())) << at << " = " << ok;
+    for (double ok : {range.lo, range.hi}) EXPECT_EQ(adnet::parseSettings("s.json", with(ok), test::assetRoot()).error, "") << at << " = " << ok;
     for (double bad : {range.lo - step, range.hi + step}) {
-      try {
-        adnet::parseSettings("s.json", with(bad), test::assetRoot());
+      if (auto r = adnet::parseSettings("s.json", with(bad), test::assetRoot()); r) {
         ADD_FAILURE() << at << " accepted " << bad;
-      } catch (const adnet::SettingsError& e) {
-        EXPECT_EQ(e.what(), why.str()) << at;
+      } else {
+        EXPECT_EQ(r.error, why.str()) << at;
       }
     }
-    try {
-      adnet::parseSettings("s.json", with("5"), test::assetRoot());
+    if (auto r = adnet::parseSettings("s.json", with("5"), test::assetRoot()); r) {
       ADD_FAILURE() << at << " accepted a string";
-    } catch (const adnet::SettingsError& e) {
-      EXPECT_EQ(e.what(), "s.json: " + at + ": expected a number") << at;
+    } else {
+      EXPECT_EQ(r.error, "s.json: " + at + ": expected a number") << at;
     }
   }
   // Every row of the table stands somewhere in the shipped file, so each is tried above.

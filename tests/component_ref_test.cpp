@@ -81,11 +81,10 @@ TEST_F(Refs, AFieldNamingAnObjectWithoutThatComponentIsOneErrorWithItsPlace) {
                       "inline: /objects/4/behaviours/0/fields/stars: object \"Bare\" has no particle emitter"},
                  Case{R"({"spr": 3})", "inline: /objects/4/behaviours/0/fields/spr: expected the name of an object with a sprite"}}) {
     SCOPED_TRACE(c.fields);
-    try {
-      eng::parseScene("inline", withHolder(c.fields), hw.registry(), test::assetRoot());
+    if (auto r = eng::parseScene("inline", withHolder(c.fields), hw.registry(), test::assetRoot()); r) {
       ADD_FAILURE() << "loaded";
-    } catch (const eng::SceneError& e) {
-      EXPECT_EQ(std::string(e.what()), c.error);
+    } else {
+      EXPECT_EQ(r.error, c.error);
     }
   }
 }

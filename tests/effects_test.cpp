@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/core/random.h"
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "game/screens/BlinkEffect.h"
 #include "game/screens/TweenEffects.h"

@@ -626,7 +626,9 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
   adnet::Networks networks;
   eng::Registry registry;
   game::registerBehaviours(registry, networks);
-  eng::SceneDesc desc = eng::parseScene("edges.json", scene, registry, test::assetRoot());
+  auto parsed = eng::parseScene("edges.json", scene, registry, test::assetRoot());
+  ASSERT_TRUE(parsed) << parsed.error;
+  const eng::SceneDesc& desc = parsed.value;
   const eng::ObjectDesc& o = desc.objects.at(0);
   EXPECT_EQ(o.position.y, 10000);
   EXPECT_EQ(o.sprite->sortingOrder, -32768);
@@ -663,12 +665,11 @@ TEST(AssetPaths, ALinkInsideTheAssetsThatLeadsOutIsRefusedAndOneThatStaysInsideI
   for (auto& c : cases) {
     SCOPED_TRACE(c.path);
     std::string scene = std::string(R"({"objects": [{"name": "A", "components": {"sprite": {"image": ")") + c.path + R"("}}}]})";
-    try {
-      eng::parseScene("scenes/links.json", scene, registry, (dir / "assets").string());
+    if (auto r = eng::parseScene("scenes/links.json", scene, registry, (dir / "assets").string()); r) {
       EXPECT_TRUE(c.accepted);
-    } catch (const eng::SceneError& e) {
-      EXPECT_FALSE(c.accepted) << e.what();
-      EXPECT_EQ(std::string(e.what()), "scenes/links.json: /objects/0/components/sprite/image: asset path \"" +
+    } else {
+      EXPECT_FALSE(c.accepted) << r.error;
+      EXPECT_EQ(r.error, "scenes/links.json: /objects/0/components/sprite/image: asset path \"" +
                                            std::string(c.path) + "\" leaves assets/ through a link");
     }
   }
@@ -681,12 +682,9 @@ TEST(BuildList, RejectsADuplicateIndex) {
   std::ofstream(dir / "scenes/a.json") << R"({"objects": []})";
   std::ofstream(dir / "scenes/build.json")
       << R"({"scenes": [{"index": 0, "file": "scenes/a.json"}, {"index": 0, "file": "scenes/a.json"}]})";
-  try {
-    eng::BuildList::load(dir.string());
-    FAIL() << "a duplicate index was accepted";
-  } catch (const eng::SceneError& e) {
-    EXPECT_NE(std::string(e.what()).find("/scenes/1/index: duplicate build index 0"), std::string::npos) << e.what();
-  }
+  auto r = eng::BuildList::load(dir.string());
+  ASSERT_FALSE(r) << "a duplicate index was accepted";
+  EXPECT_NE(r.error.find("/scenes/1/index: duplicate build index 0"), std::string::npos) << r.error;
 }
 
 TEST(BuildList, RejectsUnknownFieldsAndIndicesOutOfRangeNamingThePlace) {
@@ -712,20 +710,19 @@ TEST(BuildList, RejectsUnknownFieldsAndIndicesOutOfRangeNamingThePlace) {
   for (auto& c : cases) {
     SCOPED_TRACE(c.json);
     std::ofstream(dir / "scenes/build.json") << c.json;
-    try {
-      eng::BuildList::load(dir.string());
+    if (auto r = eng::BuildList::load(dir.string()); r) {
       ADD_FAILURE() << "accepted";
-    } catch (const eng::SceneError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    } else {
+      EXPECT_NE(r.error.find(c.says), std::string::npos) << r.error;
     }
   }
   std::ofstream(dir / "scenes/build.json") << R"({"scenes": [{"index": 999, "file": "scenes/a.json"}], "named": {"a": "scenes/a.json"}})";
-  EXPECT_EQ(eng::BuildList::load(dir.string()).byIndex.at(999), "scenes/a.json");
+  EXPECT_EQ(eng::BuildList::load(dir.string()).value.byIndex.at(999), "scenes/a.json");
   // "next" names scenes by their names and holds their files, in order.
   std::ofstream(dir / "scenes/b.json") << R"({"objects": []})";
   std::ofstream(dir / "scenes/build.json")
       << R"({"scenes": [], "named": {"a": "scenes/a.json", "b": "scenes/b.json"}, "next": {"a": ["b", "a"]}})";
-  eng::BuildList next = eng::BuildList::load(dir.string());
+  eng::BuildList next = eng::BuildList::load(dir.string()).value;
   EXPECT_EQ(next.next.at("scenes/a.json"), (std::vector<std::string>{"scenes/b.json", "scenes/a.json"}));
   EXPECT_EQ(next.next.count("scenes/b.json"), 0u);
   std::filesystem::remove_all(dir);

@@ -125,7 +125,7 @@ std::vector<std::string> everyScene(const eng::BuildList& list) {
 
 TEST(Monkey, PlaysEveryBuiltSceneWithoutACrashOrAnErrorThatIsNotAGameRule) {
   constexpr uint64_t kFramesPerStart = 6000;  // 100 s of play from each scene, per seed
-  std::vector<std::string> starts = everyScene(eng::BuildList::load(test::assetRoot()));
+  std::vector<std::string> starts = everyScene(eng::BuildList::load(test::assetRoot()).value);
   ASSERT_GE(starts.size(), 4u);
   uint64_t total = 0, loads = 0;
   std::set<std::string> seen;

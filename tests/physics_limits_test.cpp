@@ -133,12 +133,11 @@ TEST(PhysicsLimits, AMassIsCheckedAsTheFloatItIsKeptAs) {
     SCOPED_TRACE(m.value);
     std::string scene = std::string(R"({"objects": [{"name": "A", "components": {"collider3D": {}, "rigidBody": {"mass": )") +
                         m.value + "}}}]}";
-    try {
-      eng::parseScene("scenes/mass.json", scene, registry, test::assetRoot());
+    if (auto r = eng::parseScene("scenes/mass.json", scene, registry, test::assetRoot()); r) {
       EXPECT_TRUE(m.accepted);
-    } catch (const eng::SceneError& e) {
-      EXPECT_FALSE(m.accepted) << e.what();
-      EXPECT_EQ(std::string(e.what()),
+    } else {
+      EXPECT_FALSE(m.accepted) << r.error;
+      EXPECT_EQ(r.error,
                 "scenes/mass.json: /objects/0/components/rigidBody/mass: expected a number above 0, at most 10000");
     }
   }

@@ -382,12 +382,12 @@ TEST(Runner, ASeedPastTheLargest64BitNumberIsRefusedNotClamped) {
 TEST(Script, AcceptsLfCrLfAndLoneCrLineEndings) {
   for (const char* text : {"1 tap A\n2 tap B\n", "1 tap A\r\n2 tap B\r\n", "1 tap A\r2 tap B\r", "1 tap A\r\n2 tap B",
                            "# c\r\r1 tap A\n\r\n2 tap B"}) {
-    auto events = eng::parseScript(text, "s.txt");
+    auto events = eng::parseScript(text, "s.txt").value;
     ASSERT_EQ(events.size(), 2u) << text;
     EXPECT_EQ(events[0].object, "A");
     EXPECT_EQ(events[1].object, "B");
   }
-  auto events = eng::parseScript("1 tap A\r\r3 tap B\r", "s.txt");
+  auto events = eng::parseScript("1 tap A\r\r3 tap B\r", "s.txt").value;
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].line, 3) << "each lone CR ends a line";
 }
@@ -409,15 +409,14 @@ TEST(Script, RejectsNumbersOutOfRangeTextThatIsNotUtf8AndOverlongNamesNamingTheL
       {"1 tap " + longName + "\n", "s.txt:1: an object name is at most 256 bytes, this one 257"},
   };
   for (auto& c : cases) {
-    try {
-      eng::parseScript(c.text, "s.txt");
+    if (auto r = eng::parseScript(c.text, "s.txt"); r) {
       ADD_FAILURE() << c.text << " was read";
-    } catch (const eng::ScriptError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    } else {
+      EXPECT_EQ(r.error.rfind(c.message, 0), 0u) << r.error;
     }
   }
   // The edges themselves are fine, and so is UTF-8 text.
-  auto events = eng::parseScript("86400 move 10000 -10000 86400\n1 tap Pelle \xc3\xa5 \xe2\x9c\x93\n", "s.txt");
+  auto events = eng::parseScript("86400 move 10000 -10000 86400\n1 tap Pelle \xc3\xa5 \xe2\x9c\x93\n", "s.txt").value;
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].point, (eng::Vec2{10000, -10000}));
   EXPECT_EQ(events[0].object, "Pelle \xc3\xa5 \xe2\x9c\x93");
@@ -442,13 +441,12 @@ TEST(BuildList, RefusesANamedSceneWhoseNameIsAllDigits) {
   auto parse = [&](const std::string& name) {
     return eng::BuildList::parse(root, "b.json", R"({"scenes": [], "named": {")" + name + R"(": "scenes/demo.json"}})");
   };
-  try {
-    parse("7");
+  if (auto r = parse("7"); r) {
     ADD_FAILURE() << "a name of digits was taken";
-  } catch (const eng::SceneError& e) {
-    EXPECT_EQ(std::string(e.what()), "b.json: /named/7: a scene name may not be all digits (it would read as a build index)");
+  } else {
+    EXPECT_EQ(r.error, "b.json: /named/7: a scene name may not be all digits (it would read as a build index)");
   }
-  EXPECT_EQ(parse("demo7").named.count("demo7"), 1u);
+  EXPECT_EQ(parse("demo7").value.named.count("demo7"), 1u);
 }
 
 // A 200,000-character headline passed 4 GB in 3.8 s.
@@ -471,17 +469,16 @@ TEST(AdSettings, TextsHaveALengthLimitNamingThePlace) {
     nlohmann::json j = shipped;
     ASSERT_TRUE(j.contains(c.at)) << c.at.to_string();
     j[c.at] = std::string(c.length, 'h');
-    try {
-      adnet::parseSettings("s.json", j.dump(), test::assetRoot());
+    if (auto r = adnet::parseSettings("s.json", j.dump(), test::assetRoot()); r) {
       ADD_FAILURE() << c.at.to_string() << " of " << c.length << " was taken";
-    } catch (const adnet::SettingsError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    } else {
+      EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
     }
     // The limit itself is fine, counted in characters, not bytes.
     std::string chars;
     for (size_t i = 0; i < c.limit; ++i) chars += "\xc3\xa5";
     j[c.at] = chars;
-    EXPECT_NO_THROW(adnet::parseSettings("s.json", j.dump(), test::assetRoot())) << c.at.to_string();
+    EXPECT_EQ(adnet::parseSettings("s.json", j.dump(), test::assetRoot()).error, "") << c.at.to_string();
   }
 }
 

@@ -115,18 +115,17 @@ TEST(Runner, WithoutAScreenTheGameSaysSoInOneLineAndRunsHeadless) {
 }
 
 TEST(Script, ParsesEveryVerbAndNamesTheLineOfAnError) {
-  auto events = eng::parseScript("# c\n\n1 tap Play_Button\n2 press 0.5 -1\n2.5 move 3 -1 0.5\n3 release\n", "s.txt");
+  auto events = eng::parseScript("# c\n\n1 tap Play_Button\n2 press 0.5 -1\n2.5 move 3 -1 0.5\n3 release\n", "s.txt").value;
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].object, "Play_Button");
   EXPECT_EQ(events[1].point, (eng::Vec2{0.5f, -1}));
   EXPECT_DOUBLE_EQ(events[2].duration, 0.5);
   EXPECT_EQ(events[3].verb, eng::ScriptEvent::Verb::Release);
   for (auto [text, line] : {std::pair{"1 tap\n", 1}, {"\n1 press 2\n", 2}, {"x tap A\n", 1}, {"1 release now\n", 1}}) {
-    try {
-      eng::parseScript(text, "s.txt");
+    if (auto r = eng::parseScript(text, "s.txt"); r) {
       ADD_FAILURE() << text;
-    } catch (const eng::ScriptError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("s.txt:" + std::to_string(line) + ":", 0), 0u) << e.what();
+    } else {
+      EXPECT_EQ(r.error.rfind("s.txt:" + std::to_string(line) + ":", 0), 0u) << r.error;
     }
   }
 }

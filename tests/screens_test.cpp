@@ -418,7 +418,7 @@ TEST(FinalButtons, HomeKeepsTheMusicAndReplayPlaysTheStoryAgain) {
 
 TEST(Scenes, EveryBuiltSceneLoadsAndEveryButtonReachesAHandler) {
   HeadlessWorld hw;
-  auto list = eng::BuildList::load(test::assetRoot());
+  auto list = eng::BuildList::load(test::assetRoot()).value;
   std::vector<std::string> files;
   for (auto& [i, f] : list.byIndex) files.push_back(f);
   for (auto& [n, f] : list.named) files.push_back(f);
@@ -426,11 +426,10 @@ TEST(Scenes, EveryBuiltSceneLoadsAndEveryButtonReachesAHandler) {
     std::ifstream in(test::assetRoot() + "/" + file);
     std::stringstream text;
     text << in.rdbuf();
-    try {
-      auto desc = eng::parseScene(file, text.str(), hw.registry(), test::assetRoot());
-      EXPECT_EQ(eng::lintScene(desc), std::vector<std::string>{}) << file;
-    } catch (const eng::SceneError& e) {
-      ADD_FAILURE() << e.what();
+    if (auto desc = eng::parseScene(file, text.str(), hw.registry(), test::assetRoot()); desc) {
+      EXPECT_EQ(eng::lintScene(desc.value), std::vector<std::string>{}) << file;
+    } else {
+      ADD_FAILURE() << desc.error;
     }
   }
 }

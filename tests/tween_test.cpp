@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "engine/platform/dump.h"
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "tests/support/headless_world.h"
 
@@ -392,45 +391,6 @@ TEST_F(Tweens, AnIdenticalMoveIsDroppedSoTheRunningOneKeepsItsTiming) {
   EXPECT_TRUE(running(m).empty());
   EXPECT_EQ(m.position().x, 4);
   EXPECT_EQ(witness("Mover").calls, 1);
-}
-
-// --- Named arguments ------------------------------------------------------------------------
-
-TEST_F(Tweens, NamedArgumentsMatchWithoutRegardToCase) {
-  load(R"([{"name": "Named"}, {"name": "Typed"}])");
-  GameObject a = obj("Named"), b = obj("Typed");
-  tw::moveTo(a, {{"X", 2.0f}, {"TIME", 0.5}, {"EaseType", "EASEOUTBOUNCE"}, {"loopType", "PingPong"}, {"Delay", 0.1}});
-  tw::moveTo(b, Args().x(2).time(0.5f).ease(Ease::easeOutBounce).loop(LoopType::pingPong).delay(0.1f));
-  bool moved = false;
-  for (int f = 0; f < 120; ++f) {
-    hw.step();
-    ASSERT_EQ(a.position(), b.position()) << "frame " << f;
-    moved |= a.position().x != 0;
-  }
-  EXPECT_TRUE(moved);
-}
-
-TEST_F(Tweens, AnUnknownArgumentOrEaseIsOneClearErrorLineAndNoTween) {
-  struct Bad {
-    std::function<void(GameObject)> start;
-    const char* says;
-  };
-  const Bad cases[] = {
-      {[](GameObject o) { tw::moveTo(o, {{"tiem", 1}}); }, "unknown tween argument \"tiem\""},
-      {[](GameObject o) { tw::moveTo(o, {{"x", 1}, {"easetype", "easeOutBounc"}}); }, "unknown ease \"easeOutBounc\""},
-      {[](GameObject o) { tw::moveTo(o, {{"x", 1}, {"looptype", "pingpang"}}); }, "unknown loop type \"pingpang\""},
-      {[](GameObject o) { tw::moveTo(o, {{"x", "far"}}); }, "tween argument \"x\" expects a number"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.says);
-    load();
-    hw.world().behaviours().guarded("Test.started", [&] { c.start(obj("Mover")); });
-    auto errs = errors();
-    ASSERT_EQ(errs.size(), 1u);
-    EXPECT_EQ(errs[0], std::string("Test.started: ") + c.says);
-    EXPECT_TRUE(running(obj("Mover")).empty());
-    hw.log().clear();
-  }
 }
 
 // --- Eases ----------------------------------------------------------------------------------

@@ -105,11 +105,9 @@ int main(int argc, char** argv) {
   adnet::Networks networks;  // offline: no ads
   eng::Registry registry;
   game::registerBehaviours(registry, networks);
-  eng::SceneDesc scene;
-  try {
-    scene = eng::parseScene(sceneFile, text, registry, assets);
-  } catch (const eng::SceneError& e) {
-    std::fprintf(stderr, "wrenchy_logic: %s\n", e.what());
+  eng::Result<eng::SceneDesc> scene = eng::parseScene(sceneFile, text, registry, assets);
+  if (!scene) {
+    std::fprintf(stderr, "wrenchy_logic: %s\n", scene.error.c_str());
     return 1;
   }
   for (int n : copies) {
@@ -118,7 +116,7 @@ int main(int argc, char** argv) {
     world.step(kStep);
     // The other copies join the loaded scene at once, made as a scene file's objects are: a file
     // holding them all would pass a scene's limits on colliders (a thousand workshops hold 11,000).
-    for (int c = 1; c < n && world.graph().objectCount() > 0; ++c) eng::instantiateScene(world, shifted(scene, c));
+    for (int c = 1; c < n && world.graph().objectCount() > 0; ++c) eng::instantiateScene(world, shifted(scene.value, c));
     if (world.graph().objectCount() == 0) {
       for (auto& l : world.log().lines())
         if (l.level == eng::LogLevel::Error) std::fprintf(stderr, "wrenchy_logic: %s\n", l.text.c_str());

@@ -318,12 +318,9 @@ void warmScene(DrawContext& ctx, World& world, const std::string& file) {
   const std::string& root = world.scenes().assetRoot();
   std::string text, why;
   if (!readRegularFile(root + "/" + file, kMaxSceneFileBytes, "a scene file", text, why)) return;
-  SceneDesc desc;
-  try {
-    desc = parseScene(file, text, world.behaviours().registry(), root);
-  } catch (const SceneError&) {
-    return;  // said when the scene is loaded, if it ever is
-  }
+  Result<SceneDesc> parsed = parseScene(file, text, world.behaviours().registry(), root);
+  if (!parsed) return;  // said when the scene is loaded, if it ever is
+  const SceneDesc& desc = parsed.value;
   Camera cam;
   cam.position = desc.camera.position;
   cam.rotation = desc.camera.rotation;

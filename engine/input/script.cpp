@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 
 #include "engine/core/utf8.h"
@@ -34,9 +35,13 @@ std::string number(double v) {
   return os.str();
 }
 
-}  // namespace
 
-std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file) {
+// What a bad line throws inside the reader; parseScript hands back its text.
+struct ScriptError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::vector<ScriptEvent> readScript(const std::string& text, const std::string& file) {
   std::vector<ScriptEvent> out;
   int n = 0;
   for (std::string_view raw : splitLines(text)) {
@@ -90,6 +95,16 @@ std::vector<ScriptEvent> parseScript(const std::string& text, const std::string&
   }
   std::stable_sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.time < b.time; });
   return out;
+}
+
+}  // namespace
+
+Result<std::vector<ScriptEvent>> parseScript(const std::string& text, const std::string& file) {
+  try {
+    return readScript(text, file);
+  } catch (const ScriptError& e) {
+    return Result<std::vector<ScriptEvent>>::failed(e.what());
+  }
 }
 
 double scriptClockUnderGate(const World& world, double step) {

@@ -4,10 +4,10 @@
 //   2   press 0.5 -1           press at a world point
 //   2   move 3 -1 0.5          move there in a straight line over 0.5 s (held or not)
 //   3   release
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
 #include "engine/core/math.h"
 
 namespace eng {
@@ -20,11 +20,6 @@ constexpr double kMaxScriptSeconds = 86400;
 constexpr float kMaxScriptCoordinate = 1e4f;
 constexpr size_t kMaxScriptName = 256;
 
-class ScriptError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 struct ScriptEvent {
   enum class Verb { Tap, Press, Move, Release };
   double time = 0;
@@ -35,8 +30,8 @@ struct ScriptEvent {
   int line = 0;
 };
 
-// Throws ScriptError naming the file and the line.
-std::vector<ScriptEvent> parseScript(const std::string& text, const std::string& file);
+// The events in time order, or one line naming the file and the line of the first problem.
+Result<std::vector<ScriptEvent>> parseScript(const std::string& text, const std::string& file);
 
 // While the grown-ups' gate holds the game, a script's clock runs on from the game time the gate
 // opened at by the run time since, so that a script can answer it (full-screen ads end by

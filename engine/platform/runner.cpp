@@ -174,11 +174,9 @@ class Session {
       }
     }
     if (opt_.prepare) opt_.prepare(&world_, opt_);
-    try {
-      world_.scenes().setBuildList(BuildList::load(opt_.assetRoot));
-    } catch (const SceneError& e) {
-      return fail(e.what());
-    }
+    Result<BuildList> list = BuildList::load(opt_.assetRoot);
+    if (!list) return fail(list.error);
+    world_.scenes().setBuildList(std::move(list.value));
     // checkOptions bounded the index.
     Result<void> first = isIndex(opt_.scene) ? world_.scenes().loadScene(std::stoi(opt_.scene)) : world_.scenes().loadScene(opt_.scene);
     if (first) first = world_.scenes().loadPending();
@@ -200,11 +198,9 @@ class Session {
     std::string text, why;
     if (!readRegularFile(opt_.script, kMaxScriptBytes, "a script", text, why))
       return fail("cannot read the script " + opt_.script + ": " + why);
-    try {
-      events = parseScript(text, opt_.script);
-    } catch (const ScriptError& e) {
-      return fail(e.what());
-    }
+    Result<std::vector<ScriptEvent>> parsed = parseScript(text, opt_.script);
+    if (!parsed) return fail(parsed.error);
+    events = std::move(parsed.value);
     return true;
   }
 

@@ -13,14 +13,16 @@
 
 namespace eng {
 
-BuildList BuildList::load(const std::string& root, const std::string& file) {
+Result<BuildList> BuildList::load(const std::string& root, const std::string& file) {
   std::string text, why;
   if (!readRegularFile(root + "/" + file, kMaxBuildListBytes, "a build list", text, why))
-    throw SceneError(file, "", "cannot read the build list: " + why);
+    return Result<BuildList>::failed(SceneError(file, "", "cannot read the build list: " + why).what());
   return parse(root, file, text);
 }
 
-BuildList BuildList::parse(const std::string& root, const std::string& file, const std::string& text) {
+namespace {
+
+BuildList readBuildList(const std::string& root, const std::string& file, const std::string& text) {
   nlohmann::json j;
   try {
     j = nlohmann::json::parse(text);
@@ -46,9 +48,9 @@ BuildList BuildList::parse(const std::string& root, const std::string& file, con
     if (!e.is_object() || !e.contains("index") || !e["index"].is_number_integer())
       throw SceneError(file, at + "/index", "expected a whole number");
     onlyKnown(e, at, {"index", "file"});
-    if (e["index"].is_number_unsigned() ? e["index"].get<uint64_t>() > uint64_t(kMaxBuildIndex)
-                                        : e["index"].get<int64_t>() < 0 || e["index"].get<int64_t>() > kMaxBuildIndex)
-      throw SceneError(file, at + "/index", "expected a number from 0 to " + std::to_string(kMaxBuildIndex));
+    if (e["index"].is_number_unsigned() ? e["index"].get<uint64_t>() > uint64_t(BuildList::kMaxBuildIndex)
+                                        : e["index"].get<int64_t>() < 0 || e["index"].get<int64_t>() > BuildList::kMaxBuildIndex)
+      throw SceneError(file, at + "/index", "expected a number from 0 to " + std::to_string(BuildList::kMaxBuildIndex));
     if (!e.contains("file") || !e["file"].is_string()) throw SceneError(file, at + "/file", "expected a string");
     int index = static_cast<int>(e["index"].get<int64_t>());
     std::string f = e["file"].get<std::string>();
@@ -86,6 +88,16 @@ BuildList BuildList::parse(const std::string& root, const std::string& file, con
     }
   }
   return list;
+}
+
+}  // namespace
+
+Result<BuildList> BuildList::parse(const std::string& root, const std::string& file, const std::string& text) {
+  try {
+    return readBuildList(root, file, text);
+  } catch (const SceneError& e) {
+    return Result<BuildList>::failed(e.what());
+  }
 }
 
 }  // namespace eng

@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/result.h"
+
 namespace eng {
 
-// A scene or build file that cannot be used: names the file and the JSON pointer.
+// A scene or build file that cannot be used: names the file and the JSON pointer. Thrown inside
+// the readers only; what they hand back is a Result with its text.
 class SceneError : public std::runtime_error {
  public:
   SceneError(const std::string& file, const std::string& pointer, const std::string& message)
@@ -25,10 +28,10 @@ struct BuildList {
 
   // Reads assets/scenes/build.json: {"scenes": [{"index": 0, "file": "scenes/menu.json"}, ...],
   // "named": {"demo": "scenes/demo.json"}, "next": {"menu": ["story", ...]}}, "next" by the names of
-// "named". Throws SceneError.
-  static BuildList load(const std::string& assetRoot, const std::string& file = "scenes/build.json");
+// "named". Or one line naming the file and the JSON pointer of the first problem.
+  static Result<BuildList> load(const std::string& assetRoot, const std::string& file = "scenes/build.json");
   // The same from text already read; file names it in errors.
-  static BuildList parse(const std::string& assetRoot, const std::string& file, const std::string& text);
+  static Result<BuildList> parse(const std::string& assetRoot, const std::string& file, const std::string& text);
 };
 
 }  // namespace eng

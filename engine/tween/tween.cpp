@@ -1,9 +1,7 @@
 #include "engine/tween/tween.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <stdexcept>
 #include <utility>
 
 #include "engine/scene/clocks.h"
@@ -14,26 +12,6 @@ namespace eng::tween {
 namespace {
 
 constexpr double kTimeEpsilon = 1e-6;
-
-bool iequal(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-  return true;
-}
-
-float number(const Value& v, std::string_view name) {
-  if (auto* f = std::get_if<float>(&v)) return *f;
-  if (auto* d = std::get_if<double>(&v)) return static_cast<float>(*d);
-  if (auto* i = std::get_if<int>(&v)) return static_cast<float>(*i);
-  throw std::invalid_argument("tween argument \"" + std::string(name) + "\" expects a number");
-}
-
-std::string text(const Value& v, std::string_view name) {
-  if (auto* s = std::get_if<const char*>(&v)) return *s;
-  if (auto* s = std::get_if<std::string>(&v)) return *s;
-  throw std::invalid_argument("tween argument \"" + std::string(name) + "\" expects a text");
-}
 
 // Durations and delays come as decimal seconds in float (0.4f is 0.40000000596...); kept to whole
 // microseconds, the swings of an endless loop stay on their frames instead of drifting late.
@@ -55,55 +33,6 @@ std::string_view kindName(Kind k) {
     case Kind::PunchScale: return "punchScale";
   }
   return "?";
-}
-
-Args fromHash(Hash hash) {
-  Args a;
-  for (auto& [name, v] : hash) {
-    if (iequal(name, "x")) a.x(number(v, name));
-    else if (iequal(name, "y")) a.y(number(v, name));
-    else if (iequal(name, "z")) a.z(number(v, name));
-    else if (iequal(name, "position") || iequal(name, "amount")) {
-      auto* p = std::get_if<Vec3>(&v);
-      if (!p) throw std::invalid_argument("tween argument \"" + std::string(name) + "\" expects a vector");
-      a.position(*p);
-    } else if (iequal(name, "time")) a.time(number(v, name));
-    else if (iequal(name, "speed")) a.speed(number(v, name));
-    else if (iequal(name, "delay")) a.delay(number(v, name));
-    else if (iequal(name, "easetype")) {
-      if (auto* e = std::get_if<Ease>(&v)) a.ease(*e);
-      else {
-        std::string n = text(v, name);
-        auto e2 = easeFromName(n);
-        if (!e2) throw std::invalid_argument("unknown ease \"" + n + "\"");
-        a.ease(*e2);
-      }
-    } else if (iequal(name, "looptype")) {
-      if (auto* l = std::get_if<LoopType>(&v)) a.loop(*l);
-      else {
-        std::string n = text(v, name);
-        if (iequal(n, "none")) a.loop(LoopType::none);
-        else if (iequal(n, "loop")) a.loop(LoopType::loop);
-        else if (iequal(n, "pingpong")) a.loop(LoopType::pingPong);
-        else throw std::invalid_argument("unknown loop type \"" + n + "\"");
-      }
-    } else if (iequal(name, "oncomplete")) a.onComplete(text(v, name));
-    else if (iequal(name, "oncompletetarget")) {
-      auto* o = std::get_if<GameObject>(&v);
-      if (!o) throw std::invalid_argument("tween argument \"oncompletetarget\" expects an object");
-      a.onCompleteTarget(*o);
-    } else if (iequal(name, "islocal")) {
-      auto* b = std::get_if<bool>(&v);
-      if (!b) throw std::invalid_argument("tween argument \"islocal\" expects true or false");
-      a.local(*b);
-    } else if (iequal(name, "space")) {
-      std::string n = text(v, name);
-      a.local(iequal(n, "self") || iequal(n, "local"));
-    } else {
-      throw std::invalid_argument("unknown tween argument \"" + std::string(name) + "\"");
-    }
-  }
-  return a;
 }
 
 TweenSystem::TweenSystem(SceneGraph& graph, const Clocks& clocks) : graph_(graph), clocks_(clocks) {}

@@ -1,18 +1,14 @@
 #pragma once
-// Tweens: move to, move by, scale to, rotate to and punch scale on scene objects, with arguments
-// by name (matched without regard to case) or through the typed builder (the calls on a handle
-// are in engine/world/tweens.h: they reach the handle's world):
+// The tween system: move to, move by, scale to, rotate to and punch scale on scene objects, with
+// their arguments through the typed builder. Game code includes engine/world/tweens.h, whose
+// calls on a handle reach the handle's world:
 //   tween::moveTo(obj, tween::Args().x(0.16f).y(1.42f).time(1).ease(Ease::easeOutBounce));
-//   tween::rotateTo(obj, {{"z", 30.0f}, {"speed", 20.0f}, {"oncomplete", "rotateDone"}});
 // A tween reads its start values when it begins (after its delay); a finished tween without loop
 // is removed and then calls its completion by named message. A new tween of the same kind on an
 // object replaces the running one, unless every argument is the same, then the new one is dropped.
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <variant>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -66,12 +62,6 @@ class Args {
   std::string onComplete_;
   GameObject target_;
 };
-
-// Named arguments: x, y, z, position, amount, time, speed, delay, easetype, looptype, oncomplete,
-// oncompletetarget, islocal, space ("self"/"local" or "world"). Unknown names or values throw.
-using Value = std::variant<float, double, int, bool, const char*, std::string, Vec3, GameObject, Ease, LoopType>;
-using Hash = std::initializer_list<std::pair<std::string_view, Value>>;
-Args fromHash(Hash hash);
 
 
 struct RunningInfo {

@@ -66,6 +66,7 @@ void Behaviour::logWarning(std::string_view text) const { world().log().warning(
 void Behaviour::startSequence(std::string_view name, Task task) { world().behaviours().startSequence(*this, name, std::move(task)); }
 void Behaviour::stopSequence(std::string_view name) { world().behaviours().stopSequence(*this, name); }
 void Behaviour::loadScene(int buildIndex) const { world().scenes().loadScene(buildIndex); }
+void Behaviour::loadScene(std::string_view name) const { world().scenes().loadScene(name); }
 void Behaviour::destroy(GameObject obj) const { world().graph().destroy(obj); }
 void Behaviour::markSurvivor() const { world().graph().markSurvivor(gameObject()); }
 float Behaviour::randomValue() const { return world().random().value(); }

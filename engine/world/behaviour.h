@@ -216,7 +216,10 @@ class Behaviour {
   void stopSequence(std::string_view name);
   // First call after delay seconds, then every period, for the behaviour's life.
   void invokeRepeating(std::string_view name, double delay, double period, std::function<void()> call);
+  // Scene loads, carried out at the end of the frame: by build index, or by the build list's name
+  // for a scene (a side screen) that has none.
   void loadScene(int buildIndex) const;
+  void loadScene(std::string_view name) const;
   void destroy(GameObject obj) const;
   void markSurvivor() const;
   float randomValue() const;

@@ -507,9 +507,8 @@ void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::p
   for (auto& c : o.children) create(w, c, obj, made);
 }
 
-}  // namespace
 
-SceneDesc parseScene(const std::string& file, const std::string& text, const Registry& registry, const std::string& root) {
+SceneDesc readScene(const std::string& file, const std::string& text, const Registry& registry, const std::string& root) {
   json j;
   try {
     j = json::parse(text);
@@ -529,6 +528,18 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
     desc.camera = c.reader(r.at("camera"), "/camera").component<CameraDesc>();
   }
   return desc;
+}
+
+}  // namespace
+
+// The reader throws at the first problem; the error stops here, as a value.
+Result<SceneDesc> parseScene(const std::string& file, const std::string& text, const Registry& registry,
+                             const std::string& root) {
+  try {
+    return readScene(file, text, registry, root);
+  } catch (const SceneError& e) {
+    return Result<SceneDesc>::failed(e.what());
+  }
 }
 
 std::vector<std::string> lintScene(const SceneDesc& desc) {

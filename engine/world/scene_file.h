@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/audio.h"
+#include "engine/core/result.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/components.h"
@@ -55,8 +56,8 @@ constexpr int kMaxMovingColliders2D = 32;  // "moving" and "simulated"
 constexpr int kMaxColliders3D = 1024;      // rigid bodies included
 constexpr int kMaxRigidBodies = 64;
 
-// Throws SceneError naming the file and the JSON pointer of the first problem.
-SceneDesc parseScene(const std::string& file, const std::string& text, const Registry& registry,
+// The scene, or one line naming the file and the JSON pointer of the first problem.
+Result<SceneDesc> parseScene(const std::string& file, const std::string& text, const Registry& registry,
                      const std::string& assetRoot);
 // What the loader cannot see by itself: buttons whose target or handler is missing.
 std::vector<std::string> lintScene(const SceneDesc& desc);

@@ -53,12 +53,9 @@ Result<void> SceneLoader::performLoad() {
     if (!readRegularFile(assetRoot_ + "/" + pl.label, kMaxSceneFileBytes, "a scene file", text, why))
       return refused(pl.label + ": cannot read the scene file: " + why);
   }
-  SceneDesc desc;
-  try {
-    desc = parseScene(pl.label, text, world_.behaviours().registry(), assetRoot_);
-  } catch (const SceneError& e) {
-    return refused(e.what());
-  }
+  Result<SceneDesc> parsed = parseScene(pl.label, text, world_.behaviours().registry(), assetRoot_);
+  if (!parsed) return refused(parsed.error);
+  const SceneDesc& desc = parsed.value;
   for (auto& problem : lintScene(desc)) world_.log().warning(problem);
   world_.clearScene();
   sceneIndex_ = pl.index;

@@ -1,5 +1,7 @@
 #pragma once
-// Tweens started on a handle, by the tween system of the handle's world.
+// Tweens started on a handle, by the tween system of the handle's world: the one header game code
+// includes for tweens (the builder, the eases and the loop types come with it).
+//   tween::moveTo(obj, tween::Args().x(0.16f).y(1.42f).time(1).ease(Ease::easeOutBounce));
 #include "engine/scene/game_object.h"
 #include "engine/tween/tween.h"
 
@@ -10,11 +12,6 @@ void moveBy(GameObject obj, const Args& a);
 void scaleTo(GameObject obj, const Args& a);
 void rotateTo(GameObject obj, const Args& a);
 void punchScale(GameObject obj, const Args& a);
-inline void moveTo(GameObject obj, Hash h) { moveTo(obj, fromHash(h)); }
-inline void moveBy(GameObject obj, Hash h) { moveBy(obj, fromHash(h)); }
-inline void scaleTo(GameObject obj, Hash h) { scaleTo(obj, fromHash(h)); }
-inline void rotateTo(GameObject obj, Hash h) { rotateTo(obj, fromHash(h)); }
-inline void punchScale(GameObject obj, Hash h) { punchScale(obj, fromHash(h)); }
 // Removes every tween on the object at once; no completion is called.
 void stop(GameObject obj);
 

@@ -1,6 +1,5 @@
 #include "game/effects/CloudMovement.h"
 
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 
 using eng::tween::Args;

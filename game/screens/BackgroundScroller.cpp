@@ -1,7 +1,6 @@
 #include "game/screens/BackgroundScroller.h"
 
 #include "engine/scene/components.h"
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 
 using eng::GameObject;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/screens/ComeToRest.h"
@@ -90,7 +89,7 @@ void Bath_Scene::Painted() {
   if (++paint_ == paintSpots) finishJob();
 }
 
-void Bath_Scene::Replay_buttonBtnAction() { world().scenes().loadScene("bath"); }
+void Bath_Scene::Replay_buttonBtnAction() { loadScene("bath"); }
 
 void Bath_Scene::Home_buttonBtnAction() { loadScene(0); }
 

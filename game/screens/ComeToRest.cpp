@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
 #include "engine/world/world.h"
 
 void ComeToRest::frame() {

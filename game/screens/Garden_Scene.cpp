@@ -1,6 +1,5 @@
 #include "game/screens/Garden_Scene.h"
 
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/effects/Fire.h"
@@ -93,7 +92,7 @@ eng::Task Garden_Scene::celebrate() {
 
 void Garden_Scene::Home_buttonBtnAction() { loadScene(0); }
 
-void Garden_Scene::Replay_buttonBtnAction() { world().scenes().loadScene("garden"); }
+void Garden_Scene::Replay_buttonBtnAction() { loadScene("garden"); }
 
 void Garden_Scene::showHint() {
   hintShown_ = true;

@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "engine/platform/url.h"
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/state/TractorCoat.h"
@@ -25,13 +24,13 @@ void Main_menu::Stop() {
 
 void Main_menu::Play_ButtonBtnAction() { loadScene(1); }
 
-void Main_menu::Bath_ButtonBtnAction() { world().scenes().loadScene("bath"); }
+void Main_menu::Bath_ButtonBtnAction() { loadScene("bath"); }
 
-void Main_menu::Garden_ButtonBtnAction() { world().scenes().loadScene("garden"); }
+void Main_menu::Garden_ButtonBtnAction() { loadScene("garden"); }
 
-void Main_menu::Parents_ButtonBtnAction() { world().scenes().loadScene("parents"); }
+void Main_menu::Parents_ButtonBtnAction() { loadScene("parents"); }
 
-void Main_menu::Stickers_ButtonBtnAction() { world().scenes().loadScene("stickers"); }
+void Main_menu::Stickers_ButtonBtnAction() { loadScene("stickers"); }
 
 std::string Main_menu::storeHost() {
   const char* host = std::getenv("WRENCHY_STORE_HOST");

@@ -2,7 +2,6 @@
 
 #include <memory>
 
-#include "engine/tween/tween.h"
 #include "engine/world/preferences.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"

@@ -1,6 +1,5 @@
 #include "game/screens/Sticker_board.h"
 
-#include "engine/tween/tween.h"
 #include "engine/world/preferences.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"

@@ -1,7 +1,6 @@
 #include "game/screens/Story_scene.h"
 
 #include "engine/scene/components.h"
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/ads/AdController.h"

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "engine/scene/components.h"
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 
 using eng::tween::Args;

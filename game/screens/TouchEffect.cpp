@@ -5,7 +5,6 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 

@@ -1,6 +1,5 @@
 #include "game/workshop/CollisionScript.h"
 
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "game/workshop/Repair_Scene.h"
 #include "game/workshop/workshop.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <iterator>
 
-#include "engine/tween/tween.h"
+#include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/workshop/Drag.h"
 #include "game/workshop/workshop.h"

@@ -2,7 +2,6 @@
 // The workshop's ways of showing, hiding, unlocking and moving things, shared by the screen and
 // its tools so every task does them alike.
 #include "engine/scene/components.h"
-#include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/screens/ComeToRest.h"

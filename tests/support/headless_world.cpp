@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 #include "engine/input/script.h"
 #include "engine/world/overlays.h"
@@ -58,7 +59,9 @@ std::string fileText(const std::filesystem::path& file) {
 HeadlessWorld::HeadlessWorld(uint64_t seed) {
   game::registerBehaviours(registry_, networks_);
   world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
-  world_->scenes().setBuildList(eng::BuildList::load(assetRoot()));
+  eng::Result<eng::BuildList> list = eng::BuildList::load(assetRoot());
+  if (!list) throw std::runtime_error(list.error);
+  world_->scenes().setBuildList(std::move(list.value));
   frames_ = std::make_unique<eng::FrameDriver>(*world_);
 }
 
@@ -100,7 +103,9 @@ void HeadlessWorld::play(const std::string& scriptFile, double until, const std:
   std::ifstream in(assetRoot() + "/" + scriptFile);
   std::stringstream text;
   text << in.rdbuf();
-  eng::ScriptPlayer player(eng::parseScript(text.str(), scriptFile));
+  eng::Result<std::vector<eng::ScriptEvent>> events = eng::parseScript(text.str(), scriptFile);
+  if (!events) throw std::runtime_error(events.error);
+  eng::ScriptPlayer player(std::move(events.value));
   frames_->play(&player);  // as in the runner: script times are game time
   auto more = [&] { return world_->time() + 1e-9 < until; };
   while (more())

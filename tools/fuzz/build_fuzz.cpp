@@ -7,12 +7,10 @@
 #include "engine/scene/build_list.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  try {
-    eng::BuildList list =
-        eng::BuildList::parse(WRENCHY_ASSET_DIR, "scenes/build.json", std::string(reinterpret_cast<const char*>(data), size));
-    for (auto& [index, file] : list.byIndex)
-      if (index < 0 || index > eng::BuildList::kMaxBuildIndex || file.empty()) std::abort();
-  } catch (const eng::SceneError&) {
-  }
+  eng::Result<eng::BuildList> list =
+      eng::BuildList::parse(WRENCHY_ASSET_DIR, "scenes/build.json", std::string(reinterpret_cast<const char*>(data), size));
+  if (!list) return 0;
+  for (auto& [index, file] : list.value.byIndex)
+    if (index < 0 || index > eng::BuildList::kMaxBuildIndex || file.empty()) std::abort();
   return 0;
 }

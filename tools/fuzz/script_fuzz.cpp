@@ -10,16 +10,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eng::World* world = &fuzzWorld();
-  std::vector<eng::ScriptEvent> events;
-  try {
-    events = eng::parseScript(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");
-  } catch (const eng::ScriptError&) {
-    return 0;
-  }
+  eng::Result<std::vector<eng::ScriptEvent>> events =
+      eng::parseScript(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");
+  if (!events) return 0;
   world->scenes().loadScene("demo");
   world->scenes().loadPending();
   world->pointer().release();
-  eng::ScriptPlayer player(std::move(events));
+  eng::ScriptPlayer player(std::move(events.value));
   // As the runner plays it, waiting under an ad and answering the grown-ups' gate.
   eng::FrameDriver frames(*world);
   frames.play(&player);
