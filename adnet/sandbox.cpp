@@ -30,7 +30,8 @@ Sandbox::Sandbox(SandboxSettings settings, uint64_t seed)
       a_(ctx_, courierA_),
       b_(ctx_, courierB_) {}
 
-void Sandbox::attached(eng::World* world) { ctx_.worldSerial = world ? world->serial() : 0; }
+void Sandbox::attached(eng::World& world) { ctx_.worldSerial = world.serial(); }
+void Sandbox::detached() { ctx_.worldSerial = 0; }
 
 // The workers' work reaches the networks, which go before the couriers would: the workers stop first.
 Sandbox::~Sandbox() {

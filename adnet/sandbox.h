@@ -212,7 +212,8 @@ class Sandbox final : public eng::Overlay {
     courierB_.settle();
   }
 
-  void attached(eng::World* world) override;
+  void attached(eng::World& world) override;
+  void detached() override;
   void frameStart(double runTime, const eng::Pointer& pointer, int screenW, int screenH) override;
   bool tookPointer() const override { return screen_.tookPointer() || nativeTook_; }
   bool pausesGame() const override { return screen_.fullScreenUp(); }

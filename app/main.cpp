@@ -109,25 +109,24 @@ int main(int argc, char** argv) {
     std::unique_ptr<adnet::Sandbox> sandbox;
     eng::World* world = nullptr;
   };
-  opt.prepare = [ads = std::make_shared<Ads>(), adsFile, settingsFile](eng::World* world, const eng::RunOptions& effective) {
+  auto ads = std::make_shared<Ads>();
+  opt.ending = [ads](eng::World&) {
+    if (ads->world && ads->sandbox) ads->world->overlays().remove(*ads->sandbox);
+    networks.use(nullptr, nullptr);
+    ads->world = nullptr;
+  };
+  opt.prepare = [ads, adsFile, settingsFile](eng::World& w, const eng::RunOptions& effective) {
+    eng::World* world = &w;
     std::unique_ptr<adnet::Sandbox>& sandbox = ads->sandbox;
     eng::World*& adWorld = ads->world;
-    if (world) {
-      // A player at the screen gets questions no earlier launch asked; headless runs repeat.
-      if (!effective.headless) world->overlays().seedQuestions(eng::Overlays::entropySeed());
-      // The player's settings, before the first scene's music starts. A headless run keeps them
-      // only where it is told, so that tests and reviews never touch the user's own.
-      eng::Preferences& kept = world->preferences();
-      if (!settingsFile.empty()) kept.keepInFile(settingsFile);
-      else if (eng::Preferences::inBrowser()) kept.keepInBrowser();
-      else if (!effective.headless && !eng::Preferences::userFile().empty()) kept.keepInFile(eng::Preferences::userFile());
-    }
-    if (!world) {
-      if (adWorld && sandbox) adWorld->overlays().remove(*sandbox);
-      networks.use(nullptr, nullptr);
-      adWorld = nullptr;
-      return;
-    }
+    // A player at the screen gets questions no earlier launch asked; headless runs repeat.
+    if (!effective.headless) world->overlays().seedQuestions(eng::Overlays::entropySeed());
+    // The player's settings, before the first scene's music starts. A headless run keeps them
+    // only where it is told, so that tests and reviews never touch the user's own.
+    eng::Preferences& kept = world->preferences();
+    if (!settingsFile.empty()) kept.keepInFile(settingsFile);
+    else if (eng::Preferences::inBrowser()) kept.keepInBrowser();
+    else if (!effective.headless && !eng::Preferences::userFile().empty()) kept.keepInFile(eng::Preferences::userFile());
     eng::Result<adnet::SandboxSettings> settings = adnet::loadSettings(adsFile, effective.assetRoot);
     if (!settings) {
       world->log().error(settings.error + "; running with no ads");

@@ -5,9 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iomanip>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <thread>
 
+#include "engine/scene/component_schema.h"
 #include "engine/world/scene_file.h"
 #include "game/registry.h"
 #include "tests/support/headless_world.h"
@@ -597,50 +601,117 @@ TEST(SceneLoad, PerformingALoadThatWasNotAskedForIsAnErrorThatLogsNothing) {
   EXPECT_TRUE(hw.log().lines().empty());
 }
 
+// What a component needs beside the field tried, so that only that field decides.
+std::string componentsAround(std::string_view key, const std::string& field) {
+  std::string f = field.empty() ? "" : field;
+  auto with = [&](const std::string& base) { return base.empty() ? "{" + f + "}" : "{" + base + (f.empty() ? "" : ", " + f) + "}"; };
+  if (key == "sprite") return R"("sprite": )" + with(R"("image": "images/star.svg")");
+  if (key == "animator") return R"("animator": )" + with(R"("clips": [{"name": "a", "frames": ["images/star.svg"]}])");
+  if (key == "clip") return R"("animator": {"clips": [)" + with(R"("name": "a", "frames": ["images/star.svg"])") + "]}";
+  if (key == "button") return R"("button": )" + with(R"("handler": "Spin_ButtonBtnAction")");
+  if (key == "sound") return R"("sound": )" + with(R"("clip": "sounds/click.wav")");
+  if (key == "uiImage") return R"("uiImage": )" + with(R"("texture": "images/star.svg")");
+  if (key == "text") return R"("text": )" + with(R"("text": "hi")");
+  if (key == "rigidBody") return R"("collider3D": {}, "rigidBody": )" + with("");
+  return "\"" + std::string(key) + "\": " + with("");
+}
+
+// A field's value with every number at v, in the shape its member keeps.
+template <class C>
+std::string valueOf(const eng::FieldSchema<C>& f, double v) {
+  std::ostringstream n;
+  n << std::setprecision(17) << v;
+  const std::string x = n.str();
+  if (std::holds_alternative<eng::Vec2 C::*>(f.member) || f.key == "box") return "[" + x + ", " + x + "]";
+  if (std::holds_alternative<eng::Vec3 C::*>(f.member)) return "[" + x + ", " + x + ", " + x + "]";
+  if (std::holds_alternative<eng::Color C::*>(f.member)) return "[" + x + ", " + x + ", " + x + ", " + x + "]";
+  return x;
+}
+
+// The first number the member keeps, to see the edge arrive as given.
+template <class C>
+std::optional<double> keptNumber(const C& c, const eng::FieldSchema<C>& f) {
+  if (auto m = std::get_if<float C::*>(&f.member)) return c.**m;
+  if (auto m = std::get_if<int C::*>(&f.member)) return c.**m;
+  if (auto m = std::get_if<eng::Vec2 C::*>(&f.member)) return (c.**m).x;
+  if (auto m = std::get_if<eng::Vec3 C::*>(&f.member)) return (c.**m).x;
+  if (auto m = std::get_if<eng::Color C::*>(&f.member)) return (c.**m).r;
+  return std::nullopt;
+}
+
+template <class C>
+void tryEveryRangeOf(const eng::Registry& registry, const char* key, int& tried) {
+  auto parse = [&](const eng::FieldSchema<C>& f, double v) {
+    std::string scene = R"({"objects": [{"name": "All", "components": {)" +
+                        componentsAround(key, "\"" + std::string(f.key) + "\": " + valueOf(f, v)) + "}}]}";
+    return eng::parseScene("edges.json", scene, registry, test::assetRoot());
+  };
+  for (const auto& f : eng::ComponentSchema<C>::fields) {
+    if (!f.range.given()) continue;
+    SCOPED_TRACE(std::string(key) + "." + std::string(f.key));
+    const bool whole = std::holds_alternative<int C::*>(f.member);
+    const double past = whole ? 1 : std::max(1e-6, (f.range.max - f.range.min) * 1e-6);
+    for (double edge : {f.range.min, f.range.max}) {
+      const bool outside = edge == f.range.min && f.range.aboveMin;
+      auto r = parse(f, edge);
+      ++tried;
+      if (outside) {
+        EXPECT_FALSE(r) << "its lower edge is outside and was taken";
+        r = parse(f, edge + past);
+        EXPECT_TRUE(r) << "just above its lower edge: " << r.error;
+        continue;
+      }
+      ASSERT_TRUE(r) << "at " << edge << ": " << r.error;
+      if constexpr (std::is_same_v<C, eng::AnimationClip>) {
+        const eng::AnimationClip& clip = r.value.objects.at(0).animator->clips.at(0);
+        if (auto kept = keptNumber(clip, f)) {
+          EXPECT_FLOAT_EQ(static_cast<float>(*kept), static_cast<float>(edge));
+        }
+      } else {
+        const auto& held = eng::ComponentSchema<C>::in(r.value.objects.at(0));
+        ASSERT_TRUE(held.has_value());
+        if (auto kept = keptNumber(*held, f)) {
+          EXPECT_FLOAT_EQ(static_cast<float>(*kept), static_cast<float>(edge));
+        }
+      }
+    }
+    EXPECT_FALSE(parse(f, f.range.max + past)) << "past its upper edge was taken";
+    if (!f.range.aboveMin) {
+      EXPECT_FALSE(parse(f, f.range.min - past)) << "below its lower edge was taken";
+    }
+  }
+}
+
 TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
-  // Each number at an edge of its range: accepted as given.
-  const char* scene = R"({"objects": [{"name": "All", "position": [-10000, 10000, 0], "rotation": [3600, 0, -3600],
-    "scale": [-1000, 1000, 1], "components": {
-    "sprite": {"image": "images/star.svg", "size": [0, 1000], "pivot": [-10, 10], "color": [-1000, 1000, 0, 1],
-               "sortingOrder": -32768, "layer": 32767},
-    "animator": {"clips": [{"name": "a", "fps": 0.01, "frames": ["images/star.svg"]}, {"name": "b", "fps": 1000,
-                 "frames": ["images/star.svg"]}]},
-    "sound": {"clip": "sounds/click.wav", "volume": 0},
-    "button": {"handler": "Spin_ButtonBtnAction", "pressedScale": 2, "pressedTint": [0, 0, 0, 1],
-               "disabledTint": [1000, 1000, 1000, 1], "hold": 10},
-    "particles": {"duration": 3600, "emissionRate": 10000, "burst": 5000, "lifetime": 0.01, "lifetimeJitter": 1,
-                  "speed": -1000, "speedJitter": 0, "direction": -3600, "spread": 360, "gravity": [0, -1000, 1000],
-                  "spawnArea": [0, 1000], "startSize": 0, "endSize": 0, "spinSpeed": 10000, "startColor": [0, 0, 0],
-                  "endColor": [1, 1, 1, 0], "maxParticles": 5000, "sortingOrder": 32767,
-                  "coneAxis": [0, -1000, 1000], "bounce": 10},
-    "light": {"color": [1, 1, 1], "intensity": 100, "range": 10000},
-    "uiImage": {"texture": "images/star.svg", "size": [1000, 0], "color": [1, 1, 1], "sortingOrder": -32768},
-    "text": {"text": "hi", "fontSize": 0.01, "color": [1, 1, 1], "outline": [0, 0, 0], "sortingOrder": 32767},
-    "collider2D": {"circle": 10000, "offset": [-10000, 10000]},
-    "collider3D": {"size": [0, 10000, 1], "center": [-10000, 0, 10000]},
-    "rigidBody": {"mass": 10000, "friction": 100, "restitution": 1, "linearDamping": 0, "angularDamping": 1}},
-    "behaviours": [{"type": "Demo", "fields": {"spinSpeed": -1000000}}]},
-    {"name": "Box", "components": {"collider2D": {"box": [10000, 0]}}},
-    {"name": "Big", "components": {"particles": {"startSize": 100, "endSize": 100, "maxParticles": 50}}}],
-    "camera": {"position": [10000, 0, -10000], "rotation": [3600, 0, 0], "orthoSize": 1000}})";
   adnet::Networks networks;
   eng::Registry registry;
   game::registerBehaviours(registry, networks);
+  // Every component's table, walked: each number at each edge of its range is taken as given,
+  // and just past it refused, so a new field or component is tried without a line here.
+  int tried = 0;
+  eng::ObjectDesc every;
+  every.each([&](auto& holder) {
+    using C = typename std::remove_cvref_t<decltype(holder)>::value_type;
+    tryEveryRangeOf<C>(registry, eng::ComponentSchema<C>::key.data(), tried);
+  });
+  tryEveryRangeOf<eng::AnimationClip>(registry, "clip", tried);
+  EXPECT_GT(tried, 40);
+  // The numbers that are no component's: the transform, the camera and a behaviour's field.
+  const char* scene = R"({"objects": [{"name": "All", "position": [-10000, 10000, 0], "rotation": [3600, 0, -3600],
+    "scale": [-1000, 1000, 1], "behaviours": [{"type": "Demo", "fields": {"spinSpeed": -1000000}}]}],
+    "camera": {"position": [10000, 0, -10000], "rotation": [3600, 0, 0], "orthoSize": 1000}})";
   auto parsed = eng::parseScene("edges.json", scene, registry, test::assetRoot());
   ASSERT_TRUE(parsed) << parsed.error;
   const eng::SceneDesc& desc = parsed.value;
-  const eng::ObjectDesc& o = desc.objects.at(0);
-  EXPECT_EQ(o.position.y, 10000);
-  EXPECT_EQ(o.sprite->sortingOrder, -32768);
-  EXPECT_EQ(o.animator->clips[1].fps, 1000);
-  EXPECT_EQ(o.particles->maxParticles, 5000);
-  EXPECT_EQ(o.particles->burst, 5000);
-  EXPECT_EQ(o.collider2D->radius, 10000);
-  EXPECT_EQ(desc.objects.at(1).collider2D->size.x, 10000);
-  // Screen-sized particles load too, so few that the scene's particles stay within their area.
-  EXPECT_EQ(desc.objects.at(2).particles->startSize, 100);
+  EXPECT_EQ(desc.objects.at(0).position.y, 10000);
+  EXPECT_EQ(desc.objects.at(0).scale.x, -1000);
   EXPECT_EQ(desc.camera.orthoSize, 1000);
-  EXPECT_EQ(o.button->disabledTint.r, 1000);
+  // Screen-sized particles load too, so few that the scene's particles stay within their area.
+  const char* big = R"({"objects": [{"name": "Big", "components": {"particles": {"startSize": 100, "endSize": 100,
+    "maxParticles": 50}}}]})";
+  auto bigParsed = eng::parseScene("edges.json", big, registry, test::assetRoot());
+  ASSERT_TRUE(bigParsed) << bigParsed.error;
+  EXPECT_EQ(bigParsed.value.objects.at(0).particles->startSize, 100);
 }
 
 TEST(AssetPaths, ALinkInsideTheAssetsThatLeadsOutIsRefusedAndOneThatStaysInsideIsFollowed) {

@@ -34,8 +34,9 @@ class Canvas {
 class Overlay {
  public:
   virtual ~Overlay() = default;
-  // Told the world it is put over, and null when taken off again.
-  virtual void attached(World* /*world*/) {}
+  // Told the world it is put over, and when it is taken off again.
+  virtual void attached(World& /*world*/) {}
+  virtual void detached() {}
   // The overlays phase of every frame, paused or not, before posted work runs. `runTime` counts every
   // frame's step, also while the game is paused; the pointer holds this frame's input.
   virtual void frameStart(double runTime, const Pointer& pointer, int screenW, int screenH) = 0;

@@ -1,6 +1,6 @@
 #pragma once
 // The frame of frame.h, run the same way by everything that runs frames: the runner (window,
-// browser and headless), the tests' headless world, the fuzz targets and the benchmarks.
+// browser and headless), the tests' headless world, the fuzz targets and the garden benchmark.
 //
 // A game frame is one fixed step of kGameStep, whatever the display's rate: every rule written
 // "per frame" holds per game frame, so the game plays the same on a 20 Hz and a 144 Hz screen.
@@ -19,7 +19,6 @@ namespace eng {
 
 class ScriptPlayer;
 class World;
-struct Image;
 
 // The game's frame: 60 a second.
 constexpr double kGameStep = 1.0 / 60.0;
@@ -110,29 +109,6 @@ class FrameDriver {
   FramePacer pacer_;
   ScriptPlayer* script_ = nullptr;
   ScriptClock clock_ = ScriptClock::Game;
-};
-
-// Pictures asked for at times of the run clock (--screenshot), so that an ad that holds the game
-// still shows in them: each is taken from the first frame drawn at or after its time.
-class TimedPictures {
- public:
-  struct Picture {
-    double time;
-    std::string file;
-    bool done = false;
-  };
-
-  void add(double time, std::string file) { pictures_.push_back({time, std::move(file)}); }
-  bool empty() const { return pictures_.empty(); }
-  // Whether a picture is due in the frame at run time `now`.
-  bool due(double now) const;
-  // Writes every picture due at `now` as `image`: what could not be written, one line each.
-  std::vector<std::string> take(const Image& image, double now);
-  // The pictures not taken yet, in the order asked.
-  std::vector<Picture> left() const;
-
- private:
-  std::vector<Picture> pictures_;
 };
 
 }  // namespace eng

@@ -28,6 +28,7 @@
 #include "engine/platform/dump.h"
 #include "engine/platform/frame_driver.h"
 #include "engine/platform/page_hooks.h"
+#include "engine/platform/timed_pictures.h"
 #include "engine/platform/url.h"
 #include "engine/world/overlays.h"
 #include "engine/world/registry.h"
@@ -157,7 +158,7 @@ class Session {
       : opt_(o), world_(registry, WorldConfig{o.assetRoot, o.seed}), frames_(world_) {}
 
   ~Session() {
-    if (opt_.prepare) opt_.prepare(nullptr, opt_);
+    if (opt_.ending) opt_.ending(world_);
   }
 
   // Log sink, build list, first scene. False after printing why.
@@ -173,7 +174,7 @@ class Session {
         });
       }
     }
-    if (opt_.prepare) opt_.prepare(&world_, opt_);
+    if (opt_.prepare) opt_.prepare(world_, opt_);
     Result<BuildList> list = BuildList::load(opt_.assetRoot);
     if (!list) return fail(list.error);
     world_.scenes().setBuildList(std::move(list.value));

@@ -27,10 +27,11 @@ struct RunOptions {
   double from = 0;  // the storyboard's first tile
   std::string assetRoot;
   int width = 1280, height = 720;
-  // Called once the world exists, before the first scene loads (the app adds its overlays here),
-  // and again with nullptr after the run, before the world goes. The options are those in
-  // force (a window that could not open makes the run headless).
-  std::function<void(World*, const RunOptions&)> prepare;
+  // Called once the world exists, before the first scene loads (the app adds its overlays here).
+  // The options are those in force (a window that could not open makes the run headless).
+  std::function<void(World&, const RunOptions&)> prepare;
+  // Called after the run, before the world goes (the app takes its overlays off again).
+  std::function<void(World&)> ending;
 };
 
 // Bounds of a run, so that a mistyped number is a message and not a run that never ends.

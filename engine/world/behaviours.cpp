@@ -11,11 +11,6 @@ namespace {
 
 uint64_t ownerKey(SlotId id) { return (static_cast<uint64_t>(id.index) << 32) | id.gen; }
 
-template <class F>
-void guardHook(Behaviours& all, Behaviour& b, const char* hook, F&& f) {
-  all.guardedHook(b, hook, std::forward<F>(f));
-}
-
 }  // namespace
 
 Behaviours::Behaviours(World& world, const Registry& registry, SceneGraph& graph, Log& log)
@@ -35,7 +30,7 @@ Behaviour* Behaviours::get(SlotId id) const {
 
 Behaviour& Behaviours::add(GameObject obj, std::unique_ptr<Behaviour> b) {
   Behaviour& ref = attach(obj, std::move(b));
-  guardHook(*this, ref, "created", [&] { ref.created(); });
+  guardedHook(ref, "created", [&] { ref.created(); });
   return ref;
 }
 
@@ -75,7 +70,7 @@ void Behaviours::flushRemoved() {
     Behaviour* b = get(bid);
     if (!b || !b->removed_) continue;
     scheduler_.stopAll(ownerKey(bid));
-    guardHook(*this, *b, "destroyed", [&] { b->destroyed(); });
+    guardedHook(*b, "destroyed", [&] { b->destroyed(); });
     ObjectData* d = graph_.data(b->owner_);
     Slot& bs = slots_[bid.index];
     bs.ptr = nullptr;
@@ -97,7 +92,7 @@ void Behaviours::runDestroyed(ObjectData& d) {
   for (size_t i = 0; i < d.behaviours.size(); ++i) {
     Behaviour* b = d.behaviours[i].get();
     scheduler_.stopAll(ownerKey(b->self_));
-    if (!b->removed_) guardHook(*this, *b, "destroyed", [&] { b->destroyed(); });
+    if (!b->removed_) guardedHook(*b, "destroyed", [&] { b->destroyed(); });
   }
 }
 
@@ -125,7 +120,7 @@ void Behaviours::runPendingStarts() {
       continue;
     }
     b->started_ = true;
-    guardHook(*this, *b, "started", [&] { b->started(); });
+    guardedHook(*b, "started", [&] { b->started(); });
   }
   pendingStart_.swap(waiting);
 }
@@ -137,7 +132,7 @@ void Behaviours::runFrameHooks() {
     if (!b || !b->started_ || b->removed_) continue;
     ObjectData* d = graph_.data(b->owner_);
     if (!d || d->pendingDestroy || !graph_.activeInHierarchy(b->owner_)) continue;
-    guardHook(*this, *b, "frame", [&] { b->frame(); });
+    guardedHook(*b, "frame", [&] { b->frame(); });
   }
 }
 

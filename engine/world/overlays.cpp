@@ -16,13 +16,13 @@ constexpr const char* kClick = "sounds/click.wav";
 
 void Overlays::add(Overlay& overlay) {
   list_.insert(list_.end() - 1, &overlay);
-  overlay.attached(&world_);
+  overlay.attached(world_);
 }
 
 void Overlays::remove(Overlay& overlay) {
   if (&overlay == &gate_) return;
   std::erase(list_, &overlay);
-  overlay.attached(nullptr);
+  overlay.detached();
 }
 
 uint64_t Overlays::entropySeed() {

@@ -132,23 +132,25 @@ class World {
 
   static inline std::vector<World*> live_;  // main thread only, like the worlds themselves
 
+  // Each part is declared after the parts it is built with, so it is made after them and goes
+  // before them.
   const Registry& registry_;
   WorldConfig config_;
   uint32_t serial_;
   Log log_;
+  Clocks clocks_;
   Random random_;
   Pointer pointer_;
   Camera camera_;
   AudioSystem audio_;
+  std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
+  SceneGraph graph_{serial_, log_};
   std::unique_ptr<tween::TweenSystem> tweens_;
   std::unique_ptr<Physics2D> physics2d_;
   std::unique_ptr<Physics3D> physics3d_;
-  std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
-  SceneGraph graph_{serial_, log_};
   Behaviours behaviours_{*this, registry_, graph_, log_};
   ParticleSystem particles_{graph_, random_};
   SceneLoader scenes_{*this, config_.assetRoot};
-
 
   std::vector<SoundSource*> soundScratch_;
 
@@ -156,7 +158,6 @@ class World {
 
   std::unique_ptr<Overlays> overlays_;
   std::unique_ptr<Preferences> preferences_;
-  Clocks clocks_;
   bool paused_ = false;
   Presses presses_{*this};
 };

@@ -17,6 +17,7 @@ import sys
 from pathlib import Path
 
 ICON_SIZES = (48, 72, 96, 144, 180, 192, 512)
+MASKABLE_SIZES = (192, 512)
 LOADING_IMAGES = ("tractor_body", "wheel_back", "wheel_front")
 GAME_FILES = ("wrenchy.js", "wrenchy.wasm", "wrenchy.data")
 SKY, GRASS = "#8fd0f5", "#7cc45a"
@@ -48,23 +49,34 @@ def svg_part(path, prefix, x, y, w, h):
     return head + text[m.end():]
 
 
-def icon_svg(images):
+def icon_svg(images, maskable=False):
     """The title screen's tractor on its sky and grass, the way the loading screen lays it out
-    (a 2.6 x 1.8 body, the wheels where the scene puts them), inside the middle 80 % that every
-    launcher's mask keeps."""
+    (a 2.6 x 1.8 body, the wheels where the scene puts them). The plain icon keeps it inside the
+    middle 80 %; the maskable one, smaller and centred, inside the circle of 40 % of the size
+    round the middle that a launcher's mask of any shape keeps, the sky and grass running to
+    the edges beneath the mask."""
     size = 512.0
-    bw = size * 0.66
+    bw = size * (0.58 if maskable else 0.66)
     bh = bw * 1.8 / 2.6
-    bx, by = (size - bw) / 2, size * 0.60 - bh * 0.72
+    bx = (size - bw) / 2
+    by = (size - bh) / 2 if maskable else size * 0.60 - bh * 0.72
+    grass = by + bh * 0.72 + size * 0.02 * bw / (size * 0.66)  # the wheels stand a little into it
     parts = [f'<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 {size:.0f} {size:.0f}">',
              f'<rect width="{size:.0f}" height="{size:.0f}" fill="{SKY}"/>',
-             f'<rect y="{size * 0.62:.1f}" width="{size:.0f}" height="{size * 0.38:.1f}" fill="{GRASS}"/>',
+             f'<rect y="{grass:.1f}" width="{size:.0f}" height="{size - grass:.1f}" fill="{GRASS}"/>',
              svg_part(images / "tractor_body.svg", "b_", bx, by, bw, bh)]
     for name, cx, cy, share in (("wheel_back", 0.25, 0.72, 0.365), ("wheel_front", 0.78, 0.80, 0.238)):
         w = bw * share
         parts.append(svg_part(images / f"{name}.svg", name[:7] + "_", bx + bw * cx - w / 2, by + bh * cy - w / 2, w, w))
     parts.append("</svg>")
     return "\n".join(parts)
+
+
+def render(svg, png, n):
+    done = subprocess.run(["rsvg-convert", "-w", str(n), "-h", str(n), "-o", str(png), str(svg)],
+                          capture_output=True, text=True)
+    if done.returncode != 0:
+        fail(f"rsvg-convert failed on the {n} px {png.name}: {done.stderr.strip()}")
 
 
 def main():
@@ -82,20 +94,23 @@ def main():
     icons = out / "icons"
     icons.mkdir(exist_ok=True)
     (icons / "icon.svg").write_text(icon_svg(images), encoding="utf-8")
+    (icons / "icon-maskable.svg").write_text(icon_svg(images, maskable=True), encoding="utf-8")
     for n in ICON_SIZES:
-        done = subprocess.run(["rsvg-convert", "-w", str(n), "-h", str(n), "-o", str(icons / f"icon-{n}.png"),
-                               str(icons / "icon.svg")], capture_output=True, text=True)
-        if done.returncode != 0:
-            fail(f"rsvg-convert failed on the {n} px icon: {done.stderr.strip()}")
+        render(icons / "icon.svg", icons / f"icon-{n}.png", n)
+    for n in MASKABLE_SIZES:
+        render(icons / "icon-maskable.svg", icons / f"icon-maskable-{n}.png", n)
 
     manifest = json.loads((web / "manifest.webmanifest").read_text(encoding="utf-8"))
     manifest["icons"] = [{"src": f"icons/icon-{n}.png", "sizes": f"{n}x{n}", "type": "image/png", "purpose": "any"}
                          for n in ICON_SIZES if n != 180]
+    manifest["icons"] += [{"src": f"icons/icon-maskable-{n}.png", "sizes": f"{n}x{n}", "type": "image/png",
+                           "purpose": "maskable"} for n in MASKABLE_SIZES]
     (out / "manifest.webmanifest").write_text(json.dumps(manifest, indent=2) + "\n", encoding="utf-8")
 
     # Everything the page needs offline, the page itself last: it carries the table of the others.
     cached = [*GAME_FILES, "manifest.webmanifest",
-              *(f"loading/{n}.svg" for n in LOADING_IMAGES), *(f"icons/icon-{n}.png" for n in ICON_SIZES)]
+              *(f"loading/{n}.svg" for n in LOADING_IMAGES), *(f"icons/icon-{n}.png" for n in ICON_SIZES),
+              *(f"icons/icon-maskable-{n}.png" for n in MASKABLE_SIZES)]
     files = {}
     for name in cached:
         data = (out / name).read_bytes()
