@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: play test build configure deps bench perf sanitize fuzz tsan sounds clean web serve web-test web-deps
+.PHONY: play test build configure deps bench perf sanitize fuzz tsan clang sounds clean web serve web-test web-deps
 
 deps:
 	@tools/install_deps.sh
@@ -54,6 +54,13 @@ fuzz: deps
 	@cmake --build build-fuzz -j $(JOBS) --target wrenchy_fuzz_scene wrenchy_fuzz_script wrenchy_fuzz_build
 	@tools/fuzz/run.sh build-fuzz $(FUZZ_SECONDS)
 
+# Everything make test builds (the game, the tests, the benchmarks) built again with clang, which
+# warns where gcc does not; without optimising, as only the warnings are wanted (build-clang).
+clang: deps
+	@CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE= $(CMAKE_FLAGS) \
+	  > build-clang.configure.log 2>&1 || { cat build-clang.configure.log; exit 1; }
+	@cmake --build build-clang -j $(JOBS)
+
 # Every test again under ThreadSanitizer (build-tsan): the ad networks' and the raster workers
 # against the main thread, in the tests and in the game runs they start. The window is drawn by
 # SDL's software renderer, and its surface shown without GL: Mesa's GL driver, which the window
@@ -99,6 +106,6 @@ web-test: web
 # --- web (end)
 
 clean:
-	rm -rf $(BUILD) $(BUILD).configure.log build-asan build-asan.configure.log build-fuzz build-fuzz.configure.log \
+	rm -rf $(BUILD) $(BUILD).configure.log build-asan build-asan.configure.log build-fuzz build-fuzz.configure.log build-clang build-clang.configure.log \
 	  build-tsan build-tsan.configure.log \
 	  $(WEB) $(WEB).configure.log

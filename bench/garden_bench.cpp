@@ -16,8 +16,6 @@ benchmark::Counter perItem(double items);
 
 namespace {
 
-constexpr double kStep = eng::kGameStep;
-
 void Garden_spraying(benchmark::State& state) {
   const bool collisions = state.range(0) != 0;
   adnet::Networks networks;  // offline: no ads

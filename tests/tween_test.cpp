@@ -25,8 +25,6 @@ using tw::Ease;
 using tw::Kind;
 using tw::LoopType;
 
-constexpr double kStep = HeadlessWorld::kStep;
-
 // Counts the completions it receives and notes what the facility showed at that moment.
 class Witness : public eng::Behaviour {
  public:
