@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Runs every generator in tools/ on a copy of tools/ and assets/ and fails, naming the files, when
-# what it writes differs from the committed files: a scene, script, picture or sound edited by hand
-# would be lost at the next regeneration. The working tree itself is never written.
+# what it writes differs from the committed files: a scene, script, picture, sound or the game's
+# header of numbers shared with the generators edited by hand would be lost at the next
+# regeneration. The working tree itself is never written.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 generators=(
-  tools/make_scenes.py tools/make_bath_scene.py tools/make_workshop_bg.py tools/make_workshop_frames.py
+  tools/workshop_layout.py tools/make_scenes.py tools/make_bath_scene.py tools/make_workshop_bg.py tools/make_workshop_frames.py
   tools/make_stickers.py tools/make_tractor_coats.py
   tools/gen_sounds.py tools/gen_effect_sounds.py tools/gen_answer_sounds.py tools/make_rasters.py
 )
@@ -19,6 +20,8 @@ else
   cp -a "$root/tools" "$root/assets" "$copy/"
 fi
 cp -a "$copy/assets" "$copy/assets.committed"
+# The game's sources a generator writes, beside the assets.
+code=(game/workshop/put_away.h)
 for g in "${generators[@]}"; do
   if ! (cd "$copy" && PYTHONDONTWRITEBYTECODE=1 python3 "$g" > "$copy/log" 2>&1); then
     echo "check_generated: $g failed:"
@@ -34,4 +37,11 @@ if ! changed=$(diff -rq "$copy/assets.committed" "$copy/assets"); then
   echo "check_generated: run ${generators[*]} and commit what they write, or change the generator"
   exit 1
 fi
+for f in "${code[@]}"; do
+  if ! cmp -s "$root/$f" "$copy/$f"; then
+    echo "check_generated: regenerating gives another $f than the committed one"
+    echo "check_generated: run ${generators[*]} and commit what they write, or change the generator"
+    exit 1
+  fi
+done
 echo "check_generated: ${#generators[@]} generators give the committed files"

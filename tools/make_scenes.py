@@ -5,6 +5,7 @@ import json
 import os
 
 from make_workshop_bg import CORNERS, COVER_SIZES
+from workshop_layout import PUT_AWAY, TOOL_SIZES
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "assets", "scenes")
@@ -257,16 +258,16 @@ def workshop():
     # Suds under the towel show while its rubbing counts.
     suds = {"name": "TowelSuds", "position": [0, -0.3, 0], "scale": [0, 0, 0],
             "components": {"sprite": sprite("images/suds.svg", [0.8, 0.45], 21)}}
-    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", [0.88, 0.7], {"box": [1.1, 0.9]}, children=[suds]))
+    objects.append(tool("Towel", [9.5, 0.8433165, 0], "images/towel.svg", list(TOOL_SIZES["Towel"]), {"box": [1.1, 0.9]}, children=[suds]))
     # Small enough to stand wholly in the least view (10 x 6.6) where it slides in, at the bottom
     # right. Its collider, which enters the weld trigger, stays the torch's thin body; the finger
     # has a taller press area.
-    objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", [1.18, 0.59],
+    objects.append(tool("WeldingInstrument", [9.5, -3.000018, 0], "images/welding_torch.svg", list(TOOL_SIZES["WeldingInstrument"]),
                         {"box": [1.18, 0.66], "press": [1.2, 0.9], "body": "moving"}, children=flames))
     # The bottle comes before the pump: both draw at 20 once pressed, and where they are put away
     # the pump stands on the floor in front of the bottle's shelf.
-    objects.append(tool("bottle", [9.5, 0.2720469, 0], "images/oil_bottle.svg", [0.7, 1.17], {"box": [0.9, 1.17]}))
-    objects.append(tool("Pump", [-9.5, -1.530887, 0], "images/air_pump_0.svg", [0.8, 1.2], {"box": [0.9, 1.2]}))
+    objects.append(tool("bottle", [9.5, 0.2720469, 0], "images/oil_bottle.svg", list(TOOL_SIZES["bottle"]), {"box": [0.9, 1.17]}))
+    objects.append(tool("Pump", [-9.5, -1.530887, 0], "images/air_pump_0.svg", list(TOOL_SIZES["Pump"]), {"box": [0.9, 1.2]}))
     objects[-1]["components"]["animator"] = {"clips": [{"name": "pump", "fps": 4, "loop": False,
                                                         "frames": ["images/air_pump_%d.svg" % i for i in [0, 1, 2, 1] * 5]}]}
     # The torch is put away at (7.31, -2.66), into the toolbox on the floor: the box's front draws

@@ -12,6 +12,7 @@ import os
 import random
 
 import merge_svg_shapes
+from workshop_layout import PUT_AWAY, TOOL_SIZES
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.join(HERE, "art", "workshop_room.svg")
@@ -145,8 +146,10 @@ def oil_corner():
 
 def floor_corner():
     out = []
-    # The bottle ("bottle", bottom at y -1.53) stands on a crate by the wall; the pump ("Pump",
-    # bottom at y -2.01) on a mat in front of it.
+    # The bottle ("bottle", bottom at y -1.53) stands on a crate by the wall; the pump ("Pump")
+    # on a mat in front of it, under its bottom where it is put away.
+    pump_x, pump_y = PUT_AWAY["Pump"]
+    pump_bottom = round(pump_y - TOOL_SIZES["Pump"][1] / 2, 2)
     top, x0, x1 = sy(-1.53), sx(-6.2), sx(-5.32)
     out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="6" fill="url(#bench)" stroke="%s" stroke-width="6" '
                'stroke-linejoin="round"/>' % (x0, top, x1 - x0, sy(-2.0) - top, INK))
@@ -154,13 +157,14 @@ def floor_corner():
         yy = top + (sy(-2.0) - top) * k / 3
         out.append(line("M%.1f %.1f L%.1f %.1f" % (x0 + 8, yy, x1 - 8, yy), "#8a5428", 4))
     out.append('<ellipse cx="%.1f" cy="%.1f" rx="74" ry="14" fill="#3a3b40" stroke="%s" stroke-width="4" opacity="0.85"/>'
-               % (sx(-5.903), sy(-2.01), INK))
+               % (sx(round(pump_x, 3)), sy(pump_bottom), INK))
     return out
 
 
 def towel_rail():
-    # The towel ("Towel", 0.88 x 0.7 at (6.312, 1.163)) hangs over a rail by its roll.
-    y = sy(1.163) + 0.7 * PX * (35 / 160 - 0.5)
+    # The towel hangs over a rail by its roll, where it is put away.
+    towel_y = PUT_AWAY["Towel"][1]
+    y = sy(round(towel_y, 3)) + TOOL_SIZES["Towel"][1] * PX * (35 / 160 - 0.5)
     xa, xb = sx(5.96), sx(6.69)
     out = [line("M%.1f %.1f L%.1f %.1f" % (xa, y, xb, y), INK, 16), line("M%.1f %.1f L%.1f %.1f" % (xa, y, xb, y), "#c2c8d0", 8)]
     for x in (xa, xb):
@@ -170,7 +174,7 @@ def towel_rail():
 
 
 def toolbox_back():
-    # The torch goes to (7.307, -2.656); the box's front (the scene's "ToolboxFront", 1.6 x 0.72 at
+    # The torch goes to PUT_AWAY["WeldingInstrument"]; the box's front (the scene's "ToolboxFront", 1.6 x 0.72 at
     # (7.35, -2.93)) covers its lower half. Here: the open lid against the wall and the inside.
     x0, x1 = sx(7.35) - 0.78 * PX, sx(7.35) + 0.78 * PX
     rim = sy(-2.93) - 0.36 * PX + 10

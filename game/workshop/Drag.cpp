@@ -4,6 +4,7 @@
 
 #include "game/state/GameManager.h"
 #include "game/workshop/Repair_Scene.h"
+#include "game/workshop/put_away.h"
 #include "game/workshop/workshop.h"
 
 using eng::GameObject;
@@ -76,7 +77,7 @@ void Drag::towel() {
   }
   removeDragOf("Towel");
   hide(suds);
-  moveTo(find("Towel"), {6.312092f, 1.162897f, 0}, 1);
+  moveTo(find("Towel"), workshop::kTowelPutAway, 1);
   find("Starsparticles").particles().play();
   find("ParticlesSound").sound().play();
   unlock(find("Weldingbutton"));
@@ -98,7 +99,7 @@ void Drag::pump() {
 
 void Drag::bottle() {
   if (!inOilWindow(gameObject().position())) return;
-  moveTo(find("bottle"), {4.858595f, -2.636292f, 0}, 5);
+  moveTo(find("bottle"), workshop::kBottlePutAway, 5);
   show(find("Oilbottle"));
   hide(find("bottle"));
   removeDragOf("bottle");

@@ -8,6 +8,7 @@
 #include "game/screens/TweenEffects.h"
 #include "game/state/TractorCoat.h"
 #include "game/workshop/Drag.h"
+#include "game/workshop/put_away.h"
 #include "game/workshop/workshop.h"
 
 using eng::GameObject;
@@ -93,7 +94,7 @@ eng::Task Repair_Scene::delay() {
   co_await eng::seconds(7);
   find("Weldersound").sound().stop();
   hide(find("arrow"));
-  moveTo(find("WeldingInstrument"), {7.307366f, -2.655854f, 0}, 1);
+  moveTo(find("WeldingInstrument"), workshop::kTorchPutAway, 1);
   find("Starsparticles").particles().play();
   find("ParticlesSound").sound().play();
   unlock(find("AirpumpButton"));
@@ -105,7 +106,7 @@ eng::Task Repair_Scene::delay() {
 eng::Task Repair_Scene::MOve() {
   co_await eng::seconds(5);
   find("Airfilingsound").sound().stop();
-  moveTo(find("Pump"), {-5.903273f, -1.410693f, 0}, 1);
+  moveTo(find("Pump"), workshop::kPumpPutAway, 1);
   hide(find("Arrow"));
   unlock(find("EngineOilbutton"));
   markDone(find("AirpumpButton"));
