@@ -78,6 +78,8 @@ struct Screen {
   const char* scene;
   double seconds;
   std::vector<Watch> watches;
+  // Every button the scene holds, found in it, is whole from `buttonsFrom` on (none when negative).
+  double buttonsFrom = -1;
 };
 
 // Times are game seconds from the scene's start; each is checked on every frame in the range.
@@ -87,13 +89,8 @@ const Screen kScreens[] = {
      {{"Title", false, 0, 0, Want::Off},
       {"Title", false, 1, 10, Want::Whole},
       {"Tracter", true, 0, 0, Want::Off},
-      {"Tracter", true, 8, 10, Want::Whole},
-      {"Play_Button", false, 0, 10, Want::Whole},
-      {"More_Button", false, 0, 10, Want::Whole},
-      {"Bath_Button", false, 0, 10, Want::Whole},
-      {"Garden_Button", false, 0, 10, Want::Whole},
-      {"Parents_Button", false, 0, 10, Want::Whole},
-      {"Stickers_Button", false, 0, 10, Want::Whole}}},
+      {"Tracter", true, 8, 10, Want::Whole}},
+     0},
     {"story",
      16,
      {{"Tracter", true, 0, 0, Want::Off},
@@ -108,11 +105,8 @@ const Screen kScreens[] = {
       {"Next_Button", false, 0, 16, Want::Whole}}},
     {"parents",
      2,
-     {{"Panel", false, 0, 2, Want::Whole},
-      {"Back_button", false, 0, 2, Want::Whole},
-      {"Music_Switch", false, 0, 2, Want::Whole},
-      {"Sounds_Switch", false, 0, 2, Want::Whole},
-      {"Stickers_Clear", false, 0, 2, Want::Whole}}},
+     {{"Panel", false, 0, 2, Want::Whole}},
+     0},
     {"final",
      20,
      {{"CleanTractor", true, 0, 20, Want::Whole},
@@ -173,14 +167,22 @@ TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTh
       hw.world().camera().setScreen(shape.width, shape.height);
       hw.loadScene(screen.scene);
       const Rect view = visibleArea(hw.world().camera());
-      std::vector<int> failures(screen.watches.size(), 0);
+      std::vector<Watch> watches = screen.watches;
+      std::vector<std::string> buttons;  // kept for the watches' names
+      if (screen.buttonsFrom >= 0) {
+        for (GameObject o : hw.world().graph().objectsInOrder())
+          if (o.hasButton()) buttons.push_back(o.name());
+        EXPECT_FALSE(buttons.empty()) << "no button found in the scene";
+        for (const std::string& b : buttons) watches.push_back({b.c_str(), false, screen.buttonsFrom, screen.seconds, Want::Whole});
+      }
+      std::vector<int> failures(watches.size(), 0);
       double nextCover = 0;
       int uncovered = 0, twice = 0;
       while (true) {
         hw.step();
         double t = hw.time();
-        for (size_t i = 0; i < screen.watches.size(); ++i) {
-          const Watch& w = screen.watches[i];
+        for (size_t i = 0; i < watches.size(); ++i) {
+          const Watch& w = watches[i];
           if (t + 1e-9 < w.from || t > w.to + 1e-9 || failures[i] > 0) continue;
           Rect r{};
           bool any = false;
@@ -310,19 +312,44 @@ Rect screenRect(HeadlessWorld& hw, GameObject o) {
   return r;
 }
 
+struct Side {
+  std::string button, scene;
+};
+
+// The title's buttons, found in its scene: those whose tap opens a side screen (a scene the build
+// list names but gives no build index) and the rest.
+void titleButtons(std::vector<Side>& sides, std::vector<std::string>& others) {
+  std::vector<std::string> buttons;
+  {
+    HeadlessWorld hw;
+    hw.loadScene(0);
+    for (GameObject o : hw.world().graph().objectsInOrder())
+      if (o.hasButton()) buttons.push_back(o.name());
+  }
+  for (const std::string& b : buttons) {
+    HeadlessWorld hw;
+    hw.loadScene(0);
+    hw.runFor(1);
+    hw.tap(b);
+    hw.step();
+    const eng::SceneLoader& scenes = hw.world().scenes();
+    if (scenes.sceneIndex() < 0) sides.push_back({b, scenes.sceneName()});
+    else others.push_back(b);
+  }
+}
+
 }  // namespace
 
 // The picture buttons (the side games and the sticker board) sit whole on the title, clear of
 // Play, More, the arrow over Play, the parents' corner and the banner strip at the top, through
-// every frame of their pulse and of the others' motion. Each loads its screen, whose Home button
-// is whole and below the banner and leads back to the title.
+// every frame of their pulse and of the others' motion. Each loads its screen, whose buttons are
+// whole and below the banner, and whose Home button leads back to the title. The buttons are
+// found in the scenes, so a new one is checked as it is added.
 TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHomeLeadsBack) {
-  struct Side {
-    const char* button;
-    const char* scene;
-  };
-  const Side sides[] = {{"Bath_Button", "bath"}, {"Garden_Button", "garden"}, {"Stickers_Button", "stickers"}};
-  const char* others[] = {"Play_Button", "Arrow", "More_Button", "Parents_Button"};
+  std::vector<Side> sides;
+  std::vector<std::string> others{"Arrow"};  // the hint over Play
+  titleButtons(sides, others);
+  ASSERT_FALSE(sides.empty()) << "no button of the title opens a side screen";
   for (const Shape& shape : kShapes) {
     for (const Side& side : sides) {
       SCOPED_TRACE(std::string(side.scene) + " at " + shape.name);
@@ -333,7 +360,7 @@ TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHo
       const Rect banner{0, 0, float(shape.width),
                         float(adnet::TestAdScreen::bannerHeight(shape.width, shape.height))};
       int reported = 0;
-      auto clear = [&](const char* what, const Rect& mine) {
+      auto clear = [&](const std::string& what, const Rect& mine) {
         if (!screen.contains(mine) && reported++ == 0)
           ADD_FAILURE() << what << " is not wholly on screen at " << hw.time() << " s: " << show(mine);
         if (banner.overlaps(mine) && reported++ == 0)
@@ -343,9 +370,10 @@ TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHo
         hw.step();
         Rect mine = screenRect(hw, hw.obj(side.button));
         clear(side.button, mine);
-        for (const char* other : {others[0], others[1], others[2], others[3], sides[0].button, sides[1].button,
-                                  sides[2].button}) {
-          if (std::string(other) == side.button) continue;
+        std::vector<std::string> all = others;
+        for (const Side& s : sides) all.push_back(s.button);
+        for (const std::string& other : all) {
+          if (other == side.button) continue;
           Rect theirs = screenRect(hw, hw.obj(other));
           if (theirs.overlaps(mine) && reported++ == 0)
             ADD_FAILURE() << side.button << " overlaps " << other << " at " << hw.time() << " s: " << show(mine)
@@ -356,7 +384,13 @@ TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHo
       hw.step();
       ASSERT_EQ(hw.world().scenes().sceneName(), side.scene);
       hw.runFor(1);
-      clear("Home_button", screenRect(hw, hw.obj("Home_button")));
+      int buttons = 0;
+      for (GameObject o : hw.world().graph().objectsInOrder())
+        if (o.hasButton() && o.activeInHierarchy() && o.lossyScale().x != 0) {
+          clear(o.name(), screenRect(hw, o));
+          ++buttons;
+        }
+      EXPECT_GT(buttons, 0) << "no button on " << side.scene;
       hw.tap("Home_button");
       hw.step();
       EXPECT_EQ(hw.world().scenes().sceneIndex(), 0) << "Home leads back to the title";
