@@ -230,7 +230,7 @@ def workshop():
     # Put away at x -5.823, it stays wholly out of the 16:10 view (x -5.28) at this size. Here its
     # stream ends where "oildrops" drip into the engine.
     objects.append({"name": "Oilbottle", "position": [0.02, 0.08, 0],
-                    "components": {"sprite": sprite("images/oil_bottle_pour.svg", [1.08, 0.864], 16)}})
+                    "components": {"sprite": sprite("images/oil_bottle_pour.svg", list(TOOL_SIZES["Oilbottle"]), 16)}})
     objects.append(emitter("oildrops", [-0.23, -0.3, 0], "images/oil_drop.svg", looping=True, duration=1, emissionRate=14,
                            lifetime=0.45, lifetimeJitter=0.1, speed=0.4, direction=-90, spread=8, gravity=[0, -5, 0],
                            startSize=0.13, endSize=0.09, endColor=[1, 1, 1, 0.7]))

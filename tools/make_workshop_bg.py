@@ -116,12 +116,14 @@ def tool_board():
 
 def oil_corner():
     out = []
-    # The tilted bottle (the scene's "Oilbottle", 1.08 x 0.864 at (-5.823, 1.126), drawn 200 x 160)
-    # rests on two pegs and drains into a can on the shelf below.
-    k = 1.08 / 200
+    # The tilted bottle (the scene's "Oilbottle", drawn 200 x 160) rests on two pegs where it is
+    # put away and drains into a can on the shelf below.
+    bw = TOOL_SIZES["Oilbottle"][0]
+    bx, by = (round(v, 3) for v in PUT_AWAY["Oilbottle"])
+    k = bw / 200
 
     def vb(x, y):
-        return sx(-5.823 + (x - 100) * k), sy(1.126 - (y - 80) * k)
+        return sx(bx + (x - 100) * k), sy(by - (y - 80) * k)
     for px, py in (vb(128, 104), vb(182, 84)):
         out.append(line("M%.1f %.1f L%.1f %.1f" % (px, py + 14, px, py), INK, 14))
         out.append(line("M%.1f %.1f L%.1f %.1f" % (px, py + 14, px, py), "#c2c8d0", 6))
@@ -146,11 +148,12 @@ def oil_corner():
 
 def floor_corner():
     out = []
-    # The bottle ("bottle", bottom at y -1.53) stands on a crate by the wall; the pump ("Pump")
-    # on a mat in front of it, under its bottom where it is put away.
+    # The bottle ("bottle") stands on a crate by the wall; the pump ("Pump") on a mat in front of
+    # it, each under its bottom where it is put away.
     pump_x, pump_y = PUT_AWAY["Pump"]
     pump_bottom = round(pump_y - TOOL_SIZES["Pump"][1] / 2, 2)
-    top, x0, x1 = sy(-1.53), sx(-6.2), sx(-5.32)
+    bottle_bottom = round(PUT_AWAY["bottle"][1] - TOOL_SIZES["bottle"][1] / 2, 2)
+    top, x0, x1 = sy(bottle_bottom), sx(-6.2), sx(-5.32)
     out.append('<rect x="%.1f" y="%.1f" width="%.1f" height="%.1f" rx="6" fill="url(#bench)" stroke="%s" stroke-width="6" '
                'stroke-linejoin="round"/>' % (x0, top, x1 - x0, sy(-2.0) - top, INK))
     for k in (1, 2):

@@ -10,17 +10,21 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 HEADER = os.path.join(HERE, "..", "game", "workshop", "put_away.h")
 
 # The tools' sprites, world units.
-TOOL_SIZES = {"Towel": (0.88, 0.7), "WeldingInstrument": (1.18, 0.59), "bottle": (0.7, 1.17), "Pump": (0.8, 1.2)}
+TOOL_SIZES = {"Towel": (0.88, 0.7), "WeldingInstrument": (1.18, 0.59), "bottle": (0.7, 1.17), "Pump": (0.8, 1.2),
+              "Oilbottle": (1.08, 0.864)}
 
 # Where each tool's object goes when its task is done (world x, y), in the order of the tasks: the
-# towel to its rail, the torch into the toolbox, the pump onto its mat, the bottle down to drain.
+# towel to its rail, the torch into the toolbox, the pump onto its mat, the bottle onto its crate
+# and the emptied, tilted bottle ("Oilbottle") onto the pegs of the tool board to drain.
 PUT_AWAY = {
     "Towel": (6.312092, 1.162897),
     "WeldingInstrument": (7.307366, -2.655854),
     "Pump": (-5.903273, -1.410693),
-    "bottle": (4.858595, -2.636292),
+    "bottle": (-5.641969, -0.9450169),
+    "Oilbottle": (-5.823027, 1.125838),
 }
-NAMES = {"Towel": "kTowelPutAway", "WeldingInstrument": "kTorchPutAway", "Pump": "kPumpPutAway", "bottle": "kBottlePutAway"}
+NAMES = {"Towel": "kTowelPutAway", "WeldingInstrument": "kTorchPutAway", "Pump": "kPumpPutAway",
+         "bottle": "kBottlePutAway", "Oilbottle": "kPouredBottlePutAway"}
 
 
 def header():

@@ -99,7 +99,7 @@ void Drag::pump() {
 
 void Drag::bottle() {
   if (!inOilWindow(gameObject().position())) return;
-  moveTo(find("bottle"), workshop::kBottlePutAway, 5);
+  moveTo(find("bottle"), {4.858595f, -2.636292f, 0}, 5);
   show(find("Oilbottle"));
   hide(find("bottle"));
   removeDragOf("bottle");

@@ -118,7 +118,7 @@ eng::Task Repair_Scene::Loading() {
   find("oildrops").particles().stop();
   find("LoadingBar").animator().stop();
   find("Dropsound").sound().stop();
-  moveTo(find("bottle"), {-5.641969f, -0.9450169f, 0}, 1);
+  moveTo(find("bottle"), workshop::kBottlePutAway, 1);
   startSequence("movement", movement());
   markDone(find("EngineOilbutton"));
   earn("oil");
@@ -127,7 +127,7 @@ eng::Task Repair_Scene::Loading() {
 eng::Task Repair_Scene::movement() {
   co_await eng::seconds(2);
   show(find("bottle"));
-  moveTo(find("Oilbottle"), {-5.823027f, 1.125838f, 0}, 1);
+  moveTo(find("Oilbottle"), workshop::kPouredBottlePutAway, 1);
   find("StarsParticles").particles().play();
   find("ParticlesSound").sound().play();
   moveTo(find("Next_button"), {4.043655f, -2.539344f, 0}, 5);
