@@ -31,9 +31,10 @@ for g in "${generators[@]}"; do
 done
 if ! changed=$(diff -rq "$copy/assets.committed" "$copy/assets"); then
   echo "check_generated: regenerating gives other files than the committed ones:"
+  # The committed copy's lines first: "assets/*" would take "assets.committed" too.
   echo "$changed" | sed -e "s|^Files $copy/assets.committed/\(.*\) and .* differ\$|  assets/\1 differs|" \
-    -e "s|^Only in $copy/assets/*\(.*\): \(.*\)\$|  assets/\1/\2 is written but not committed|" \
-    -e "s|^Only in $copy/assets.committed/*\(.*\): \(.*\)\$|  assets/\1/\2 is committed but no longer written|"
+    -e "s|^Only in $copy/assets.committed/*\(.*\): \(.*\)\$|  assets/\1/\2 is committed but no longer written|" \
+    -e "s|^Only in $copy/assets/*\(.*\): \(.*\)\$|  assets/\1/\2 is written but not committed|"
   echo "check_generated: run ${generators[*]} and commit what they write, or change the generator"
   exit 1
 fi
