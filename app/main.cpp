@@ -110,34 +110,31 @@ int main(int argc, char** argv) {
     eng::World* world = nullptr;
   };
   auto ads = std::make_shared<Ads>();
-  opt.ending = [ads](eng::World&) {
-    if (ads->world && ads->sandbox) ads->world->overlays().remove(*ads->sandbox);
-    networks.use(nullptr, nullptr);
-    ads->world = nullptr;
-  };
-  opt.prepare = [ads, adsFile, settingsFile](eng::World& w, const eng::RunOptions& effective) {
-    eng::World* world = &w;
-    std::unique_ptr<adnet::Sandbox>& sandbox = ads->sandbox;
-    eng::World*& adWorld = ads->world;
+  opt.prepare = [ads, adsFile, settingsFile](eng::World& world, const eng::RunOptions& effective) {
     // A player at the screen gets questions no earlier launch asked; headless runs repeat.
-    if (!effective.headless) world->overlays().seedQuestions(eng::Overlays::entropySeed());
+    if (!effective.headless) world.overlays().seedQuestions(eng::Overlays::entropySeed());
     // The player's settings, before the first scene's music starts. A headless run keeps them
     // only where it is told, so that tests and reviews never touch the user's own.
-    eng::Preferences& kept = world->preferences();
+    eng::Preferences& kept = world.preferences();
     if (!settingsFile.empty()) kept.keepInFile(settingsFile);
     else if (eng::Preferences::inBrowser()) kept.keepInBrowser();
     else if (!effective.headless && !eng::Preferences::userFile().empty()) kept.keepInFile(eng::Preferences::userFile());
     eng::Result<adnet::SandboxSettings> settings = adnet::loadSettings(adsFile, effective.assetRoot);
     if (!settings) {
-      world->log().error(settings.error + "; running with no ads");
+      world.log().error(settings.error + "; running with no ads");
       std::cerr << "wrenchy: " << settings.error << "; running with no ads\n";
       return;
     }
     settings.value.autoOutcomes = effective.headless;  // in a window the player closes the ads
-    sandbox = std::make_unique<adnet::Sandbox>(std::move(settings.value), effective.seed);
-    adWorld = world;
-    world->overlays().add(*sandbox);
-    networks.use(&sandbox->networkA(), &sandbox->networkB());
+    ads->sandbox = std::make_unique<adnet::Sandbox>(std::move(settings.value), effective.seed);
+    ads->world = &world;
+    world.overlays().add(*ads->sandbox);
+    networks.use(&ads->sandbox->networkA(), &ads->sandbox->networkB());
+  };
+  opt.ending = [ads](eng::World&) {
+    if (ads->world && ads->sandbox) ads->world->overlays().remove(*ads->sandbox);
+    networks.use(nullptr, nullptr);
+    ads->world = nullptr;
   };
   return eng::run(opt, registry);
 }
