@@ -397,4 +397,22 @@ TEST(SlideEffectTurn, TurnsThenReportsDoneAndRemovesItself) {
   EXPECT_TRUE(errors(hw.log()).empty());
 }
 
+// The axis is a word a caller passes: one that is no axis is one error line when the turn would
+// start, and nothing turns.
+TEST(SlideEffectTurn, AnAxisThatIsNoneIsOneErrorAndNoTurn) {
+  HeadlessWorld hw;
+  hw.loadJson(scene(effectObject("Panel", "SlideEffect")));
+  hw.step();
+  GameObject panel = hw.obj("Panel");
+  auto* slide = panel.behaviour<SlideEffect>();
+  ASSERT_NE(slide, nullptr);
+  hw.world().behaviours().startSequence(*slide, "slideEffect", slide->slideEffect(30, 1, 60, "w"));
+  hw.runFor(1);
+  auto errs = errors(hw.log());
+  ASSERT_EQ(errs.size(), 1u);
+  EXPECT_NE(errs[0].find("unknown rotation axis \"w\""), std::string::npos) << errs[0];
+  EXPECT_EQ(panel.eulerAngles(), (Vec3{0, 0, 0}));
+  SlideEffect::isSlideEffectDone = true;
+}
+
 }  // namespace
