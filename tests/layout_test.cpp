@@ -222,26 +222,28 @@ TEST(Layout, AtEveryShapeWhatComesIntoViewIsWholeWhatWaitsIsOffAndSceneryFillsTh
 
 // The workshop played through by its script at every shape, up to the Next button at rest: the task
 // buttons and Next (wobbling) are wholly on screen, Next waits off it, and each tool is wholly on
-// screen where it slides in.
+// screen where it slides in. The buttons are found in the scene, so a new task's is checked too.
 TEST(Layout, AtEveryShapeTheWorkshopsButtonsNextAndToolsAreWholeWhereTheyComeToRest) {
   struct Stop {
-    const char* object;
+    std::string object;
     Vec3 at;      // where it comes to rest (its slide-in target)
     bool always;  // or checked on every frame
     bool whole;   // else within reach
   };
-  const Stop stops[] = {
+  std::vector<Stop> stops = {
       {"Towel", {1.22338f, 0.8433165f, 0}, false, true},
       {"WeldingInstrument", {4.406555f, -3.000018f, 0}, false, true},
       {"Pump", {-2.093933f, -1.530887f, 0}, false, true},
       {"bottle", {-0.3570611f, 0.2720469f, 0}, false, true},
       {"Next_button", {4.043655f, -2.539344f, 0}, false, true},
-      {"Washbutton", {}, true, true},
-      {"Weldingbutton", {}, true, true},
-      {"AirpumpButton", {}, true, true},
-      {"EngineOilbutton", {}, true, true},
-      {"Back_button", {}, true, true},
   };
+  {
+    HeadlessWorld probe;
+    probe.loadScene(2);
+    for (GameObject o : probe.world().graph().objectsInOrder())
+      if (o.hasButton() && o.name() != "Next_button") stops.push_back({o.name(), {}, true, true});
+  }
+  ASSERT_GE(stops.size(), 6u) << "the workshop's buttons were not found";
   constexpr float kReach = 0.25f;
   for (const Shape& shape : kShapes) {
     SCOPED_TRACE(shape.name);
@@ -251,7 +253,7 @@ TEST(Layout, AtEveryShapeTheWorkshopsButtonsNextAndToolsAreWholeWhereTheyComeToR
     const Rect view = visibleArea(hw.world().camera());
     const Rect reach{view.x0 + kReach, view.y0 + kReach, view.x1 - kReach, view.y1 - kReach};
     std::vector<int> seen(std::size(stops), 0);
-    bool reported[std::size(stops)] = {};
+    std::vector<bool> reported(std::size(stops), false);
     bool nextShowedEarly = false;
     double enteredAt = -1;
     auto check = [&] {
