@@ -30,6 +30,12 @@ class Bath_Scene : public eng::Behaviour {
   eng::Task hint(double after);
   eng::Task celebrate();
   eng::Vec3 hintTarget();
+  // One stretch of the hand's rub: where the tool goes, and in how long.
+  struct Stroke {
+    eng::Vec3 to;
+    double time;
+  };
+  std::vector<Stroke> rubFrom(eng::Vec3 rest);
 
   int job_ = 0;
   int mud_ = 0, paint_ = 0;

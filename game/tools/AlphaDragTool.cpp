@@ -69,6 +69,12 @@ bool AlphaDragTool::inSpriteBox(eng::Vec3 p, const eng::SpriteRef& spr) {
   return inRect(p, s.x + lo.x / 2, s.y + lo.y / 2, s.x + hi.x / 2, s.y + hi.y / 2);
 }
 
+AlphaDragTool::Place AlphaDragTool::placeFor(const eng::SpriteRef& spr, eng::Vec3 testPoint) const {
+  eng::Vec3 s = spr.gameObject().position() - (testPoint - gameObject().position());
+  eng::Vec2 lo = spr->boundsMin(), hi = spr->boundsMax();
+  return {{s.x + lo.x / 2, s.y + lo.y / 2, 0}, {s.x + hi.x / 2, s.y + hi.y / 2, 0}};
+}
+
 void SingleAlphaTool::pressDragged() {
   follow();
   if (inRect(gameObject().position(), minX, minY, maxX, maxY) && !chk) rub(alphaVar, chk, 0.005f, fadesIn(), spr, false);

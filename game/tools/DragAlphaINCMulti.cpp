@@ -35,6 +35,16 @@ std::optional<eng::Vec3> DragAlphaINCMulti::nextPlace() const {
   return std::nullopt;
 }
 
+std::vector<AlphaDragTool::Place> DragAlphaINCMulti::openPlaces() const {
+  std::vector<Place> open;
+  for (const Slot& s : kSlot) {
+    const eng::SpriteRef& spr = this->*s.spr;
+    if (!spr || this->*s.done || (s.atMarker && !rectSpr)) continue;
+    open.push_back(placeFor(spr, s.atMarker ? rectSpr.gameObject().position() : gameObject().position()));
+  }
+  return open;
+}
+
 void DragAlphaINCMulti::pressBegan() {
   setSortingOrder(20);
   takeHold();
