@@ -132,7 +132,13 @@ def story():
     objects.append({"name": "Crashsounds", "components": {"sound": {"clip": "sounds/crash.wav", "volume": 0.9}}})
     # Out of view at every shape until the crash; it rolls in along the grass, so its bounces keep it
     # whole on screen once it has arrived.
-    objects.append(button("Next_Buttton", [-8.6, -2.402302, 0], "images/btn_next.svg", 1.1, "Next_ButttonBtnAction", "Story"))
+    # Its picture, and where it takes a press, hang 0.297 below the point its tweens move: at the top of
+    # its hop (y 2.464751) it stays clear below the banner at every shape, and at its rest by the
+    # bottom edge it stays whole through the pulse.
+    next_button = button("Next_Buttton", [-8.6, -2.402302, 0], "images/btn_next.svg", 1.1, "Next_ButttonBtnAction", "Story")
+    next_button["components"]["sprite"]["pivot"] = [0.5, 0.77]
+    next_button["components"]["collider2D"]["offset"] = [0, -0.297]
+    objects.append(next_button)
     objects.append(button("Back_button", [-4.15, 2.1, 0], "images/btn_back.svg", 0.8, "Back_buttonBtnAction", "Story"))
     objects.append(button("Previous_Button", [-3.25, 2.1, 0], "images/btn_previous.svg", 0.8, "Previous_ButtonbtnAction", "Story"))
     # Skips the whole repair: a fast-forward mark in the grown-ups' blue, unlike the big orange Next.
