@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Generate the sounds that answer a touch: the soft "not yet" of a locked
-button, the tractors' honk, the twinkle of bare scenery and the smoke's puff. Built from the oscillators and filters of
+button, the tractors' honk, the twinkle of bare scenery, the smoke's puff and a balloon's pop. Built from the oscillators and filters of
 tools/gen_sounds.py (imported from it), like tools/gen_effect_sounds.py:
 
     python3 tools/gen_answer_sounds.py            # writes assets/sounds/*.wav
@@ -53,11 +53,22 @@ def make_puff():
     return fade(normalise(remove_dc(one_pole_lp(buf, 1500.0)), 0.45), 0.002, 0.08)
 
 
+def make_pop():
+    """A balloon bursting: a bright snap of air over a quick low thump, gone in a moment."""
+    rng = random.Random(35)
+    n = secs(0.22)
+    snap = svf(noise(rng, n), 3200.0, 0.7, 'band')
+    buf = [v * (1 - i / n) ** 6 for i, v in enumerate(snap)]
+    mix(buf, blip(180.0, 70.0, 0.12, 0.08, 0.03, attack=0.001), 0, 0.7)
+    return fade(normalise(remove_dc(buf), 0.55), 0.001, 0.04)
+
+
 SOUNDS = (
     ('not_yet.wav', make_not_yet),
     ('honk.wav', make_honk),
     ('twinkle.wav', make_twinkle),
     ('puff.wav', make_puff),
+    ('pop.wav', make_pop),
 )
 
 

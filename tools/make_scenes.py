@@ -4,6 +4,7 @@
 import json
 import os
 
+import make_balloons
 from make_workshop_bg import CORNERS, COVER_SIZES
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -39,16 +40,37 @@ BG_SIZE = [9.6, 7.6]
 LOOP_STEP = 9.595157
 
 
-def backgrounds(image, bg_children=None):
+def backgrounds(image, bg_children=None, on_every_tile=None):
     # Each copy carries a tile to either side, one loop step away, so the widest phones (15.4
     # units at 21:9) never see past the scenery's edge while the copies leapfrog. The scroller
     # shows only each copy's outer tile; the inner one would lie on the other copy.
+    # `on_every_tile(tile)` gives what rides on each tile, shown and hidden with it.
+    def riders(tile):
+        return on_every_tile(tile) if on_every_tile else []
+
     def copy(name, x, extra):
-        wings = [{"name": name + side, "position": [dx, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)}}
+        wings = [{"name": name + side, "position": [dx, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)},
+                  "children": riders(name + side)}
                  for side, dx in (("Wing", -LOOP_STEP), ("WingRight", LOOP_STEP))]
+        for w in wings:
+            if not w["children"]:
+                del w["children"]
         return {"name": name, "position": [x, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)},
-                "children": wings + extra}
+                "children": wings + riders(name) + extra}
     return [copy("BG", 0, bg_children or []), copy("BG1", 9.585157, [])]
+
+
+# A touch pops a balloon: a burst and a pop, gone for 4 s, then it grows back.
+POP = dict(x=0, y=0, time=0.45, sound="sounds/pop.wav", pop=4.0)
+
+
+def balloons(tile):
+    # The first tile's are named by colour alone; the others' carry their tile's name.
+    suffix = "" if tile == "BG" else "_" + tile
+    return [{"name": "Balloon" + name.capitalize() + suffix, "position": make_balloons.local_position(x, y),
+             "components": {"sprite": sprite(f"images/balloon_{name}.svg", make_balloons.size(), -9)},
+             "behaviours": [answer(**POP)]}
+            for name, _, x, y in make_balloons.BALLOONS]
 
 
 # Clouds glide right to left across the widest view (15.4 at 21:9) and start again from the
@@ -316,7 +338,7 @@ def workshop():
 
 def final():
     objects = [{"name": "Final", "behaviours": [{"type": "Final_Scene"}, SCENERY]}]
-    objects += backgrounds("images/bg_final.svg")
+    objects += backgrounds("images/bg_final.svg", on_every_tile=balloons)
     objects += [cloud([-3.0, 2.3, 0], 0.9, 30), cloud([1.2, 2.0, 0], 0.7, 44)]
     objects.append(dict(tractor("CleanTractor", "images/tractor_clean.svg", -0.9, -1.498949, 6, False), behaviours=[answer(**HONK)]))
     # Confetti falls over the widest view (15.4 at 21:9) from just above the top.

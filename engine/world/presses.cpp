@@ -165,9 +165,41 @@ void Presses::answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amo
   answer_.objects = std::move(objects);
   answer_.apart = std::move(apart);
   answer_.origin = origin;
+  answer_.burst = false;
   answerAmount_ = amount;
   answerAt_ = world_.time();
   answerFor_ = std::max(seconds, 1e-3);
+}
+
+namespace {
+constexpr double kGrowBack = 0.35;  // seconds a popped thing takes to grow back
+}
+
+void Presses::popTouch(GameObject object, double seconds, double away) {
+  answerTouch({object}, world_.graph().worldMatrix(object.id()).translation(), {}, seconds);
+  answer_.burst = true;
+  double now = world_.time();
+  std::erase_if(popped_, [&](const Popped& p) { return p.back + kGrowBack <= now || p.object == object; });
+  popped_.push_back({object, now + std::max(away, 0.0)});
+}
+
+std::vector<GameObject> Presses::popped() const {
+  std::vector<GameObject> out;
+  for (const Popped& p : popped_)
+    if (p.object.alive() && world_.time() < p.back + kGrowBack) out.push_back(p.object);
+  return out;
+}
+
+float Presses::poppedScale(SlotId id) const {
+  for (const Popped& p : popped_) {
+    if (!(p.object.id() == id)) continue;
+    double t = world_.time() - p.back;
+    if (t < 0) return 0;
+    if (t >= kGrowBack) return 1;
+    double u = 1 - t / kGrowBack;
+    return static_cast<float>(1 - u * u);
+  }
+  return 1;
 }
 
 const Presses::TouchAnswer* Presses::touchAnswer() {

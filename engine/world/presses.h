@@ -46,9 +46,17 @@ class Presses {
   // though it rides on one of them. A new answer replaces the one under way.
   void answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds,
                    std::vector<GameObject> apart = {});
+  // A drawn thing that pops: a burst at its origin, then it is drawn away (and what it carries)
+  // for `away` seconds and grows back; its transform stays as it is.
+  void popTouch(GameObject object, double seconds, double away);
+  // How big a popped object is drawn now: 0 while it is away, 1 once it is back (or never popped).
+  float poppedScale(SlotId id) const;
+  // What is popped now or growing back.
+  std::vector<GameObject> popped() const;
   struct TouchAnswer {
     std::vector<GameObject> objects, apart;
     Vec3 origin;
+    bool burst = false;  // a sparkle at `origin` though it names objects (a pop)
     Vec2 scale{1, 1};  // the jolt now
     float progress = 0;  // 0 to 1 through the answer
   };
@@ -79,6 +87,11 @@ class Presses {
   bool bareTouch_ = false;
   Vec3 bareTouchAt_{};
   TouchAnswer answer_;
+  struct Popped {
+    GameObject object;
+    double back;
+  };
+  std::vector<Popped> popped_;
   Vec2 answerAmount_{};
   double answerAt_ = 0, answerFor_ = 0;
 };
