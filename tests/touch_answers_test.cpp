@@ -137,6 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"StorySky", "story", 4.5, {3.5f, 1.5f, 0}, "", "sounds/twinkle.wav", ""},
         Answer{"WorkshopTractor", "workshop", 1, {2.2f, 0.0f, 0}, "Tractor", "sounds/honk.wav", "CleanTractor"},
         Answer{"WorkshopFloor", "workshop", 1, {-3.5f, -3.0f, 0}, "", "sounds/twinkle.wav", ""},
+        Answer{"WorkshopBarrel", "workshop", 1, {5.4f, -2.8f, 0}, "Barrel", "sounds/ring.wav", "Barrel"},
         Answer{"FinalTractor", "final", 1, {-0.9f, -1.3f, 0}, "CleanTractor", "sounds/honk.wav", "Fronttyre"},
         Answer{"FinalSky", "final", 1, {3.0f, 2.5f, 0}, "", "sounds/twinkle.wav", ""},
         Answer{"FinalBalloon", "final", 1, {3.5f, 1.1f, 0}, "BalloonYellow", "sounds/pop.wav", "BalloonYellow"},

@@ -5,7 +5,7 @@ import json
 import os
 
 import make_balloons
-from make_workshop_bg import CORNERS, COVER_SIZES
+from make_workshop_bg import BARREL, CORNERS, COVER_SIZES
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT = os.path.join(HERE, "..", "assets", "scenes")
@@ -213,7 +213,11 @@ def workshop():
     # (7.5 at 4:3), drawn by tools/make_workshop_bg.py.
     bg_w, bg_h = 16.212, 7.6
     objects = [{"name": "Repair_Scene", "behaviours": [{"type": "Repair_Scene"}, SCENERY]},
-               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10)}}]
+               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10)}},
+               # The room's blue barrel, where the garage had it; a touch rings it.
+               {"name": "Barrel", "position": BARREL["position"],
+                "components": {"sprite": sprite("images/oil_drum.svg", BARREL["size"], -9)},
+                "behaviours": [answer(x=0.05, y=0.1, time=0.6, sound="sounds/ring.wav")]}]
     # The mud to wash sits on the sill inside the wash window, where the clean body covers it once
     # washed; the rest of the tractor is only dull.
     mud = [("Mud1", [1.08, -1.4, 0], "images/mud_sill.svg", [0.86, 0.36]),
