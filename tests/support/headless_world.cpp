@@ -37,9 +37,26 @@ Run runShell(const std::string& command) {
 
 Run runGame(const std::string& args) { return runShell(std::string(WRENCHY_BINARY) + " " + args + " 2>&1"); }
 
-std::filesystem::path tempPath(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("wrenchy_" + std::to_string(getpid()) + "_" + name);
-}
+namespace {
+
+std::string tempPrefix() { return "wrenchy_" + std::to_string(getpid()) + "_"; }
+
+// ctest runs each test in its own process: what a process named in the temporary folder goes
+// with it, so a thousand runs leave no thousand files behind.
+struct TempSweeper {
+  ~TempSweeper() {
+    std::error_code ec;
+    const std::string prefix = tempPrefix();
+    std::vector<std::filesystem::path> ours;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(ec), ec))
+      if (entry.path().filename().string().starts_with(prefix)) ours.push_back(entry.path());
+    for (const auto& path : ours) std::filesystem::remove_all(path, ec);
+  }
+} tempSweeper;
+
+}  // namespace
+
+std::filesystem::path tempPath(const std::string& name) { return std::filesystem::temp_directory_path() / (tempPrefix() + name); }
 
 std::filesystem::path freshFolder(const std::string& name) {
   std::filesystem::path dir = tempPath(name);
