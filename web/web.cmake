@@ -39,7 +39,7 @@ add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/page.stamp"
   COMMAND python3 "${CMAKE_SOURCE_DIR}/tools/web/pack_page.py" "${CMAKE_SOURCE_DIR}/web" "${CMAKE_SOURCE_DIR}/assets/images" "${WRENCHY_WEB_OUT}"
   COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/page.stamp"
   DEPENDS wrenchy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest"
-    "${CMAKE_SOURCE_DIR}/tools/web/pack_page.py" "${CMAKE_SOURCE_DIR}/assets/images/tractor_body.svg"
+    "${CMAKE_SOURCE_DIR}/tools/web/pack_page.py" "${CMAKE_SOURCE_DIR}/assets/images/title.svg" "${CMAKE_SOURCE_DIR}/assets/images/tractor_body.svg"
     "${CMAKE_SOURCE_DIR}/assets/images/wheel_back.svg" "${CMAKE_SOURCE_DIR}/assets/images/wheel_front.svg"
   COMMENT "Finishing the page" VERBATIM)
 add_custom_target(wrenchy_page ALL DEPENDS "${CMAKE_BINARY_DIR}/page.stamp")
