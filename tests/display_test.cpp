@@ -800,13 +800,16 @@ TEST(TextureCache, APictureIsOpaqueOnlyWhenNoPixelOfItLetsWhatIsBeneathShow) {
   } cases[] = {{"images/full.svg", true},   {"images/margin.svg", false}, {"images/faint.svg", false},
                {"images/round.svg", false}, {"images/plain.bmp", true}};
   eng::Log log;
-  eng::TextureCache cache(renderer, root.string(), {}, nullptr, 0);
-  for (const Case& c : cases)
-    for (float side : {16.0f, 200.0f}) {
-      const eng::CachedTexture* tex = cache.get(c.path, side, side, log);
-      ASSERT_NE(tex, nullptr) << c.path;
-      EXPECT_EQ(tex->opaque, c.opaque) << c.path << " at " << side;
-    }
+  {
+    // The cache's textures go before their renderer.
+    eng::TextureCache cache(renderer, root.string(), {}, nullptr, 0);
+    for (const Case& c : cases)
+      for (float side : {16.0f, 200.0f}) {
+        const eng::CachedTexture* tex = cache.get(c.path, side, side, log);
+        ASSERT_NE(tex, nullptr) << c.path;
+        EXPECT_EQ(tex->opaque, c.opaque) << c.path << " at " << side;
+      }
+  }
   EXPECT_TRUE(log.lines().empty());
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
