@@ -35,6 +35,8 @@ bool keepsFiles() { return true; }
 bool readStored(const std::string&, std::string&) { return false; }
 bool writeStored(const std::string&, const std::string&) { return false; }
 bool hasThreads() { return true; }
+std::string storedFolder() { return {}; }
+void storedFolderChanged() {}
 void unlockAudioOnFirstTouch() {}
 void sendLogToPage(Log&) {}
 void firstFrameDrawn() {}
@@ -129,7 +131,31 @@ EM_JS(int, pageWriteStored, (const char* key, const char* text), {
   }
 });
 
+// Set by the page once it has read the folder back from the browser's storage: its length in
+// bytes (0: none), then the name itself into the game's buffer.
+EM_JS(int, pageStoredFolderLength, (), {
+  var f = Module.storedFolder;
+  return typeof f === 'string' ? lengthBytesUTF8(f) : 0;
+});
+
+EM_JS(void, pageStoredFolder, (char* out, int bytes), { stringToUTF8(Module.storedFolder, out, bytes); });
+
+EM_JS(void, pageStoredFolderChanged, (), {
+  if (typeof Module.onStoredChange === 'function') Module.onStoredChange();
+});
+
 }  // namespace
+
+std::string storedFolder() {
+  int n = pageStoredFolderLength();
+  if (n <= 0) return {};
+  std::string buffer(static_cast<size_t>(n) + 1, '\0');
+  pageStoredFolder(buffer.data(), n + 1);
+  buffer.resize(static_cast<size_t>(n));
+  return buffer;
+}
+
+void storedFolderChanged() { pageStoredFolderChanged(); }
 
 bool readStored(const std::string& key, std::string& text) {
   int n = pageStoredLength(key.c_str());

@@ -37,6 +37,12 @@ bool keepsFiles();
 bool readStored(const std::string& key, std::string& text);
 bool writeStored(const std::string& key, const std::string& text);
 
+// A folder whose files the page keeps in the browser's storage between starts (empty: none, and
+// always on the desktop, whose files stay anyway). Written files reach the storage only once
+// storedFolderChanged() says so: the page writes them in a batch later, between frames.
+std::string storedFolder();
+void storedFolderChanged();
+
 // Whether the program may start threads of its own; the browser build has none.
 bool hasThreads();
 
