@@ -40,6 +40,7 @@ void storedFolderChanged() {}
 void unlockAudioOnFirstTouch() {}
 void sendLogToPage(Log&) {}
 void firstFrameDrawn() {}
+void firstPicturesMade(int, int) {}
 std::string assetFile(const std::string& path) { return path; }
 
 #else
@@ -68,6 +69,10 @@ void loopStep(void* arg) {
 
 EM_JS(void, pageFirstFrame, (), {
   if (typeof Module.onFirstFrame === 'function') Module.onFirstFrame();
+});
+
+EM_JS(void, pagePicturesMade, (int made, int total), {
+  if (typeof Module.onFirstPictures === 'function') Module.onFirstPictures(made, total);
 });
 
 EM_JS(void, pageLogLine, (double time, const char* level, const char* text), {
@@ -191,6 +196,7 @@ void sendLogToPage(Log& log) {
 }
 
 void firstFrameDrawn() { pageFirstFrame(); }
+void firstPicturesMade(int made, int total) { pagePicturesMade(made, total); }
 
 std::string assetFile(const std::string& path) {
   constexpr std::string_view wav = ".wav";

@@ -59,6 +59,8 @@ std::string assetFile(const std::string& path);
 
 // Tells the page that the first frame is on the screen, so the loading screen can go.
 void firstFrameDrawn();
+// Before it: of the `total` pictures the first frame shows, `made` are made (the loading bar).
+void firstPicturesMade(int made, int total);
 
 }  // namespace host
 }  // namespace eng
