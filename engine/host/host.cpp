@@ -41,6 +41,7 @@ void unlockAudioOnFirstTouch() {}
 void sendLogToPage(Log&) {}
 void firstFrameDrawn() {}
 void firstPicturesMade(int, int) {}
+void refreshAtOnce(bool) {}
 std::string assetFile(const std::string& path) { return path; }
 
 #else
@@ -197,6 +198,11 @@ void sendLogToPage(Log& log) {
 
 void firstFrameDrawn() { pageFirstFrame(); }
 void firstPicturesMade(int made, int total) { pagePicturesMade(made, total); }
+
+void refreshAtOnce(bool on) {
+  if (on) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+  else emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
 
 std::string assetFile(const std::string& path) {
   constexpr std::string_view wav = ".wav";

@@ -61,6 +61,9 @@ std::string assetFile(const std::string& path);
 void firstFrameDrawn();
 // Before it: of the `total` pictures the first frame shows, `made` are made (the loading bar).
 void firstPicturesMade(int made, int total);
+// While on, the page runs the next refresh as soon as the browser has done its own work, not at
+// the screen's next refresh: the first frame's pictures are made in tasks back to back.
+void refreshAtOnce(bool on);
 
 }  // namespace host
 }  // namespace eng

@@ -364,6 +364,7 @@ class Session {
     // game's clock waits with it.
     if (!firstFrameDrawn_ && !host::hasThreads()) {
       size_t asked = 0, left = display.firstPictures(world_, kFirstPicturesMs, asked);
+      host::refreshAtOnce(left > 0);
       if (left > 0) {
         host::firstPicturesMade(static_cast<int>(asked - left), static_cast<int>(asked));
         last_ = Clock::now();
