@@ -200,6 +200,8 @@ def browser_rows(m, rows, ratio_row):
         ratio_row("browser: longest main-thread task after the files are in (%s)" % s, ("browser", "task", s),
                   ("browser", "task", "one-sprite"), "ms", "<= %.0f ms" % BROWSER_TASK_MS,
                   lambda o, p, k: o <= BROWSER_TASK_MS, peer_name="one sprite")
+        if rows and rows[-1][0].startswith("browser: longest main-thread task"):
+            rows[-1] = rows[-1][:3] + ("-",) + rows[-1][4:]  # a goal in ms, not against the peer
     for s in SCENES:
         ratio_row("browser: GPU process CPU per frame (%s)" % s, ("browser", "gpu", s), ("browser", "gpu", "one-sprite"),
                   "ms", "-", lambda o, p, k: True, peer_name="one sprite")

@@ -23,8 +23,8 @@ std::string defaultRasterCacheFolder();
 
 // The playthrough at one screen shape keeps about 30 MB (1280 x 720) to 60 MB (2520 x 1080), at
 // four shapes 112 MB: this holds several, as a window resized or another phone asks for. The page
-// reads all it keeps back into memory at every start, before the first frame: there the bound
-// holds one phone's playthrough, turned either way, and not a second phone's.
+// reads all it keeps back into memory at every start, before its first frame: there the bound
+// holds one phone's playthrough with room to spare, not several shapes'.
 #ifdef __EMSCRIPTEN__
 constexpr uint64_t kRasterFolderBound = uint64_t(96) << 20;
 #else
