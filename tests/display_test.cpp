@@ -19,6 +19,7 @@
 #include "engine/core/random.h"
 #include "engine/fx/particles.h"
 #include "engine/gfx/display.h"
+#include "engine/gfx/raster_cache.h"
 #include "engine/gfx/texture_cache.h"
 #include "engine/world/overlays.h"
 #include "engine/world/registry.h"
@@ -1234,4 +1235,29 @@ TEST(Display, TheFrameThatLoadsANextSceneFindsItsPicturesMade) {
     else EXPECT_GT(filesIn(folder), before + 3);
     std::filesystem::remove_all(folder);
   }
+}
+
+// The page's first frame: its pictures are asked for first, the hidden ones not, made a few a
+// call within the budget (one at least), and the frame then draws them without making any.
+TEST(Display, TheFirstFramesPicturesAreMadeInStepsBeforeItAndNoneHidden) {
+  eng::DisplayOptions options = stageOptions();
+  options.rasterWorkers = 0;  // as in the browser
+  Stage s(options);
+  s.sprite("left", "images/red_square.svg", {-2, 0, 0});
+  s.sprite("right", "images/blue_square.svg", {2, 0, 0});
+  s.sprite("faded", "images/white_square.svg", {0, 1, 0}).sprite().color.a = 0;
+  s.sprite("away", "images/red_left_blue_right.svg", {40, 0, 0});
+  uint64_t made = eng::RasterCache::madeInProcess();
+  size_t asked = 0;
+  EXPECT_EQ(s.display->firstPictures(*s.world, 0, asked), 2u);
+  EXPECT_EQ(asked, 2u);
+  EXPECT_EQ(eng::RasterCache::madeInProcess(), made) << "asking makes nothing";
+  EXPECT_EQ(s.display->firstPictures(*s.world, 0, asked), 1u) << "a budget of 0 still makes one";
+  EXPECT_EQ(s.display->firstPictures(*s.world, 1e6, asked), 0u);
+  EXPECT_EQ(eng::RasterCache::madeInProcess(), made + 2);
+  s.draw();
+  EXPECT_EQ(eng::RasterCache::madeInProcess(), made + 2) << "the first frame made a picture again";
+  EXPECT_TRUE(near(s.at({-2, 0, 0}), kRed)) << s.at({-2, 0, 0});
+  EXPECT_TRUE(near(s.at({2, 0, 0}), kBlue)) << s.at({2, 0, 0});
+  EXPECT_TRUE(s.world->log().lines().empty());
 }

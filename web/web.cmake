@@ -30,7 +30,9 @@ target_link_options(wrenchy PRIVATE
   -sEXIT_RUNTIME=0
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_funcs.json"
   "-sEXPORTED_FUNCTIONS=_main,_wrenchy_hook_state,_wrenchy_hook_world_to_screen,_wrenchy_hook_press_point,_wrenchy_hook_dismiss_point,_wrenchy_hook_button"
-  "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,callMain"
+  "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,callMain,FS,addRunDependency,removeRunDependency"
+  # The rasters kept in the browser's storage between starts (the page mounts the folder).
+  -lidbfs.js
   "SHELL:--preload-file ${WRENCHY_WEB_ASSETS}@/assets"
   "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/device_pixels.js")
 # The page around the game (tools/web/pack_page.py): the loading screen's tractor, the icons, the

@@ -26,6 +26,11 @@ FRAME_BUDGET_MS = 1000.0 / 60
 REFRESH_MET_MS = FRAME_BUDGET_MS * 1.05
 BROWSER_P95_MS = 20.0
 BROWSER_FIRST_RATIO = 2.0
+# The installed app's second start (files from its worker, rasters from storage) and a first
+# visit, against the one-sprite page's first frame; no main-thread task longer after the files.
+BROWSER_SECOND_RATIO = 3.0
+BROWSER_VISIT_RATIO = 6.0
+BROWSER_TASK_MS = 200.0
 LOAD_BUDGET_MS = 33.0  # two refreshes: a load may cost one frame, never a visible stall
 WINDOW_SECONDS = 4  # of each scene in a window, for the CPU per frame
 
@@ -126,7 +131,7 @@ def browser_measure(args, m):
         subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"], cwd=os.path.join(ROOT, "web", "test"),
                        check=True)
     cmd = ["node", os.path.join(ROOT, "web", "test", "frames.mjs"), web, "--runs", str(args.runs),
-           "--seconds", str(args.browser_seconds), "--scenes", ",".join(SCENES), "--cover", "1"]
+           "--seconds", str(args.browser_seconds), "--scenes", ",".join(SCENES), "--cover", "1", "--second"]
     if shutil.which("taskset"):
         cmd = ["taskset", "-c", args.browser_cores] + cmd
     p = subprocess.run(cmd, capture_output=True, text=True)
@@ -142,6 +147,8 @@ def browser_measure(args, m):
         add(("browser", "median", d["page"]), statistics.median(d["intervals"]))
         add(("browser", "p95", d["page"]), percentile(d["intervals"], 0.95))
         add(("browser", "first", d["page"]), d["firstFrameMs"])
+        if d.get("longestTaskMs") is not None:
+            add(("browser", "task", d["page"]), d["longestTaskMs"])
         add(("browser", "work", d["page"]), statistics.median(d["work"]))
         if d.get("gameFrames"):
             m.setdefault(("browser", "gameframes", d["page"]), []).extend(d["gameFrames"])
@@ -234,6 +241,17 @@ def browser_rows(m, rows, ratio_row):
     for s in SCENES:
         ratio_row("browser: first frame (%s)" % s, ("browser", "first", s), ("browser", "first", "one-sprite"),
                   "ms", "<= %.0fx" % BROWSER_FIRST_RATIO, lambda o, p, k: k <= BROWSER_FIRST_RATIO, peer_name="one sprite")
+    ratio_row("browser: the phone app's first visit (menu)", ("browser", "first", "menu"), ("browser", "first", "one-sprite"),
+              "ms", "<= %.0fx" % BROWSER_VISIT_RATIO, lambda o, p, k: k <= BROWSER_VISIT_RATIO, peer_name="one sprite")
+    ratio_row("browser: the phone app's second start (menu)", ("browser", "first", "menu-second"),
+              ("browser", "first", "one-sprite"), "ms", "<= %.0fx" % BROWSER_SECOND_RATIO,
+              lambda o, p, k: k <= BROWSER_SECOND_RATIO, peer_name="one sprite")
+    for s in ("menu", "menu-second"):
+        ratio_row("browser: longest main-thread task after the files are in (%s)" % s, ("browser", "task", s),
+                  ("browser", "task", "one-sprite"), "ms", "<= %.0f ms" % BROWSER_TASK_MS,
+                  lambda o, p, k: o <= BROWSER_TASK_MS, peer_name="one sprite")
+        if rows and rows[-1][0].startswith("browser: longest main-thread task"):
+            rows[-1] = rows[-1][:3] + ("-",) + rows[-1][4:]  # a goal in ms, not against the peer
     for s in SCENES:
         ratio_row("browser: GPU process CPU per frame (%s)" % s, ("browser", "gpu", s), ("browser", "gpu", "one-sprite"),
                   "ms", "-", lambda o, p, k: True, peer_name="one sprite")

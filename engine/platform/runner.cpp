@@ -359,6 +359,18 @@ class Session {
   host::Refresh windowFrame() {
     Display& display = *windowDisplay_;
     if (!display.pollEvents(world_.pointer(), world_.camera())) return {false};
+    // The page's first frame waits for the pictures it shows, made a few a refresh with the
+    // loading bar moving between, so that no task of the start holds the page for long; the
+    // game's clock waits with it.
+    if (!firstFrameDrawn_ && !host::hasThreads()) {
+      size_t asked = 0, left = display.firstPictures(world_, kFirstPicturesMs, asked);
+      host::refreshAtOnce(left > 0);
+      if (left > 0) {
+        host::firstPicturesMade(static_cast<int>(asked - left), static_cast<int>(asked));
+        last_ = Clock::now();
+        return {true, 0};
+      }
+    }
     auto now = Clock::now();
     double elapsed = std::chrono::duration<double>(now - last_).count();
     last_ = now;
@@ -427,6 +439,9 @@ class Session {
   }
 
   using Clock = std::chrono::steady_clock;
+  // How long a refresh before the page's first frame goes on making its pictures: a task is this
+  // and the last picture begun, under 200 ms unless that one picture takes longer by itself.
+  static constexpr double kFirstPicturesMs = 50;
 
   RunOptions opt_;
   int windowStatus_ = 0;
