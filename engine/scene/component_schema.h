@@ -106,7 +106,7 @@ inline constexpr FieldSchema<SoundSource> ComponentSchema<SoundSource>::fields[]
     {"clip", &SoundSource::clip, "the sound", {}, kRequired | kAsset | kDumped},
     {"loop", &SoundSource::loop, "starts again at its end"},
     {"playOnLoad", &SoundSource::playOnLoad, "plays once the scene has loaded"},
-    {"volume", {}, "0 silent to 1 full", {0, 1}},  // set once the source is attached
+    {"volume", &SoundSource::volume_, "0 silent to 1 full", {0, 1}},
 };
 
 ENG_COMPONENT_SCHEMA(ParticleEmitter, "particles", "particle emitter", Fields)

@@ -4,9 +4,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/audio/audio.h"
 #include "engine/core/math.h"
 #include "engine/scene/particle_emitter.h"
+#include "engine/scene/sound_source.h"
 
 namespace eng {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/scene/clocks.h"
 #include "engine/scene/components.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/live_ptr.h"
@@ -55,8 +56,9 @@ struct ObjectData : LiveComponents {
 
 class SceneGraph {
  public:
-  // `serial` is the world's: every handle the graph gives out names it.
-  SceneGraph(uint32_t serial, Log& log) : serial_(serial), log_(log) {}
+  // `serial` is the world's: every handle the graph gives out names it. Its objects' sources play
+  // by the world's game time.
+  SceneGraph(uint32_t serial, Log& log, const Clocks& clocks) : serial_(serial), log_(log), clocks_(clocks) {}
   SceneGraph(const SceneGraph&) = delete;
   SceneGraph& operator=(const SceneGraph&) = delete;
 
@@ -89,6 +91,7 @@ class SceneGraph {
   std::string describe(SlotId id) const;  // for error lines
   size_t objectCount() const { return liveObjects_; }
   uint32_t serial() const { return serial_; }
+  const Clocks& clocks() const { return clocks_; }
 
   // --- Finding -----------------------------------------------------------------------------
   // Active objects only, first in scene order. A miss returns a handle that names what was asked.
@@ -158,6 +161,7 @@ class SceneGraph {
 
   uint32_t serial_;
   Log& log_;
+  const Clocks& clocks_;
   std::vector<Slot> slots_;
   std::vector<Transform> transforms_;
   std::vector<uint32_t> freeSlots_;

@@ -178,13 +178,6 @@ struct ComponentReader<TapButton> {
 };
 
 template <>
-struct ComponentReader<SoundSource> {
-  static SoundSource read(const Ctx&, const Reader& r, const std::string&, const ObjectDesc&) {
-    return r.component<SoundSource>([](std::string_view, SoundSource&) {});  // its volume waits for the object
-  }
-};
-
-template <>
 struct ComponentReader<ParticleEmitter> {
   static ParticleEmitter read(const Ctx& c, const Reader& r, const std::string&, const ObjectDesc&) {
     ParticleEmitter e = r.component<ParticleEmitter>();
@@ -269,11 +262,6 @@ ObjectDesc readObject(const Ctx& c, const json& j, const std::string& ptr, int d
   else o.rotation = r.vec3("rotation", {}, &kObjectRotation);
   o.scale = r.vec3("scale", {1, 1, 1}, &kObjectScale);
   if (r.has("components")) readComponents(c, c.reader(r.at("components"), ptr + "/components"), ptr + "/components", o);
-  // Kept beside the source until it is attached.
-  if (o.sound) {
-    Reader sr = c.reader(r.at("components").at("sound"), ptr + "/components/sound");
-    o.soundVolume = sr.num("volume", 1, rangeOf<SoundSource>("volume"));
-  }
   if (r.has("behaviours")) {
     if (!r.at("behaviours").is_array()) r.fail("behaviours", "expected an array");
     for (size_t i = 0; i < r.at("behaviours").size(); ++i)
@@ -356,7 +344,6 @@ void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::p
     if (described) live = std::make_unique<std::decay_t<decltype(*described)>>(*described);
   });
   w.scenes().attachComponents(obj.id());
-  if (d.sound) d.sound->setVolume(o.soundVolume);
   if ((d.sound && d.sound->playOnLoad) || (d.particles && d.particles->playOnLoad) || (d.animator && d.animator->playOnLoad))
     w.scenes().queuePlayOnLoad(obj.id());
   for (auto& b : o.behaviours) made.push_back({&w.behaviours().attach(obj, b.type->create()), &b});

@@ -64,7 +64,7 @@ void World::destroyNow(SlotId id) {
   // Children made by those hooks go too; left behind, they would belong to no scene.
   while (!d->children.empty()) destroyNow(d->children.back());
   tweens_->removeObject(id);
-  if (d->sound) audio_.detach(*d->sound);
+  if (d->sound) audio_.release(id);
   behaviours_.release(*d);
   presses_.forget(id);
   graph_.release(id);

@@ -144,7 +144,7 @@ class World {
   std::unique_ptr<Physics2D> physics2d_;
   std::unique_ptr<Physics3D> physics3d_;
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
-  SceneGraph graph_{serial_, log_};
+  SceneGraph graph_{serial_, log_, clocks_};  // binds clocks_ only, which is read once frames run
   Behaviours behaviours_{*this, registry_, graph_, log_};
   ParticleSystem particles_{graph_, random_};
   SceneLoader scenes_{*this, config_.assetRoot};
