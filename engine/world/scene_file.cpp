@@ -336,7 +336,7 @@ void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::p
   ObjectData& d = *w.graph().data(obj.id());
   d.tag = o.tag;
   w.graph().setActive(obj.id(), o.active);
-  Transform& t = w.graph().transformAt(obj.id().index);
+  Transform& t = w.graph().editTransform(obj.id());
   t.position = o.position;
   t.euler = {wrapDegrees(o.rotation.x), wrapDegrees(o.rotation.y), wrapDegrees(o.rotation.z)};
   t.scale = o.scale;
