@@ -11,7 +11,8 @@
 #include "engine/world/scene_reader.h"
 #include "tests/support/headless_world.h"
 
-namespace {
+// In a namespace of its own, so that a shipped component of the same name stays apart.
+namespace kite {
 
 struct Wind {
   float strength = 1;
@@ -20,16 +21,16 @@ struct Wind {
   std::string sound;
 };
 
-}  // namespace
+}  // namespace kite
 
 namespace eng {
 
-ENG_COMPONENT_SCHEMA(Wind, "wind", "wind", Fields)
-inline constexpr FieldSchema<Wind> ComponentSchema<Wind>::fields[] = {
-    {"strength", &Wind::strength, "how hard it blows", {0, 50}},
-    {"direction", &Wind::direction, "where it blows to", {-1, 1}},
-    {"gusty", &Wind::gusty, "comes and goes"},
-    {"sound", &Wind::sound, "what it sounds like", {}, kNoneOrAsset},
+ENG_COMPONENT_SCHEMA(kite::Wind, "wind", "wind", Fields)
+inline constexpr FieldSchema<kite::Wind> ComponentSchema<kite::Wind>::fields[] = {
+    {"strength", &kite::Wind::strength, "how hard it blows", {0, 50}},
+    {"direction", &kite::Wind::direction, "where it blows to", {-1, 1}},
+    {"gusty", &kite::Wind::gusty, "comes and goes"},
+    {"sound", &kite::Wind::sound, "what it sounds like", {}, kNoneOrAsset},
 };
 
 }  // namespace eng
@@ -39,7 +40,7 @@ namespace {
 // The shipped sprite, and the new component after it.
 #define KITE_COMPONENTS(X) \
   X(eng::Sprite, sprite)   \
-  X(Wind, wind)
+  X(kite::Wind, wind)
 
 template <template <class...> class Holder>
 struct KiteComponents {
