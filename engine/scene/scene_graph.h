@@ -73,9 +73,8 @@ class WriteRounds {
 
 class SceneGraph {
  public:
-  // `serial` is the world's: every handle the graph gives out names it. Its objects' sources play
-  // by the world's game time.
-  // The graph is found by serial (withSerial) from its making to its end.
+  // `serial` is the world's: every handle the graph gives out names it, and withSerial finds the
+  // graph by it from its making to its end. Its objects' sound sources play by `clocks`' game time.
   SceneGraph(uint32_t serial, Log& log, const Clocks& clocks) : serial_(serial), log_(log), clocks_(clocks) {
     live_.push_back(this);
   }
