@@ -58,7 +58,6 @@ class SdlDisplay final : public Display {
   void present() override;
   void keepNextFrame() override { keepNext_ = true; }
   Image capture() override;
-  void openUrl(const std::string& url, Log& log) override;
 
  private:
   void outputSize(int& w, int& h) const;
@@ -446,11 +445,6 @@ Image SdlDisplay::capture() {
   if (!error.empty()) lateLine(drawnWorld_, LogLevel::Error, "screen could not be read: " + error);
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   return img;
-}
-
-void SdlDisplay::openUrl(const std::string& url, Log& log) {
-  std::string why;
-  if (!host::openExternalUrl(url, why)) log.warning("could not open " + url + ": " + why);
 }
 
 }  // namespace

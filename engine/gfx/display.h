@@ -55,7 +55,6 @@ class Display {
   virtual void keepNextFrame() = 0;
   // Pixels of the frame last rendered.
   virtual Image capture() = 0;
-  virtual void openUrl(const std::string& url, Log& log) = 0;
 };
 
 // The window size of the asked shape that fits the usable screen area (without panels and docks)

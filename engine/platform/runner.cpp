@@ -245,7 +245,6 @@ class Session {
       display_ = std::move(opened.value);
       world_.camera().setScreen(opt_.width, opt_.height);
     }
-    setUrlOpener(nullptr);  // headless only logs
     double seconds = opt_.seconds >= 0 ? opt_.seconds : 10;
     // --fps is the display's rate: its frames come 1/fps s apart and each runs the game frames
     // due by then, so what the game does at a game time is the same at every rate.
@@ -348,7 +347,7 @@ class Session {
     mixer_ = std::move(mixer.value);
     world_.audio().setBackend(mixer_.get());
     host::unlockAudioOnFirstTouch();
-    setUrlOpener([d = windowDisplay_.get()](const std::string& url, Log& log) { d->openUrl(url, log); });
+    world_.setOpensUrls(true);
     for (auto& [t, f] : opt_.screenshots) shots_.add(t, f);
     page_hooks::exposeWorld(&world_);
     host::sendLogToPage(world_.log());
@@ -412,7 +411,7 @@ class Session {
     perf_.finish();
     windowStatus_ = finishOutputs(windowStatus_);
     page_hooks::exposeWorld(nullptr);
-    setUrlOpener(nullptr);
+    world_.setOpensUrls(false);
     world_.audio().setBackend(nullptr);
     mixer_.reset();
   }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/components.h"
@@ -27,7 +26,6 @@ struct ObjectDesc : ComponentSet<std::optional> {
   std::string name, tag = "Untagged";
   bool active = true;
   Vec3 position{}, rotation{}, scale{1, 1, 1};
-  float soundVolume = 1;
   std::vector<BehaviourDesc> behaviours;
   std::vector<ObjectDesc> children;
 };

@@ -72,7 +72,10 @@ Result<void> SceneLoader::performLoad() {
 
 void SceneLoader::attachComponents(SlotId id) {
   ObjectData& d = *world_.graph().data(id);
-  if (d.sound) d.sound->system = &world_.audio();
+  if (d.sound) {
+    d.sound->owner = id;
+    world_.audio().attach(*d.sound);
+  }
   if (d.particles) d.particles->owner = id;
 }
 

@@ -34,7 +34,6 @@ World::World(const Registry& registry, WorldConfig config)
       overlays_(std::make_unique<Overlays>(*this, config_.seed)),
       preferences_(std::make_unique<Preferences>(audio_, log_)) {
   live_.push_back(this);
-  graph_.enlist();
   log_.setClock(clocks_.timeSource());
   audio_.setAssetRoot(config_.assetRoot);
 }
@@ -44,7 +43,6 @@ World::~World() {
   for (uint32_t i = 0; i < graph_.slotCount(); ++i)
     if (SlotId id = graph_.slotId(i); !id.empty() && graph_.data(id)->parent.empty()) destroyNow(id);
   std::erase(live_, this);
-  graph_.delist();
 }
 
 // --- Objects -------------------------------------------------------------------------------
@@ -64,7 +62,7 @@ void World::destroyNow(SlotId id) {
   // Children made by those hooks go too; left behind, they would belong to no scene.
   while (!d->children.empty()) destroyNow(d->children.back());
   tweens_->removeObject(id);
-  if (d->sound) audio_.detach(*d->sound);
+  if (d->sound) audio_.release(id);
   behaviours_.release(*d);
   presses_.forget(id);
   graph_.release(id);

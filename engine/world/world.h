@@ -46,6 +46,9 @@ class Preferences;
 struct WorldConfig {
   std::string assetRoot;  // folder that holds images/, sounds/, scenes/
   uint64_t seed = 1;
+  // Whether eng::openUrl leaves for the address (through host::openExternalUrl) or only logs it,
+  // as a headless run does.
+  bool opensUrls = false;
 };
 
 class World {
@@ -62,6 +65,9 @@ class World {
     return nullptr;
   }
   uint32_t serial() const { return serial_; }
+  const WorldConfig& config() const { return config_; }
+  // A window's world opens addresses; the runner says so once it has one.
+  void setOpensUrls(bool on) { config_.opensUrls = on; }
 
   // --- The frame ---------------------------------------------------------------------------
   // One frame from overlays to end of frame; the caller draws and mixes (drawing) afterwards.
@@ -144,7 +150,7 @@ class World {
   std::unique_ptr<Physics2D> physics2d_;
   std::unique_ptr<Physics3D> physics3d_;
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
-  SceneGraph graph_{serial_, log_};
+  SceneGraph graph_{serial_, log_, clocks_};  // binds clocks_ only, which is read once frames run
   Behaviours behaviours_{*this, registry_, graph_, log_};
   ParticleSystem particles_{graph_, random_};
   SceneLoader scenes_{*this, config_.assetRoot};
