@@ -26,7 +26,7 @@ void Garden_spraying(benchmark::State& state) {
   eng::World w(reg, {WRENCHY_ASSET_DIR, 1});
   w.scenes().setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR));
   w.scenes().loadScene("garden");
-  if (!w.scenes().loadPending() || w.scenes().sceneName() != "garden") {
+  if (!w.loadPending() || w.scenes().sceneName() != "garden") {
     state.SkipWithError("the garden scene did not load");
     return;
   }

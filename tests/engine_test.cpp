@@ -559,13 +559,13 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
       {"RefusedFile",
        [](eng::World& w) {
          w.scenes().loadSceneJson(R"({"objects": [)", "scenes/bad.json");
-         return w.scenes().loadPending();
+         return w.loadPending();
        },
        "scenes/bad.json: not valid JSON"},
       {"GoodFile",
        [](eng::World& w) {
          if (auto asked = w.scenes().loadScene("demo"); !asked) return asked;
-         return w.scenes().loadPending();
+         return w.loadPending();
        },
        ""},
   };
@@ -591,7 +591,7 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
 
 TEST(SceneLoad, PerformingALoadThatWasNotAskedForIsAnErrorThatLogsNothing) {
   HeadlessWorld hw;
-  eng::Result<void> r = hw.world().scenes().loadPending();
+  eng::Result<void> r = hw.world().loadPending();
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
   EXPECT_TRUE(hw.log().lines().empty());

@@ -181,7 +181,7 @@ class Session {
     }
     // checkOptions bounded the index.
     Result<void> first = isIndex(opt_.scene) ? world_.scenes().loadScene(std::stoi(opt_.scene)) : world_.scenes().loadScene(opt_.scene);
-    if (first) first = world_.scenes().loadPending();
+    if (first) first = world_.loadPending();
     if (!first) {
       std::string why = first.error;
       if (isIndex(opt_.scene) && !world_.scenes().buildList().byIndex.count(std::stoi(opt_.scene))) {

@@ -9,11 +9,31 @@
 
 namespace eng {
 
-class World;
+class AudioSystem;
+class Behaviours;
+class Camera;
+class Clocks;
+class Overlays;
+class Physics3D;
+class Pointer;
+class SceneGraph;
 
 class Presses {
  public:
-  explicit Presses(World& world) : world_(world) {}
+  // What routing a press reaches: the objects and their behaviours, the view and the finger, the
+  // clocks, the buttons' sounds, the gate a grown-ups' button asks at, and the 3D colliders a
+  // turned camera picks among.
+  struct Parts {
+    SceneGraph& graph;
+    Behaviours& behaviours;
+    const Camera& camera;
+    const Pointer& pointer;
+    const Clocks& clocks;
+    AudioSystem& audio;
+    Overlays& overlays;
+    Physics3D& physics3d;
+  };
+  explicit Presses(Parts parts) : p_(parts) {}
   Presses(const Presses&) = delete;
   Presses& operator=(const Presses&) = delete;
 
@@ -66,7 +86,9 @@ class Presses {
   void tapButton(GameObject button);
   void answerLocked(GameObject button);
 
-  World& world_;
+  double time() const;
+
+  Parts p_;
   GameObject pressTarget_;
   bool buttonOver_ = false;
   double heldFor_ = 0;

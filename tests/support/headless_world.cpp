@@ -66,17 +66,17 @@ HeadlessWorld::~HeadlessWorld() = default;
 
 void HeadlessWorld::loadScene(int buildIndex) {
   world_->scenes().loadScene(buildIndex);
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::loadScene(const std::string& name) {
   world_->scenes().loadScene(name);
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::loadJson(const std::string& json) {
   world_->scenes().loadSceneJson(json, "inline");
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::frame() { frames_->gameFrame(); }
