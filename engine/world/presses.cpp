@@ -115,7 +115,7 @@ void Presses::route(double dt) {
     if (!pressTarget_.alive()) {
       bareTouch_ = true;
       bareTouchFrame_ = p_.clocks.frame();
-      bareTouchAt_ = p_.camera.screenToWorld(pointer.screen(), 0);
+      bareTouchAt_ = pointerWorldPoint();
     }
     if (pressTarget_.alive()) hooks(pressTarget_, &Behaviour::pressBegan, "pressBegan");
   } else if (pointer.held() && pressTarget_.alive()) {
@@ -163,6 +163,8 @@ void Presses::answerLocked(GameObject button) {
   shaken_ = button;
   shakenAt_ = time();
 }
+
+Vec3 Presses::pointerWorldPoint() const { return p_.camera.screenToWorld(p_.pointer.screen(), 0); }
 
 bool Presses::bareTouchThisFrame() const { return bareTouch_ && bareTouchFrame_ == p_.clocks.frame(); }
 

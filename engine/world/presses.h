@@ -58,6 +58,9 @@ class Presses {
   // world units: what the game's drawn things may answer. False on a frame an overlay took the
   // pointer, since the world then routes no press.
   bool bareTouchThisFrame() const;
+  // The pointer at depth 0, in the camera's own plane: under the orthographic camera only x and y
+  // matter, and what is dragged keeps its own depth in its offset from it.
+  Vec3 pointerWorldPoint() const;
   Vec3 bareTouchPoint() const { return bareTouchAt_; }
 
   // A drawn answer to a touch, never written into a transform: the objects given (and what they
