@@ -21,6 +21,7 @@ namespace eng {
 
 class World;
 class Behaviour;
+class MainThreadQueue;
 
 struct FieldInfo;
 struct RecordValue;
@@ -234,6 +235,9 @@ class Behaviour {
 
 // The live behaviour behind a handle, or null.
 Behaviour* resolveBehaviour(SlotId id);
+// The behaviour's world's queue for work from other threads, which outlives the world
+// (World::mainThreadQueue).
+std::shared_ptr<MainThreadQueue> mainThreadQueueOf(const Behaviour& b);
 
 // ---------------------------------------------------------------------------------------------
 

@@ -260,6 +260,8 @@ Behaviour* resolveBehaviour(SlotId id) {
   return w ? w->behaviours().get(id) : nullptr;
 }
 
+std::shared_ptr<MainThreadQueue> mainThreadQueueOf(const Behaviour& b) { return b.world().mainThreadQueue(); }
+
 World& Behaviour::world() const {
   World* w = World::withSerial(self_.world);
   if (!w) throw NullReference(typeInfo().name + " is not on a scene object yet");

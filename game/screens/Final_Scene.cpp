@@ -1,6 +1,6 @@
 #include "game/screens/Final_Scene.h"
 
-#include "engine/world/world.h"
+#include "engine/world/behaviours.h"
 #include "game/ads/AdController.h"
 #include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"

@@ -2,8 +2,8 @@
 
 #include "engine/scene/components.h"
 #include "engine/tween/tween.h"
+#include "engine/world/behaviours.h"
 #include "engine/world/tweens.h"
-#include "engine/world/world.h"
 #include "game/ads/AdController.h"
 #include "game/screens/TweenEffects.h"
 #include "game/state/TractorCoat.h"
