@@ -7,12 +7,12 @@
 #include "engine/world/behaviours.h"
 #include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"
+#include "game/screens/shown.h"
 
 namespace workshop {
 
-// Objects are hidden by their scale, never deactivated, so they stay findable by name.
-inline void hide(eng::GameObject obj) { obj.setLocalScale({0, 0, 0}); }
-inline void show(eng::GameObject obj) { obj.setLocalScale({1, 1, 1}); }
+using game::hide;
+using game::show;
 
 // An unlocked task button takes taps and spins; a locked one stays in view but ignores taps.
 inline void unlock(eng::GameObject button) {
