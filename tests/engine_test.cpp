@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/world/scene_file.h"
-#include "game/registry.h"
+#include "game/common.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/probe.h"
 
@@ -623,10 +623,8 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
     {"name": "Box", "components": {"collider2D": {"box": [10000, 0]}}},
     {"name": "Big", "components": {"particles": {"startSize": 100, "endSize": 100, "maxParticles": 50}}}],
     "camera": {"position": [10000, 0, -10000], "rotation": [3600, 0, 0], "orthoSize": 1000}})";
-  adnet::Networks networks;
-  eng::Registry registry;
-  game::registerBehaviours(registry, networks);
-  eng::SceneDesc desc = eng::parseScene("edges.json", scene, registry, test::assetRoot());
+  game::Game game;
+  eng::SceneDesc desc = eng::parseScene("edges.json", scene, game.registry, test::assetRoot());
   const eng::ObjectDesc& o = desc.objects.at(0);
   EXPECT_EQ(o.position.y, 10000);
   EXPECT_EQ(o.sprite->sortingOrder, -32768);

@@ -10,7 +10,6 @@
 
 #include "engine/input/script.h"
 #include "engine/world/overlays.h"
-#include "game/registry.h"
 
 namespace test {
 
@@ -56,9 +55,7 @@ std::string fileText(const std::filesystem::path& file) {
 }
 
 HeadlessWorld::HeadlessWorld(uint64_t seed) {
-  game::registerBehaviours(registry_, networks_);
-  world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
-  world_->scenes().setBuildList(eng::BuildList::load(assetRoot()));
+  world_ = game::makeWorld(game_, {assetRoot(), seed});
   frames_ = std::make_unique<eng::FrameDriver>(*world_);
 }
 
