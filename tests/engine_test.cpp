@@ -209,6 +209,38 @@ TEST(Worlds, TwoAtOnceKeepTheirOwnObjectsClocksAndLogsAndAnEndedOnesHandlesFailC
   EXPECT_EQ(second.log().count("frame two"), 2);
 }
 
+// An overlay (the ad networks' test ads) sees its world only as the host it is put over: what lies
+// under a point, the grown-ups' gate, the log. Taken off, or still on when the world ends, it is
+// let go, so it never asks a world that has gone.
+TEST(Worlds, AnOverlayPicksAsksAndLogsThroughItsHostUntilTakenOffOrTheWorldEnds) {
+  struct Held : eng::Overlay {
+    eng::OverlayHost* host = nullptr;
+    void attached(eng::OverlayHost* h) override { host = h; }
+    void frameStart(double, const eng::Pointer&, int, int) override {}
+    void draw(eng::Canvas&) const override {}
+  } kept, taken;
+  auto hw = std::make_unique<HeadlessWorld>();
+  hw->loadJson(R"({"objects": [{"name": "Pad", "position": [2, 1, 0], "components": {"collider2D": {"box": [1, 1]}}}]})");
+  hw->world().overlays().add(kept);
+  hw->world().overlays().add(taken);
+  ASSERT_NE(kept.host, nullptr);
+  const eng::Camera& cam = hw->world().camera();
+  EXPECT_EQ(kept.host->pickObject(cam.worldToScreen({2, 1, 0})), hw->obj("Pad").id());
+  EXPECT_TRUE(kept.host->pickObject(cam.worldToScreen({-2, -1, 0})).empty());
+  kept.host->note("an overlay's line");
+  EXPECT_EQ(hw->log().count("an overlay's line"), 1);
+  bool passed = false;
+  EXPECT_TRUE(kept.host->askGrownUp("a test", [&] { passed = true; }));
+  EXPECT_TRUE(hw->world().overlays().parentalGate().isOpen());
+  EXPECT_FALSE(passed);
+
+  hw->world().overlays().remove(taken);
+  EXPECT_EQ(taken.host, nullptr);
+  EXPECT_NE(kept.host, nullptr);
+  hw.reset();
+  EXPECT_EQ(kept.host, nullptr) << "the world has ended";
+}
+
 TEST_F(Fixture, FindSeesActiveObjectsFirstInSceneOrderAndIsCaseSensitive) {
   load(R"([{"name": "arrow", "tag": "t1"}, {"name": "Arrow", "active": false}, {"name": "Arrow", "tag": "t1",
           "children": [{"name": "Arrrow"}]}])");
