@@ -77,9 +77,6 @@ class World final : private OverlayHost {
   const Clocks& clocks() const { return clocks_; }
   // Whether the last frame stood still under an overlay.
   bool paused() const { return paused_; }
-  // Carries out a requested load now (start-up, before the first frame). An error when none was
-  // asked or the file could not be read or was refused (logged too, and the scene stays).
-  Result<void> loadPending();
   // Whether this frame may be drawn: not one that ended with a scene load, whose `started` hooks
   // run only in the next frame (the picture before them is the authored scene, not the screen).
   // Under a full-screen overlay the frame is drawn, since the overlay covers the world.
@@ -98,6 +95,9 @@ class World final : private OverlayHost {
   // The build list, scene load requests and the scene now loaded.
   SceneLoader& scenes() { return scenes_; }
   const SceneLoader& scenes() const { return scenes_; }
+  // Carries out a requested load now (start-up, before the first frame). An error when none was
+  // asked or the file could not be read or was refused (logged too, and the scene stays).
+  Result<void> loadPending();
   Log& log() { return log_; }
   Random& random() { return random_; }
   Pointer& pointer() { return pointer_; }
