@@ -32,7 +32,7 @@ struct Box {
 
 Box colliderBox(GameObject o) {
   Vec3 p = o.position();
-  eng::Vec2 s = o.collider2D().size;
+  eng::Vec2 s = eng::editCollider2D(o).size;
   return {p.x - s.x / 2, p.y - s.y / 2, p.x + s.x / 2, p.y + s.y / 2};
 }
 
@@ -120,7 +120,7 @@ TEST(ChildHints, EveryToolIsCaughtByA48DpFingerAtEveryShape) {
         }
       o.setPosition({30, 30, 0});
     }
-    const eng::Collider2D& torch = hw.obj("WeldingInstrument").collider2D();
+    const eng::Collider2D& torch = eng::editCollider2D(hw.obj("WeldingInstrument"));
     EXPECT_LE(torch.size.y, 0.66f + 1e-6f) << "the torch's body, which enters the weld trigger, grew";
   }
 }

@@ -1071,7 +1071,7 @@ TEST(Display, TheFirstFrameMakesWhatItShowsAndTheRestComeOneAFrameAfterIt) {
   std::filesystem::remove_all(folder);
   LaterStage s(folder, 0);
   ASSERT_NE(s.display, nullptr);
-  ASSERT_TRUE(s.world->scenes().loadPending());
+  ASSERT_TRUE(s.world->loadPending());
   struct Expect {
     size_t files;  // after the frame
     bool blue, red, white;

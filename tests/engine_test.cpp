@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "engine/world/scene_file.h"
-#include "game/registry.h"
+#include "game/common.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/probe.h"
 
@@ -207,6 +207,38 @@ TEST(Worlds, TwoAtOnceKeepTheirOwnObjectsClocksAndLogsAndAnEndedOnesHandlesFailC
   EXPECT_TRUE(a2.alive());
   second.step();
   EXPECT_EQ(second.log().count("frame two"), 2);
+}
+
+// An overlay (the ad networks' test ads) sees its world only as the host it is put over: what lies
+// under a point, the grown-ups' gate, the log. Taken off, or still on when the world ends, it is
+// let go, so it never asks a world that has gone.
+TEST(Worlds, AnOverlayPicksAsksAndLogsThroughItsHostUntilTakenOffOrTheWorldEnds) {
+  struct Held : eng::Overlay {
+    eng::OverlayHost* host = nullptr;
+    void attached(eng::OverlayHost* h) override { host = h; }
+    void frameStart(double, const eng::Pointer&, int, int) override {}
+    void draw(eng::Canvas&) const override {}
+  } kept, taken;
+  auto hw = std::make_unique<HeadlessWorld>();
+  hw->loadJson(R"({"objects": [{"name": "Pad", "position": [2, 1, 0], "components": {"collider2D": {"box": [1, 1]}}}]})");
+  hw->world().overlays().add(kept);
+  hw->world().overlays().add(taken);
+  ASSERT_NE(kept.host, nullptr);
+  const eng::Camera& cam = hw->world().camera();
+  EXPECT_EQ(kept.host->pickObject(cam.worldToScreen({2, 1, 0})), hw->obj("Pad").id());
+  EXPECT_TRUE(kept.host->pickObject(cam.worldToScreen({-2, -1, 0})).empty());
+  kept.host->note("an overlay's line");
+  EXPECT_EQ(hw->log().count("an overlay's line"), 1);
+  bool passed = false;
+  EXPECT_TRUE(kept.host->askGrownUp("a test", [&] { passed = true; }));
+  EXPECT_TRUE(hw->world().overlays().parentalGate().isOpen());
+  EXPECT_FALSE(passed);
+
+  hw->world().overlays().remove(taken);
+  EXPECT_EQ(taken.host, nullptr);
+  EXPECT_NE(kept.host, nullptr);
+  hw.reset();
+  EXPECT_EQ(kept.host, nullptr) << "the world has ended";
 }
 
 TEST_F(Fixture, FindSeesActiveObjectsFirstInSceneOrderAndIsCaseSensitive) {
@@ -559,13 +591,13 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
       {"RefusedFile",
        [](eng::World& w) {
          w.scenes().loadSceneJson(R"({"objects": [)", "scenes/bad.json");
-         return w.scenes().loadPending();
+         return w.loadPending();
        },
        "scenes/bad.json: not valid JSON"},
       {"GoodFile",
        [](eng::World& w) {
          if (auto asked = w.scenes().loadScene("demo"); !asked) return asked;
-         return w.scenes().loadPending();
+         return w.loadPending();
        },
        ""},
   };
@@ -591,7 +623,7 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
 
 TEST(SceneLoad, PerformingALoadThatWasNotAskedForIsAnErrorThatLogsNothing) {
   HeadlessWorld hw;
-  eng::Result<void> r = hw.world().scenes().loadPending();
+  eng::Result<void> r = hw.world().loadPending();
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
   EXPECT_TRUE(hw.log().lines().empty());
@@ -623,10 +655,8 @@ TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
     {"name": "Box", "components": {"collider2D": {"box": [10000, 0]}}},
     {"name": "Big", "components": {"particles": {"startSize": 100, "endSize": 100, "maxParticles": 50}}}],
     "camera": {"position": [10000, 0, -10000], "rotation": [3600, 0, 0], "orthoSize": 1000}})";
-  adnet::Networks networks;
-  eng::Registry registry;
-  game::registerBehaviours(registry, networks);
-  eng::SceneDesc desc = eng::parseScene("edges.json", scene, registry, test::assetRoot());
+  game::Game game;
+  eng::SceneDesc desc = eng::parseScene("edges.json", scene, game.registry, test::assetRoot());
   const eng::ObjectDesc& o = desc.objects.at(0);
   EXPECT_EQ(o.position.y, 10000);
   EXPECT_EQ(o.sprite->sortingOrder, -32768);

@@ -6,6 +6,7 @@
 #include "engine/gfx/draw_trace.h"
 #include "engine/gfx/text.h"
 #include "engine/scene/camera.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

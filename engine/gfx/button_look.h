@@ -16,9 +16,11 @@
 
 #include "engine/core/math.h"
 #include "engine/gfx/draw_context.h"
-#include "engine/world/world.h"
+#include "engine/scene/scene_graph.h"
 
 namespace eng {
+
+class World;
 
 class ButtonLook {
  public:

@@ -316,6 +316,12 @@ Physics3D::~Physics3D() = default;
 
 void Physics3D::sync() { impl_->sync(); }
 
+void Physics3D::reset() {
+  auto fresh = std::make_unique<Impl>(impl_->graph, impl_->log);
+  impl_ = std::move(fresh);
+  particleCollisions_ = true;
+}
+
 size_t Physics3D::objectCount() const { return impl_->entries.size(); }
 
 void Physics3D::step(float dt) {

@@ -30,7 +30,6 @@
 #include "engine/platform/page_hooks.h"
 #include "engine/platform/url.h"
 #include "engine/world/overlays.h"
-#include "engine/world/registry.h"
 #include "engine/world/world.h"
 
 namespace eng {
@@ -153,14 +152,13 @@ struct Timed {
 
 class Session {
  public:
-  Session(const RunOptions& o, const Registry& registry)
-      : opt_(o), world_(registry, WorldConfig{o.assetRoot, o.seed}), frames_(world_) {}
+  Session(const RunOptions& o, std::unique_ptr<World> world) : opt_(o), owned_(std::move(world)), world_(*owned_), frames_(world_) {}
 
   ~Session() {
     if (opt_.prepare) opt_.prepare(nullptr, opt_);
   }
 
-  // Log sink, build list, first scene. False after printing why.
+  // Log sink, first scene. False after printing why.
   bool setUp() {
     if (!opt_.logPath.empty()) {
       if (opt_.logPath == "-") {
@@ -174,14 +172,9 @@ class Session {
       }
     }
     if (opt_.prepare) opt_.prepare(&world_, opt_);
-    try {
-      world_.scenes().setBuildList(BuildList::load(opt_.assetRoot));
-    } catch (const SceneError& e) {
-      return fail(e.what());
-    }
     // checkOptions bounded the index.
     Result<void> first = isIndex(opt_.scene) ? world_.scenes().loadScene(std::stoi(opt_.scene)) : world_.scenes().loadScene(opt_.scene);
-    if (first) first = world_.scenes().loadPending();
+    if (first) first = world_.loadPending();
     if (!first) {
       std::string why = first.error;
       if (isIndex(opt_.scene) && !world_.scenes().buildList().byIndex.count(std::stoi(opt_.scene))) {
@@ -444,7 +437,8 @@ class Session {
 
   RunOptions opt_;
   int windowStatus_ = 0;
-  World world_;
+  std::unique_ptr<World> owned_;
+  World& world_;
   OutputFile logFile_;
   FrameDriver frames_;
   std::vector<Timed> dumps_;
@@ -495,15 +489,22 @@ std::string checkOptions(const RunOptions& o) {
   return "";
 }
 
-int run(const RunOptions& options, const Registry& registry) {
+int run(const RunOptions& options, const WorldMaker& makeWorld) {
   if (std::string why = checkOptions(options); !why.empty()) {
     std::cerr << "wrenchy: " << why << '\n';
     return kBadArguments;
   }
   gStopSignal = 0;
   if (options.headless) catchStopSignals();
+  std::unique_ptr<World> world;
+  try {
+    world = makeWorld(WorldConfig{options.assetRoot, options.seed});
+  } catch (const SceneError& e) {
+    std::cerr << "wrenchy: " << e.what() << '\n';
+    return 1;
+  }
   // Shared: in the browser the page's loop keeps the session after this returns.
-  auto owner = std::make_shared<Session>(options, registry);
+  auto owner = std::make_shared<Session>(options, std::move(world));
   Session& session = *owner;
   RunOptions& opt = session.options();
   std::unique_ptr<Display> display;

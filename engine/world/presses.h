@@ -9,11 +9,31 @@
 
 namespace eng {
 
-class World;
+class AudioSystem;
+class Behaviours;
+class Camera;
+class Clocks;
+class Overlays;
+class Physics3D;
+class Pointer;
+class SceneGraph;
 
 class Presses {
  public:
-  explicit Presses(World& world) : world_(world) {}
+  // What routing a press reaches: the objects and their behaviours, the view and the finger, the
+  // clocks, the buttons' sounds, the gate a grown-ups' button asks at, and the 3D colliders a
+  // turned camera picks among.
+  struct Parts {
+    SceneGraph& graph;
+    Behaviours& behaviours;
+    const Camera& camera;
+    const Pointer& pointer;
+    const Clocks& clocks;
+    AudioSystem& audio;
+    Overlays& overlays;
+    Physics3D& physics3d;
+  };
+  explicit Presses(Parts parts) : p_(parts) {}
   Presses(const Presses&) = delete;
   Presses& operator=(const Presses&) = delete;
 
@@ -38,6 +58,9 @@ class Presses {
   // world units: what the game's drawn things may answer. False on a frame an overlay took the
   // pointer, since the world then routes no press.
   bool bareTouchThisFrame() const;
+  // The pointer at depth 0, in the camera's own plane: under the orthographic camera only x and y
+  // matter, and what is dragged keeps its own depth in its offset from it.
+  Vec3 pointerWorldPoint() const;
   Vec3 bareTouchPoint() const { return bareTouchAt_; }
 
   // A drawn answer to a touch, never written into a transform: the objects given (and what they
@@ -74,7 +97,9 @@ class Presses {
   void tapButton(GameObject button);
   void answerLocked(GameObject button);
 
-  World& world_;
+  double time() const;
+
+  Parts p_;
   GameObject pressTarget_;
   bool buttonOver_ = false;
   double heldFor_ = 0;

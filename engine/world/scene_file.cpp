@@ -10,11 +10,14 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "engine/audio/audio.h"
 #include "engine/scene/asset_path.h"
 #include "engine/scene/component_schema.h"
+#include "engine/core/log.h"
+#include "engine/scene/scene_graph.h"
+#include "engine/world/behaviours.h"
 #include "engine/world/registry.h"
 #include "engine/world/scene_reader.h"
-#include "engine/world/world.h"
 
 namespace eng {
 
@@ -331,22 +334,32 @@ void checkComponentFields(const SceneDesc& desc) {
   for (size_t i = 0; i < desc.objects.size(); ++i) visit(visit, desc.objects[i], "/objects/" + std::to_string(i));
 }
 
-void create(World& w, const ObjectDesc& o, GameObject parent, std::vector<std::pair<Behaviour*, const BehaviourDesc*>>& made) {
-  GameObject obj = w.graph().createObject(o.name, parent);
-  ObjectData& d = *w.graph().data(obj.id());
+// A scene's object joins: its components meet the world's systems.
+void attachComponents(const SceneTarget& w, SlotId id) {
+  ObjectData& d = *w.graph.data(id);
+  if (d.sound) {
+    d.sound->owner = id;
+    w.audio.attach(*d.sound);
+  }
+  if (d.particles) d.particles->owner = id;
+}
+
+void create(const SceneTarget& w, const ObjectDesc& o, GameObject parent, std::vector<std::pair<Behaviour*, const BehaviourDesc*>>& made) {
+  GameObject obj = w.graph.createObject(o.name, parent);
+  ObjectData& d = *w.graph.data(obj.id());
   d.tag = o.tag;
-  w.graph().setActive(obj.id(), o.active);
-  Transform& t = w.graph().editTransform(obj.id());
+  w.graph.setActive(obj.id(), o.active);
+  Transform& t = w.graph.editTransform(obj.id());
   t.position = o.position;
   t.euler = {wrapDegrees(o.rotation.x), wrapDegrees(o.rotation.y), wrapDegrees(o.rotation.z)};
   t.scale = o.scale;
   d.zip(o, [](auto& live, const auto& described) {
     if (described) live = std::make_unique<std::decay_t<decltype(*described)>>(*described);
   });
-  w.scenes().attachComponents(obj.id());
+  attachComponents(w, obj.id());
   if ((d.sound && d.sound->playOnLoad) || (d.particles && d.particles->playOnLoad) || (d.animator && d.animator->playOnLoad))
-    w.scenes().queuePlayOnLoad(obj.id());
-  for (auto& b : o.behaviours) made.push_back({&w.behaviours().attach(obj, b.type->create()), &b});
+    w.playOnLoad.push_back(obj.id());
+  for (auto& b : o.behaviours) made.push_back({&w.behaviours.attach(obj, b.type->create()), &b});
   for (auto& c : o.children) create(w, c, obj, made);
 }
 
@@ -403,8 +416,8 @@ std::vector<std::string> lintScene(const SceneDesc& desc) {
   return problems;
 }
 
-void instantiateScene(World& w, const SceneDesc& desc) {
-  Camera& cam = w.camera();
+void instantiateScene(const SceneTarget& w, const SceneDesc& desc) {
+  Camera& cam = w.camera;
   cam.position = desc.camera.position;
   cam.rotation = {wrapDegrees(desc.camera.rotation.x), wrapDegrees(desc.camera.rotation.y), wrapDegrees(desc.camera.rotation.z)};
   cam.orthoSize = desc.camera.orthoSize;
@@ -413,12 +426,12 @@ void instantiateScene(World& w, const SceneDesc& desc) {
   // Fields once every object exists, so references can point anywhere in the scene.
   auto resolve = [&](auto& self, const FieldInfo& field, const FieldValue& value, const std::string& owner) -> FieldValue {
     if (isReference(field.type)) {
-      GameObject ref = w.graph().findAny(std::get<std::string>(value));
+      GameObject ref = w.graph.findAny(std::get<std::string>(value));
       if (!ref.alive()) {
-        w.log().error(desc.file + ": field " + field.name + " of " + owner + " names no object \"" +
+        w.log.error(desc.file + ": field " + field.name + " of " + owner + " names no object \"" +
                       std::get<std::string>(value) + "\"");
       } else if (!carries(ref, field.type)) {
-        w.log().error(desc.file + ": field " + field.name + " of " + owner + ": object \"" +
+        w.log.error(desc.file + ": field " + field.name + " of " + owner + ": object \"" +
                       std::get<std::string>(value) + "\" has no " + componentName(field.type));
         ref = {};
       }
@@ -436,7 +449,7 @@ void instantiateScene(World& w, const SceneDesc& desc) {
     for (auto& [field, value] : bd->fields) field->set(static_cast<Behaviour*>(b), resolve(resolve, *field, value, bd->type->name));
   for (auto& [behaviour, bd] : made) {
     Behaviour* b = behaviour;
-    if (w.behaviours().get(b->handle()) == b) w.behaviours().guarded(bd->type->name + ".created", [b] { b->created(); });
+    if (w.behaviours.get(b->handle()) == b) w.behaviours.guarded(bd->type->name + ".created", [b] { b->created(); });
   }
 }
 

@@ -13,8 +13,11 @@
 
 namespace eng {
 
+class AudioSystem;
+class Behaviours;
+class Log;
 class Registry;
-class World;
+class SceneGraph;
 
 struct BehaviourDesc {
   const TypeInfo* type = nullptr;
@@ -58,7 +61,18 @@ SceneDesc parseScene(const std::string& file, const std::string& text, const Reg
                      const std::string& assetRoot);
 // What the loader cannot see by itself: buttons whose target or handler is missing.
 std::vector<std::string> lintScene(const SceneDesc& desc);
+// What a scene's objects join: the graph and the behaviours, the camera it asks for, the audio
+// system its sounds play through, the log for fields that name no object, and the list of those
+// that play on load, which start before the first `started` hook.
+struct SceneTarget {
+  SceneGraph& graph;
+  Behaviours& behaviours;
+  Camera& camera;
+  AudioSystem& audio;
+  Log& log;
+  std::vector<SlotId>& playOnLoad;
+};
 // Creates the objects, then runs `created` on every behaviour in scene order.
-void instantiateScene(World& world, const SceneDesc& desc);
+void instantiateScene(const SceneTarget& into, const SceneDesc& desc);
 
 }  // namespace eng

@@ -7,9 +7,9 @@
 #include "engine/tween/tween.h"
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
-#include "game/screens/ComeToRest.h"
 #include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"
+#include "game/screens/shown.h"
 #include "game/tools/AlphaDragTool.h"
 #include "game/tools/DragAlphaDECMulti.h"
 #include "game/tools/DragAlphaINCMulti.h"
@@ -22,9 +22,6 @@ namespace {
 // The jobs in order, by the names of their tools.
 constexpr const char* kJobs[] = {"soap", "Sponge", "Towel", "Brush"};
 constexpr int kJobCount = static_cast<int>(std::size(kJobs));
-constexpr const char* kEndButtons[] = {"Replay_button", "BigHome_button"};
-constexpr eng::Vec3 kHidden{0, 0, 0};
-constexpr eng::Vec3 kShown{1, 1, 1};
 
 }  // namespace
 
@@ -41,18 +38,18 @@ void Bath_Scene::started() {
       stopSequence("hint");
       eng::GameObject hand = find("Hint");
       eng::tween::stop(hand);
-      hand.setLocalScale(kHidden);
+      game::hide(hand);
     });
     eng::Event::Ticket up = t->ActionUpEvent.subscribe([this] {
       held_ = false;
       restartHint(0.8);
     });
     listening_.push_back({tool, down, up});
-    if (i > 0) tool.setLocalScale(kHidden);
+    if (i > 0) game::hide(tool);
   }
-  find("Hint").setLocalScale(kHidden);
-  for (const char* name : kEndButtons) find(name).setLocalScale(kHidden);
-  find(kJobs[0]).setLocalScale(kHidden);
+  game::hide(find("Hint"));
+  hideEndButtons();
+  game::hide(find(kJobs[0]));
   eng::tween::scaleTo(find(kJobs[0]), Args().x(1).y(1).z(1).time(0.6f).delay(0.3f).ease(Ease::easeOutBack));
   restartHint(1.2);
 }
@@ -93,9 +90,6 @@ void Bath_Scene::Painted() {
   if (++paint_ == paintSpots) finishJob();
 }
 
-void Bath_Scene::Replay_buttonBtnAction() { world().scenes().loadScene("bath"); }
-
-void Bath_Scene::Home_buttonBtnAction() { loadScene(0); }
 
 void Bath_Scene::cheer() { find("Cheer").sound().play(); }
 
@@ -107,7 +101,7 @@ void Bath_Scene::finishJob() {
   ++job_;
   if (job_ == kJobCount) {
     stopSequence("hint");
-    find("Hint").setLocalScale(kHidden);
+    game::hide(find("Hint"));
     startSequence("celebrate", celebrate());
     return;
   }
@@ -235,14 +229,14 @@ eng::Task Bath_Scene::hint(double after) {
     ghost.color = {1, 1, 1, 0.55f};
     find("HintTool").setLocalPosition(tool.position() - grab);
     hand.setPosition(grab);
-    hand.setLocalScale(kShown);
+    game::show(hand);
     eng::tween::moveTo(hand, Args().position(rest + hold).time(1.2f).ease(Ease::easeInOutSine));
     co_await eng::seconds(1.3);
     for (const Stroke& s : rubFrom(rest)) {
       eng::tween::moveTo(hand, Args().position(s.to + hold).time(float(s.time)).ease(Ease::linear));
       co_await eng::seconds(s.time);
     }
-    hand.setLocalScale(kHidden);
+    game::hide(hand);
     co_await eng::seconds(0.6);
   }
 }
@@ -263,10 +257,5 @@ eng::Task Bath_Scene::celebrate() {
     co_await eng::seconds(0.35);
   }
   co_await eng::seconds(0.6);
-  for (const char* name : kEndButtons) {
-    eng::GameObject b = find(name);
-    b.setLocalScale(kShown);
-    b.addBehaviour<Rotation>();
-    b.addBehaviour<ComeToRest>();  // upright again once the spin has run out
-  }
+  showEndButtons();
 }

@@ -16,18 +16,13 @@ void AlphaDragTool::destroyed() {
   if (holding_) letGo();
 }
 
-eng::Vec3 AlphaDragTool::pointerWorldPoint() const {
-  eng::World& w = world();
-  return w.camera().screenToWorld(w.pointer().screen(), 0);
-}
-
 void AlphaDragTool::takeHold() {
-  offset = gameObject().position() - pointerWorldPoint();
+  offset = gameObject().position() - world().presses().pointerWorldPoint();
   world().pointer().setCursorVisible(false);
   holding_ = true;
 }
 
-void AlphaDragTool::follow() { gameObject().setPosition(pointerWorldPoint() + offset); }
+void AlphaDragTool::follow() { gameObject().setPosition(world().presses().pointerWorldPoint() + offset); }
 
 void AlphaDragTool::letGo() {
   world().pointer().setCursorVisible(true);

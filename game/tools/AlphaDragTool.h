@@ -32,7 +32,6 @@ class AlphaDragTool : public eng::Behaviour {
   // Whether the tool sets its own sorting order, so needs a sprite to set it on.
   virtual bool drawsOnTop() const { return true; }
 
-  eng::Vec3 pointerWorldPoint() const;
   void takeHold();  // offset, cursor hidden
   void follow();    // world position := pointer world point + offset
   void letGo();     // cursor shown

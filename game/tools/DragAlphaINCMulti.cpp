@@ -1,6 +1,5 @@
 #include "game/tools/DragAlphaINCMulti.h"
 
-#include "engine/world/world.h"
 
 namespace {
 

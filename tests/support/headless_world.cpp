@@ -10,7 +10,6 @@
 
 #include "engine/input/script.h"
 #include "engine/world/overlays.h"
-#include "game/registry.h"
 
 namespace test {
 
@@ -73,9 +72,7 @@ std::string fileText(const std::filesystem::path& file) {
 }
 
 HeadlessWorld::HeadlessWorld(uint64_t seed) {
-  game::registerBehaviours(registry_, networks_);
-  world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
-  world_->scenes().setBuildList(eng::BuildList::load(assetRoot()));
+  world_ = game::makeWorld(game_, {assetRoot(), seed});
   frames_ = std::make_unique<eng::FrameDriver>(*world_);
 }
 
@@ -83,17 +80,17 @@ HeadlessWorld::~HeadlessWorld() = default;
 
 void HeadlessWorld::loadScene(int buildIndex) {
   world_->scenes().loadScene(buildIndex);
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::loadScene(const std::string& name) {
   world_->scenes().loadScene(name);
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::loadJson(const std::string& json) {
   world_->scenes().loadSceneJson(json, "inline");
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::frame() { frames_->gameFrame(); }

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   world->scenes().loadScene("demo");
-  world->scenes().loadPending();
+  world->loadPending();
   world->pointer().release();
   eng::ScriptPlayer player(std::move(events));
   // As the runner plays it, waiting under an ad and answering the grown-ups' gate.
