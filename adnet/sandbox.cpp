@@ -1,7 +1,7 @@
 #include "adnet/sandbox.h"
 
 #include "engine/core/pointer.h"
-#include "engine/world/world.h"
+#include "engine/scene/game_object.h"
 
 namespace adnet {
 
@@ -15,23 +15,21 @@ bool SandboxContext::withinInterval(FullScreenAd::Look network, double interval)
   return screen.shownWithin(network, interval, clock);
 }
 
-eng::World* SandboxContext::world() const { return eng::World::withSerial(worldSerial); }
-
 void SandboxContext::note(const std::string& text) const {
-  if (eng::World* w = world()) w->log().info(text);
+  if (host) host->note(text);
 }
 
 Sandbox::Sandbox(SandboxSettings settings, uint64_t seed)
     : settings_(std::move(settings)),
       screen_(settings_.autoOutcomes),
-      ctx_{settings_, screen_, std::mt19937_64(seed), 0},
+      ctx_{settings_, screen_, std::mt19937_64(seed), 0, nullptr},
       courierA_(settings_.lockstep),
       courierB_(settings_.lockstep),
       a_(ctx_, courierA_),
       b_(ctx_, courierB_) {}
 
-void Sandbox::attached(eng::World& world) { ctx_.worldSerial = world.serial(); }
-void Sandbox::detached() { ctx_.worldSerial = 0; }
+void Sandbox::attached(eng::OverlayHost& host) { ctx_.host = &host; }
+void Sandbox::detached() { ctx_.host = nullptr; }
 
 // The workers' work reaches the networks, which go before the couriers would: the workers stop first.
 Sandbox::~Sandbox() {
@@ -45,8 +43,7 @@ void Sandbox::frameStart(double runTime, const eng::Pointer& pointer, int screen
   // A native ad is made of the game's own objects: a press on one of them is a tap on the ad.
   nativeTook_ = false;
   if (pointer.pressedThisFrame() && !screen_.tookPointer())
-    if (eng::World* w = ctx_.world(); w && !a_.nativeAds.empty())
-      nativeTook_ = a_.nativeTap(w->presses().pick(pointer.screen()));
+    if (ctx_.host && !a_.nativeAds.empty()) nativeTook_ = a_.nativeTap(eng::GameObject(ctx_.host->pickObject(pointer.screen())));
   // Each network's worker delivers what is due by now; the game's posted work runs after this.
   courierA_.advance(runTime);
   courierB_.advance(runTime);

@@ -26,8 +26,7 @@ struct SandboxContext {
   TestAdScreen& screen;
   std::mt19937_64 random;
   double clock = 0;  // run time of the frame under way
-  uint32_t worldSerial = 0;  // the world the sandbox is put over, while it lasts
-  eng::World* world() const;
+  eng::OverlayHost* host = nullptr;  // the world the sandbox is put over, while it lasts
   bool draw(double fill);  // one fill decision
   void note(const std::string& text) const;  // a line in the game's debug log
   // Pacing, a network's frequency cap: whether one of its own full-screen ads was on the screen
@@ -212,7 +211,7 @@ class Sandbox final : public eng::Overlay {
     courierB_.settle();
   }
 
-  void attached(eng::World& world) override;
+  void attached(eng::OverlayHost& host) override;
   void detached() override;
   void frameStart(double runTime, const eng::Pointer& pointer, int screenW, int screenH) override;
   bool tookPointer() const override { return screen_.tookPointer() || nativeTook_; }

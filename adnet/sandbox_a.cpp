@@ -3,8 +3,6 @@
 #include <optional>
 
 #include "adnet/sandbox.h"
-#include "engine/world/overlays.h"
-#include "engine/world/world.h"
 
 namespace adnet {
 
@@ -261,9 +259,8 @@ bool SandboxA::nativeTap(eng::GameObject pressed) {
 }
 
 void SandboxA::clickThrough(const std::string& what, std::function<void(double)> left) {
-  eng::World* w = ctx_.world();
-  if (!w) return;
-  w->overlays().askGrownUp(what, [this, alive = std::weak_ptr<int>(alive_), what, left] {
+  if (!ctx_.host) return;
+  ctx_.host->askGrownUp(what, [this, alive = std::weak_ptr<int>(alive_), what, left] {
     if (alive.expired()) return;  // the sandbox has gone meanwhile
     ctx_.note("network A: leaving the application for the advertiser's page of " + what);
     ++clickThroughs_;

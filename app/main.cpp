@@ -12,7 +12,7 @@
 #include "engine/world/overlays.h"
 #include "engine/world/preferences.h"
 #include "engine/world/world.h"
-#include "game/registry.h"
+#include "game/common.h"
 
 namespace {
 
@@ -101,9 +101,7 @@ int main(int argc, char** argv) {
   // game without ads after one clear error.
   if (adsFile.empty()) adsFile = opt.assetRoot + "/ads/sandbox.json";
   // Static: in the browser the page goes on calling the game's frames after main has returned.
-  static adnet::Networks networks;
-  static eng::Registry registry;
-  game::registerBehaviours(registry, networks);
+  static game::Game game;
   // Held by the run's copy of this function: in the browser the game goes on after main returns.
   struct Ads {
     std::unique_ptr<adnet::Sandbox> sandbox;
@@ -129,12 +127,12 @@ int main(int argc, char** argv) {
     ads->sandbox = std::make_unique<adnet::Sandbox>(std::move(settings.value), effective.seed);
     ads->world = &world;
     world.overlays().add(*ads->sandbox);
-    networks.use(&ads->sandbox->networkA(), &ads->sandbox->networkB());
+    game.networks.use(&ads->sandbox->networkA(), &ads->sandbox->networkB());
   };
   opt.ending = [ads](eng::World&) {
     if (ads->world && ads->sandbox) ads->world->overlays().remove(*ads->sandbox);
-    networks.use(nullptr, nullptr);
+    game.networks.use(nullptr, nullptr);
     ads->world = nullptr;
   };
-  return eng::run(opt, registry);
+  return eng::run(opt, [](const eng::WorldConfig& config) { return game::makeWorld(game, config); });
 }

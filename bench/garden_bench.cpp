@@ -3,12 +3,10 @@
 // Its peer is the same frame with particle collisions off, where the droplets fall through.
 #include <benchmark/benchmark.h>
 
-#include "adnet/networks.h"
 #include "engine/physics/physics3d.h"
 #include "engine/platform/frame_driver.h"
-#include "engine/world/registry.h"
 #include "engine/world/world.h"
-#include "game/registry.h"
+#include "game/common.h"
 
 namespace bench {
 benchmark::Counter perItem(double items);
@@ -18,13 +16,11 @@ namespace {
 
 void Garden_spraying(benchmark::State& state) {
   const bool collisions = state.range(0) != 0;
-  adnet::Networks networks;  // offline: no ads
-  eng::Registry reg;
-  game::registerBehaviours(reg, networks);
-  eng::World w(reg, {WRENCHY_ASSET_DIR, 1});
-  w.scenes().setBuildList(eng::BuildList::load(WRENCHY_ASSET_DIR).value);
+  game::Game game;  // offline: no ads
+  std::unique_ptr<eng::World> world = game::makeWorld(game, {WRENCHY_ASSET_DIR, 1});
+  eng::World& w = *world;
   w.scenes().loadScene("garden");
-  if (!w.scenes().loadPending() || w.scenes().sceneName() != "garden") {
+  if (!w.loadPending() || w.scenes().sceneName() != "garden") {
     state.SkipWithError("the garden scene did not load");
     return;
   }

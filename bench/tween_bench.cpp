@@ -58,7 +58,7 @@ struct FacilityScene {
       char name[24];
       std::snprintf(name, sizeof name, "t%zu", i);
       eng::GameObject o = world.graph().createObject(name);
-      world.graph().transform(o.id()).position = fromOf(i);
+      world.graph().editTransform(o.id()).position = fromOf(i);
       objects.push_back(o);
     }
   }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +32,7 @@ struct Box {
 
 Box colliderBox(GameObject o) {
   Vec3 p = o.position();
-  eng::Vec2 s = o.collider2D().size;
+  eng::Vec2 s = eng::editCollider2D(o).size;
   return {p.x - s.x / 2, p.y - s.y / 2, p.x + s.x / 2, p.y + s.y / 2};
 }
 
@@ -119,16 +120,17 @@ TEST(ChildHints, EveryToolIsCaughtByA48DpFingerAtEveryShape) {
         }
       o.setPosition({30, 30, 0});
     }
-    const eng::Collider2D& torch = hw.obj("WeldingInstrument").collider2D();
+    const eng::Collider2D& torch = eng::editCollider2D(hw.obj("WeldingInstrument"));
     EXPECT_LE(torch.size.y, 0.66f + 1e-6f) << "the torch's body, which enters the weld trigger, grew";
   }
 }
 
 namespace {
 
-// A child with no script: taps an enabled button that moves (for attention) once it is wholly on
-// screen; when a tool it has not tried comes to rest in view with its arrow shown, grabs it, takes
-// it to where the arrow's tip points at rest and rubs there, a finger's width either side, for 6 s.
+// A child with no script: taps the biggest enabled button that moves (for attention) once it is
+// wholly on screen; when a tool it has not tried comes to rest in view with its arrow shown, grabs
+// it, takes it to where the arrow's tip points at rest and rubs there, a finger's width either
+// side, for 6 s.
 struct Child {
   Child(HeadlessWorld& w, float fingerWidth) : hw(w), finger(fingerWidth) {}
   HeadlessWorld& hw;
@@ -202,7 +204,14 @@ struct Child {
             return;
           }
         if (!buttons.empty()) {
-          hw.press(w.presses().pressPoint(buttons.front()));
+          // Of what moves, the biggest catches the eye: Play rather than a side game or More.
+          auto area = [](GameObject o) {
+            Box b = spriteBox(o);
+            return (b.x1 - b.x0) * (b.y1 - b.y0);
+          };
+          GameObject biggest = *std::max_element(buttons.begin(), buttons.end(),
+                                                 [&](GameObject a, GameObject b) { return area(a) < area(b); });
+          hw.press(w.presses().pressPoint(biggest));
           doing = Doing::Tapping;
         }
         return;
@@ -351,5 +360,80 @@ TEST(ChildPlays, NothingPutAwayIsCutByTheScreensEdgeAtAnyShape) {
       EXPECT_FALSE(meets(spriteBox(hw.obj("CupboardLeft")), wide)) << "the left cupboard stays in the wider view";
       EXPECT_TRUE(inside(spriteBox(hw.obj("Oilbottle")), wide));
     }
+  }
+}
+
+namespace {
+
+// What a child takes in from one showing of bath time's hand: where it took hold, where it came
+// to rest, and the way it then rubbed until it went (positions only; the child never sees a slot).
+struct Shown {
+  Vec3 grab, rest;
+  std::vector<Vec3> rub;
+};
+
+// Waits for the hand until it shows or `over` says there is nothing more to wait for.
+template <class Over>
+std::optional<Shown> watchTheHand(HeadlessWorld& hw, GameObject hand, Over over) {
+  for (; hand.localScale().x < 1; hw.step())
+    if (over()) return std::nullopt;
+  std::vector<Vec3> path;
+  for (; hand.localScale().x >= 1; hw.step()) path.push_back(hand.position());
+  auto still = [&](size_t i) { return std::abs(path[i].x - path[i - 1].x) + std::abs(path[i].y - path[i - 1].y) < 1e-5f; };
+  size_t i = 1;
+  while (i < path.size() && still(i)) ++i;  // not yet under way
+  while (i < path.size() && !still(i)) ++i;  // carrying the tool
+  if (i >= path.size()) return std::nullopt;
+  return Shown{path.front(), path[i], std::vector<Vec3>(path.begin() + long(i), path.end())};
+}
+
+}  // namespace
+
+// Bath time as a child meets it, with no script and only the hand to copy: the child watches one
+// showing, takes hold where the hand took hold, drags to where it came to rest in 0.3 s and rubs
+// there as it rubbed, over and over, until the tool in its hand is put away (or 15 s, when it
+// gives up), lets go and watches again. It never aims anywhere the hand did not go.
+TEST(ChildPlays, BathTimeCopyingTheHandIsDoneWithinFortyFiveSecondsAtEveryShape) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    HeadlessWorld hw;
+    hw.world().camera().setScreen(shape.width, shape.height);
+    hw.loadScene(0);
+    hw.runFor(9);
+    hw.tap("Bath_Button");
+    for (int i = 0; i < 600 && hw.world().scenes().sceneName() != "bath"; ++i) hw.step();
+    ASSERT_EQ(hw.world().scenes().sceneName(), "bath");
+    hw.step();
+    const double began = hw.time();
+    GameObject hand = hw.obj("Hint"), replay = hw.obj("Replay_button");
+    int turns = 0;
+    while (replay.localScale().x < 1 && hw.time() - began < 90) {
+      std::optional<Shown> seen =
+          watchTheHand(hw, hand, [&] { return replay.localScale().x >= 1 || hw.time() - began >= 90; });
+      if (!seen) break;
+      GameObject tool = hw.world().presses().pick(hw.world().camera().worldToScreen(seen->grab));
+      ASSERT_TRUE(tool.alive()) << "the hand took hold of nothing at (" << seen->grab.x << ", " << seen->grab.y << ")";
+      hw.press(seen->grab);
+      hw.step();
+      for (int f = 1; f <= 18; ++f) {
+        hw.moveTo(seen->grab + (seen->rest - seen->grab) * (f / 18.0f));
+        hw.step();
+      }
+      const double rubbing = hw.time();
+      for (size_t f = 0; tool.localScale().x >= 1 && hw.time() - rubbing < 15; ++f) {
+        hw.moveTo(seen->rub[f % seen->rub.size()]);
+        hw.step();
+      }
+      hw.release();
+      hw.step();
+      ++turns;
+      std::printf("[ child    ] %-6s turn %d: %-6s held %.1f s, %.1f s in\n", shape.name, turns, tool.name().c_str(),
+                  hw.time() - rubbing, hw.time() - began);
+    }
+    const double took = hw.time() - began;
+    std::printf("[ child    ] %-6s bath time done in %.1f s, %d turns\n", shape.name, took, turns);
+    EXPECT_EQ(replay.localScale().x, 1) << "not done after " << took << " s";
+    EXPECT_LE(took, 45) << turns << " turns";
+    EXPECT_EQ(test::errorCount(hw.log()), 0);
   }
 }

@@ -19,6 +19,7 @@
 #include "engine/core/random.h"
 #include "engine/fx/particles.h"
 #include "engine/gfx/display.h"
+#include "engine/gfx/raster_cache.h"
 #include "engine/gfx/texture_cache.h"
 #include "engine/world/overlays.h"
 #include "engine/world/registry.h"
@@ -800,13 +801,16 @@ TEST(TextureCache, APictureIsOpaqueOnlyWhenNoPixelOfItLetsWhatIsBeneathShow) {
   } cases[] = {{"images/full.svg", true},   {"images/margin.svg", false}, {"images/faint.svg", false},
                {"images/round.svg", false}, {"images/plain.bmp", true}};
   eng::Log log;
-  eng::TextureCache cache(renderer, root.string(), {}, nullptr, 0);
-  for (const Case& c : cases)
-    for (float side : {16.0f, 200.0f}) {
-      const eng::CachedTexture* tex = cache.get(c.path, side, side, log);
-      ASSERT_NE(tex, nullptr) << c.path;
-      EXPECT_EQ(tex->opaque, c.opaque) << c.path << " at " << side;
-    }
+  {
+    // The cache's textures go before their renderer.
+    eng::TextureCache cache(renderer, root.string(), {}, nullptr, 0);
+    for (const Case& c : cases)
+      for (float side : {16.0f, 200.0f}) {
+        const eng::CachedTexture* tex = cache.get(c.path, side, side, log);
+        ASSERT_NE(tex, nullptr) << c.path;
+        EXPECT_EQ(tex->opaque, c.opaque) << c.path << " at " << side;
+      }
+  }
   EXPECT_TRUE(log.lines().empty());
   SDL_DestroyRenderer(renderer);
   SDL_FreeSurface(target);
@@ -1067,7 +1071,7 @@ TEST(Display, TheFirstFrameMakesWhatItShowsAndTheRestComeOneAFrameAfterIt) {
   std::filesystem::remove_all(folder);
   LaterStage s(folder, 0);
   ASSERT_NE(s.display, nullptr);
-  ASSERT_TRUE(s.world->scenes().loadPending());
+  ASSERT_TRUE(s.world->loadPending());
   struct Expect {
     size_t files;  // after the frame
     bool blue, red, white;
@@ -1231,4 +1235,29 @@ TEST(Display, TheFrameThatLoadsANextSceneFindsItsPicturesMade) {
     else EXPECT_GT(filesIn(folder), before + 3);
     std::filesystem::remove_all(folder);
   }
+}
+
+// The page's first frame: its pictures are asked for first, the hidden ones not, made a few a
+// call within the budget (one at least), and the frame then draws them without making any.
+TEST(Display, TheFirstFramesPicturesAreMadeInStepsBeforeItAndNoneHidden) {
+  eng::DisplayOptions options = stageOptions();
+  options.rasterWorkers = 0;  // as in the browser
+  Stage s(options);
+  s.sprite("left", "images/red_square.svg", {-2, 0, 0});
+  s.sprite("right", "images/blue_square.svg", {2, 0, 0});
+  s.sprite("faded", "images/white_square.svg", {0, 1, 0}).sprite().color.a = 0;
+  s.sprite("away", "images/red_left_blue_right.svg", {40, 0, 0});
+  uint64_t made = eng::RasterCache::madeInProcess();
+  size_t asked = 0;
+  EXPECT_EQ(s.display->firstPictures(*s.world, 0, asked), 2u);
+  EXPECT_EQ(asked, 2u);
+  EXPECT_EQ(eng::RasterCache::madeInProcess(), made) << "asking makes nothing";
+  EXPECT_EQ(s.display->firstPictures(*s.world, 0, asked), 1u) << "a budget of 0 still makes one";
+  EXPECT_EQ(s.display->firstPictures(*s.world, 1e6, asked), 0u);
+  EXPECT_EQ(eng::RasterCache::madeInProcess(), made + 2);
+  s.draw();
+  EXPECT_EQ(eng::RasterCache::madeInProcess(), made + 2) << "the first frame made a picture again";
+  EXPECT_TRUE(near(s.at({-2, 0, 0}), kRed)) << s.at({-2, 0, 0});
+  EXPECT_TRUE(near(s.at({2, 0, 0}), kBlue)) << s.at({2, 0, 0});
+  EXPECT_TRUE(s.world->log().lines().empty());
 }

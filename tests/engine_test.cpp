@@ -13,7 +13,7 @@
 
 #include "engine/scene/component_schema.h"
 #include "engine/world/scene_file.h"
-#include "game/registry.h"
+#include "game/common.h"
 #include "tests/support/headless_world.h"
 #include "tests/support/probe.h"
 
@@ -211,6 +211,39 @@ TEST(Worlds, TwoAtOnceKeepTheirOwnObjectsClocksAndLogsAndAnEndedOnesHandlesFailC
   EXPECT_TRUE(a2.alive());
   second.step();
   EXPECT_EQ(second.log().count("frame two"), 2);
+}
+
+// An overlay (the ad networks' test ads) sees its world only as the host it is put over: what lies
+// under a point, the grown-ups' gate, the log. Taken off, or still on when the world ends, it is
+// let go, so it never asks a world that has gone.
+TEST(Worlds, AnOverlayPicksAsksAndLogsThroughItsHostUntilTakenOffOrTheWorldEnds) {
+  struct Held : eng::Overlay {
+    eng::OverlayHost* host = nullptr;
+    void attached(eng::OverlayHost& h) override { host = &h; }
+    void detached() override { host = nullptr; }
+    void frameStart(double, const eng::Pointer&, int, int) override {}
+    void draw(eng::Canvas&) const override {}
+  } kept, taken;
+  auto hw = std::make_unique<HeadlessWorld>();
+  hw->loadJson(R"({"objects": [{"name": "Pad", "position": [2, 1, 0], "components": {"collider2D": {"box": [1, 1]}}}]})");
+  hw->world().overlays().add(kept);
+  hw->world().overlays().add(taken);
+  ASSERT_NE(kept.host, nullptr);
+  const eng::Camera& cam = hw->world().camera();
+  EXPECT_EQ(kept.host->pickObject(cam.worldToScreen({2, 1, 0})), hw->obj("Pad").id());
+  EXPECT_TRUE(kept.host->pickObject(cam.worldToScreen({-2, -1, 0})).empty());
+  kept.host->note("an overlay's line");
+  EXPECT_EQ(hw->log().count("an overlay's line"), 1);
+  bool passed = false;
+  EXPECT_TRUE(kept.host->askGrownUp("a test", [&] { passed = true; }));
+  EXPECT_TRUE(hw->world().overlays().parentalGate().isOpen());
+  EXPECT_FALSE(passed);
+
+  hw->world().overlays().remove(taken);
+  EXPECT_EQ(taken.host, nullptr);
+  EXPECT_NE(kept.host, nullptr);
+  hw.reset();
+  EXPECT_EQ(kept.host, nullptr) << "the world has ended";
 }
 
 TEST_F(Fixture, FindSeesActiveObjectsFirstInSceneOrderAndIsCaseSensitive) {
@@ -563,13 +596,13 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
       {"RefusedFile",
        [](eng::World& w) {
          w.scenes().loadSceneJson(R"({"objects": [)", "scenes/bad.json");
-         return w.scenes().loadPending();
+         return w.loadPending();
        },
        "scenes/bad.json: not valid JSON"},
       {"GoodFile",
        [](eng::World& w) {
          if (auto asked = w.scenes().loadScene("demo"); !asked) return asked;
-         return w.scenes().loadPending();
+         return w.loadPending();
        },
        ""},
   };
@@ -595,7 +628,7 @@ TEST(SceneLoad, HandsBackTheErrorItLogsAndNothingWhenTheSceneLoads) {
 
 TEST(SceneLoad, PerformingALoadThatWasNotAskedForIsAnErrorThatLogsNothing) {
   HeadlessWorld hw;
-  eng::Result<void> r = hw.world().scenes().loadPending();
+  eng::Result<void> r = hw.world().loadPending();
   EXPECT_FALSE(r.ok());
   EXPECT_FALSE(r.error.empty());
   EXPECT_TRUE(hw.log().lines().empty());
@@ -668,7 +701,7 @@ void tryEveryRangeOf(const eng::Registry& registry, const char* key, int& tried)
           EXPECT_FLOAT_EQ(static_cast<float>(*kept), static_cast<float>(edge));
         }
       } else {
-        const auto& held = eng::ComponentSchema<C>::in(r.value.objects.at(0));
+        const auto& held = r.value.objects.at(0).template get<C>();
         ASSERT_TRUE(held.has_value());
         if (auto kept = keptNumber(*held, f)) {
           EXPECT_FLOAT_EQ(static_cast<float>(*kept), static_cast<float>(edge));
@@ -683,9 +716,8 @@ void tryEveryRangeOf(const eng::Registry& registry, const char* key, int& tried)
 }
 
 TEST(SceneFile, EveryNumberTheLoaderReadsHasARangeAndTheirEdgesLoad) {
-  adnet::Networks networks;
-  eng::Registry registry;
-  game::registerBehaviours(registry, networks);
+  game::Game game;
+  const eng::Registry& registry = game.registry;
   // Every component's table, walked: each number at each edge of its range is taken as given,
   // and just past it refused, so a new field or component is tried without a line here.
   int tried = 0;

@@ -30,7 +30,7 @@ bool inside(const eng::Bounds& b, Vec3 p) { return b.min.x < p.x && p.x < b.max.
 eng::Bounds box(float x0, float y0, float x1, float y1) { return {{x0, y0, 0}, {x1, y1, 0}}; }
 eng::Bounds colliderBox(GameObject o) {
   Vec3 c = o.position();
-  eng::Vec2 s = o.collider2D().size;
+  eng::Vec2 s = eng::editCollider2D(o).size;
   return box(c.x - s.x / 2, c.y - s.y / 2, c.x + s.x / 2, c.y + s.y / 2);
 }
 

@@ -399,3 +399,28 @@ TEST(Layout, AtEveryShapeTheSideGamesButtonsAreClearOfTheOthersAndTheBannerAndHo
     }
   }
 }
+
+// The story's Next, on every frame from its entry to its pulse, stays clear below the banner strip
+// (the top of its first hop is the nearest it comes) and takes a press on its picture's middle.
+TEST(Layout, AtEveryShapeTheStorysNextStaysClearOfTheBannerThroughItsHops) {
+  for (const Shape& shape : kShapes) {
+    SCOPED_TRACE(shape.name);
+    HeadlessWorld hw;
+    hw.world().camera().setScreen(shape.width, shape.height);
+    hw.loadScene("story");
+    const float banner = float(adnet::TestAdScreen::bannerHeight(shape.width, shape.height));
+    GameObject next = hw.obj("Next_Buttton");
+    float nearest = 1e9f;
+    double at = 0;
+    while (hw.time() < 16) {
+      hw.step();
+      const Rect r = screenRect(hw, next);
+      if (r.y0 - banner < nearest) nearest = r.y0 - banner, at = hw.time();
+      eng::Bounds b = next.spriteWorldBounds();
+      Vec3 press = hw.world().presses().pressPoint(next);
+      EXPECT_NEAR(press.y, (b.min.y + b.max.y) / 2, 1e-3) << "a press is taken off the picture at " << hw.time() << " s";
+    }
+    EXPECT_GT(nearest, 0) << "Next reaches " << -nearest << " px under the banner at " << at << " s";
+    std::printf("[ layout   ] %-6s Next comes within %.0f px of the banner, at %.2f s\n", shape.name, nearest, at);
+  }
+}

@@ -262,7 +262,7 @@ TEST(PhysicsStill, AStaticZoneThatStoodStillIsFoundWhereverItComesToWhileSomethi
       {"it moves", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setPosition({3, 0, 0}); }},
       {"it grows", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setLocalScale({7, 7, 1}); }},
       {"its parent grows", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Holder").setLocalScale({7, 7, 1}); }},
-      {"its collider grows", nullptr, [](HeadlessWorld& w) { w.world().graph().findAny("Zone").collider2D().size = {7, 7}; }},
+      {"its collider grows", nullptr, [](HeadlessWorld& w) { eng::editCollider2D(w.world().graph().findAny("Zone")).size = {7, 7}; }},
       {"it is shown again", [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setActive(false); },
        [](HeadlessWorld& w) { w.world().graph().findAny("Zone").setActive(true); }},
       {"its parent is shown again", [](HeadlessWorld& w) { w.world().graph().findAny("Holder").setActive(false); },
@@ -305,7 +305,7 @@ TEST_F(Physics, AStaticColliderMadeMovingWhileNothingMovesMeetsTheZoneItStandsOn
   ])");
   hw.step(5);
   EXPECT_TRUE(entries(hw.log()).empty());  // two static colliders never meet
-  hw.obj("Tool").collider2D().body = eng::Collider2D::Body::Moving;
+  eng::editCollider2D(hw.obj("Tool")).body = eng::Collider2D::Body::Moving;
   hw.step(2);
   EXPECT_EQ(entries(hw.log()), std::vector<std::string>{"entered Zone by Tool"});
 }
@@ -349,7 +349,7 @@ TEST(PhysicsReshaped, ACollider30StepsInsideAZoneThatTurnsOrGrowsIsOneEntry) {
       {"the zone grows",
        [](HeadlessWorld& w, int i) { w.world().graph().findAny("Zone").setLocalScale({1 + 0.02f * i, 1 + 0.02f * i, 1}); }},
       {"its collider grows",
-       [](HeadlessWorld& w, int i) { w.world().graph().findAny("Zone").collider2D().size = {2 + 0.04f * i, 2 + 0.04f * i}; }},
+       [](HeadlessWorld& w, int i) { eng::editCollider2D(w.world().graph().findAny("Zone")).size = {2 + 0.04f * i, 2 + 0.04f * i}; }},
       {"the tool turns", [](HeadlessWorld& w, int i) { w.world().graph().findAny("Tool").setLocalEulerAngles({0, 0, 3.0f * i}); }},
       {"the tool grows",
        [](HeadlessWorld& w, int i) { w.world().graph().findAny("Tool").setLocalScale({1 + 0.02f * i, 1 + 0.02f * i, 1}); }},

@@ -433,3 +433,25 @@ TEST(Scenes, EveryBuiltSceneLoadsAndEveryButtonReachesAHandler) {
     }
   }
 }
+
+// The side games end alike, each with its own scene: Replay plays the same game again and Home
+// goes to the title.
+TEST(SideGames, ReplayPlaysTheSameGameAgainAndHomeGoesToTheTitle) {
+  struct Case {
+    const char *scene, *screen, *file;
+  } cases[] = {{"bath", "Bath", "scenes/bath.json"}, {"garden", "Garden", "scenes/garden.json"}};
+  for (const Case& c : cases) {
+    HeadlessWorld hw;
+    hw.loadScene(c.scene);
+    hw.step();
+    hw.world().behaviours().sendMessage(hw.obj(c.screen), "Replay_buttonBtnAction");
+    hw.step();
+    EXPECT_EQ(hw.world().scenes().scenesLoaded(), 2u) << c.scene;
+    EXPECT_EQ(hw.world().scenes().sceneFile(), c.file) << c.scene;
+    hw.step();
+    hw.world().behaviours().sendMessage(hw.obj(c.screen), "Home_buttonBtnAction");
+    hw.step();
+    EXPECT_EQ(hw.world().scenes().sceneIndex(), 0) << c.scene;
+    EXPECT_EQ(errorCount(hw.log()), 0) << c.scene;
+  }
+}

@@ -137,11 +137,47 @@ INSTANTIATE_TEST_SUITE_P(
         Answer{"StorySky", "story", 4.5, {3.5f, 1.5f, 0}, "", "sounds/twinkle.wav", ""},
         Answer{"WorkshopTractor", "workshop", 1, {2.2f, 0.0f, 0}, "Tractor", "sounds/honk.wav", "CleanTractor"},
         Answer{"WorkshopFloor", "workshop", 1, {-3.5f, -3.0f, 0}, "", "sounds/twinkle.wav", ""},
+        Answer{"WorkshopBarrel", "workshop", 1, {5.4f, -2.8f, 0}, "Barrel", "sounds/ring.wav", "Barrel"},
         Answer{"FinalTractor", "final", 1, {-0.9f, -1.3f, 0}, "CleanTractor", "sounds/honk.wav", "Fronttyre"},
         Answer{"FinalSky", "final", 1, {3.0f, 2.5f, 0}, "", "sounds/twinkle.wav", ""},
+        Answer{"FinalBalloon", "final", 1, {3.5f, 1.1f, 0}, "BalloonYellow", "sounds/pop.wav", "BalloonYellow"},
         Answer{"BathTractor", "bath", 1, {1.0f, 0.6f, 0}, "Tractor", "sounds/honk.wav", "Mud1"},
         Answer{"BathSky", "bath", 1, {4.5f, 2.5f, 0}, "", "sounds/twinkle.wav", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A popped balloon is drawn away for 4 s, where a touch finds the sky behind it, then grows back and
+// pops again; the balloon on a background tile the scroller hides takes no touch meanwhile.
+TEST(TouchAnswersPop, APoppedBalloonIsAwayFourSecondsThenGrowsBackAndPopsAgain) {
+  Plays plays;
+  HeadlessWorld hw;
+  hw.world().audio().setBackend(&plays);
+  hw.loadScene("final");
+  hw.runFor(1);
+  GameObject balloon = hw.obj("BalloonYellow");
+  ASSERT_FALSE(hw.obj("BalloonYellow_BG1Wing").sprite().visible) << "the one under it rides a hidden tile";
+  auto drawnAway = [&] { return !sameMatrix(drawnMatrix(hw, balloon), hw.world().graph().worldMatrix(balloon.id())); };
+  auto touch = [&] {
+    Vec3 body = balloon.position() + Vec3{0, 0.19f, 0};
+    hw.press(body);
+    hw.step();
+    hw.release();
+    const eng::Presses::TouchAnswer* a = hw.world().presses().touchAnswer();
+    return a && !a->objects.empty() && a->objects.front() == balloon;
+  };
+  ASSERT_TRUE(touch());
+  EXPECT_EQ(plays.of("sounds/pop.wav"), 1);
+  EXPECT_EQ(hw.world().presses().poppedScale(balloon.id()), 0);
+  hw.runFor(2);
+  EXPECT_TRUE(drawnAway());
+  EXPECT_FALSE(touch()) << "a touch where it was finds the sky";
+  EXPECT_EQ(plays.of("sounds/twinkle.wav"), 1);
+  hw.runFor(2.5);  // 4 s away, then 0.35 s growing back
+  EXPECT_FALSE(drawnAway()) << "back as it was drawn";
+  EXPECT_TRUE(touch()) << "and it pops again";
+  EXPECT_EQ(plays.of("sounds/pop.wav"), 2);
+  EXPECT_EQ(test::errorCount(hw.log()), 0);
+  hw.world().audio().setBackend(nullptr);
+}
 
 TEST(TouchAnswersWhileDragging, AToolDraggedOverTheTractorWakesNothing) {
   Plays plays;

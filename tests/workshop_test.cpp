@@ -100,13 +100,13 @@ TEST_F(Workshop, ToolsAreBigEnoughForASmallFingerAndNextWaitsOutOfViewOnEveryScr
   // 48 dp on a six-inch phone is about 7.6 mm; the smallest height a phone shows is 5.4 units in
   // about 66 mm, so a target needs 0.62 units.
   for (const char* t : {"Towel", "WeldingInstrument", "Pump", "bottle"}) {
-    const eng::Collider2D& c = obj(t).collider2D();
+    const eng::Collider2D& c = eng::editCollider2D(obj(t));
     EXPECT_GE(std::min(c.size.x, c.size.y), 0.62f) << t;
   }
   for (auto [w, h] : {std::pair{1024, 768}, {1280, 720}, {2340, 1080}, {2520, 1080}}) {
     hw.world().camera().setScreen(w, h);
     Vec3 next = obj("Next_button").position();
-    float r = obj("Next_button").collider2D().radius;
+    float r = eng::editCollider2D(obj("Next_button")).radius;
     EXPECT_LT(next.y + r, -hw.world().camera().halfHeight()) << w << "x" << h;
   }
 }

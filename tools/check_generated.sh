@@ -7,7 +7,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 generators=(
   tools/workshop_layout.py tools/make_scenes.py tools/make_bath_scene.py tools/make_workshop_bg.py tools/make_workshop_frames.py
-  tools/make_stickers.py tools/make_tractor_coats.py
+  tools/make_stickers.py tools/make_tractor_coats.py tools/make_balloons.py
   tools/gen_sounds.py tools/gen_effect_sounds.py tools/gen_answer_sounds.py tools/make_rasters.py
 )
 copy=$(mktemp -d)

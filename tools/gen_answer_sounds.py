@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Generate the sounds that answer a touch: the soft "not yet" of a locked
-button, the tractors' honk, the twinkle of bare scenery and the smoke's puff. Built from the oscillators and filters of
+button, the tractors' honk, the twinkle of bare scenery, the smoke's puff, a balloon's pop and the barrel's ring. Built from the oscillators and filters of
 tools/gen_sounds.py (imported from it), like tools/gen_effect_sounds.py:
 
     python3 tools/gen_answer_sounds.py            # writes assets/sounds/*.wav
@@ -53,11 +53,31 @@ def make_puff():
     return fade(normalise(remove_dc(one_pole_lp(buf, 1500.0)), 0.45), 0.002, 0.08)
 
 
+def make_pop():
+    """A balloon bursting: a bright snap of air over a quick low thump, gone in a moment."""
+    rng = random.Random(35)
+    n = secs(0.22)
+    snap = svf(noise(rng, n), 3200.0, 0.7, 'band')
+    buf = [v * (1 - i / n) ** 6 for i, v in enumerate(snap)]
+    mix(buf, blip(180.0, 70.0, 0.12, 0.08, 0.03, attack=0.001), 0, 0.7)
+    return fade(normalise(remove_dc(buf), 0.55), 0.001, 0.04)
+
+
+def make_ring():
+    """A tapped steel drum: a dull knock, then a few inharmonic partials ringing away."""
+    buf = silence(0.9)
+    for f, g, tau in ((196.0, 0.8, 0.35), (461.0, 0.45, 0.25), (733.0, 0.3, 0.16), (1187.0, 0.18, 0.1)):
+        mix(buf, blip(f * 1.01, f, 0.85, 0.02, tau, attack=0.002, harm=0.05), 0, g)
+    return fade(normalise(remove_dc(one_pole_lp(buf, 3500.0)), 0.5), 0.002, 0.1)
+
+
 SOUNDS = (
     ('not_yet.wav', make_not_yet),
     ('honk.wav', make_honk),
     ('twinkle.wav', make_twinkle),
     ('puff.wav', make_puff),
+    ('pop.wav', make_pop),
+    ('ring.wav', make_ring),
 )
 
 

@@ -4,7 +4,8 @@
 import json
 import os
 
-from make_workshop_bg import CORNERS, COVER_SIZES
+import make_balloons
+from make_workshop_bg import BARREL, CORNERS, COVER_SIZES
 from workshop_layout import PUT_AWAY, TOOL_SIZES
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -40,16 +41,37 @@ BG_SIZE = [9.6, 7.6]
 LOOP_STEP = 9.595157
 
 
-def backgrounds(image, bg_children=None):
+def backgrounds(image, bg_children=None, on_every_tile=None):
     # Each copy carries a tile to either side, one loop step away, so the widest phones (15.4
     # units at 21:9) never see past the scenery's edge while the copies leapfrog. The scroller
     # shows only each copy's outer tile; the inner one would lie on the other copy.
+    # `on_every_tile(tile)` gives what rides on each tile, shown and hidden with it.
+    def riders(tile):
+        return on_every_tile(tile) if on_every_tile else []
+
     def copy(name, x, extra):
-        wings = [{"name": name + side, "position": [dx, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)}}
+        wings = [{"name": name + side, "position": [dx, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)},
+                  "children": riders(name + side)}
                  for side, dx in (("Wing", -LOOP_STEP), ("WingRight", LOOP_STEP))]
+        for w in wings:
+            if not w["children"]:
+                del w["children"]
         return {"name": name, "position": [x, 0, 0], "components": {"sprite": sprite(image, BG_SIZE, -10)},
-                "children": wings + extra}
+                "children": wings + riders(name) + extra}
     return [copy("BG", 0, bg_children or []), copy("BG1", 9.585157, [])]
+
+
+# A touch pops a balloon: a burst and a pop, gone for 4 s, then it grows back.
+POP = dict(x=0, y=0, time=0.45, sound="sounds/pop.wav", pop=4.0)
+
+
+def balloons(tile):
+    # The first tile's are named by colour alone; the others' carry their tile's name.
+    suffix = "" if tile == "BG" else "_" + tile
+    return [{"name": "Balloon" + name.capitalize() + suffix, "position": make_balloons.local_position(x, y),
+             "components": {"sprite": sprite(f"images/balloon_{name}.svg", make_balloons.size(), -9)},
+             "behaviours": [answer(**POP)]}
+            for name, _, x, y in make_balloons.BALLOONS]
 
 
 # Clouds glide right to left across the widest view (15.4 at 21:9) and start again from the
@@ -133,7 +155,13 @@ def story():
     objects.append({"name": "Crashsounds", "components": {"sound": {"clip": "sounds/crash.wav", "volume": 0.9}}})
     # Out of view at every shape until the crash; it rolls in along the grass, so its bounces keep it
     # whole on screen once it has arrived.
-    objects.append(button("Next_Buttton", [-8.6, -2.402302, 0], "images/btn_next.svg", 1.1, "Next_ButttonBtnAction", "Story"))
+    # Its picture, and where it takes a press, hang 0.297 below the point its tweens move: at the top of
+    # its hop (y 2.464751) it stays clear below the banner at every shape, and at its rest by the
+    # bottom edge it stays whole through the pulse.
+    next_button = button("Next_Buttton", [-8.6, -2.402302, 0], "images/btn_next.svg", 1.1, "Next_ButttonBtnAction", "Story")
+    next_button["components"]["sprite"]["pivot"] = [0.5, 0.77]
+    next_button["components"]["collider2D"]["offset"] = [0, -0.297]
+    objects.append(next_button)
     objects.append(button("Back_button", [-4.15, 2.1, 0], "images/btn_back.svg", 0.8, "Back_buttonBtnAction", "Story"))
     objects.append(button("Previous_Button", [-3.25, 2.1, 0], "images/btn_previous.svg", 0.8, "Previous_ButtonbtnAction", "Story"))
     # Skips the whole repair: a fast-forward mark in the grown-ups' blue, unlike the big orange Next.
@@ -186,7 +214,11 @@ def workshop():
     # (7.5 at 4:3), drawn by tools/make_workshop_bg.py.
     bg_w, bg_h = 16.212, 7.6
     objects = [{"name": "Repair_Scene", "behaviours": [{"type": "Repair_Scene"}, SCENERY]},
-               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10)}}]
+               {"name": "BG", "components": {"sprite": sprite("images/workshop_bg.svg", [bg_w, bg_h], -10)}},
+               # The room's blue barrel, where the garage had it; a touch rings it.
+               {"name": "Barrel", "position": BARREL["position"],
+                "components": {"sprite": sprite("images/oil_drum.svg", BARREL["size"], -9)},
+                "behaviours": [answer(x=0.05, y=0.1, time=0.6, sound="sounds/ring.wav")]}]
     # The mud to wash sits on the sill inside the wash window, where the clean body covers it once
     # washed; the rest of the tractor is only dull.
     mud = [("Mud1", [1.08, -1.4, 0], "images/mud_sill.svg", [0.86, 0.36]),
@@ -311,7 +343,7 @@ def workshop():
 
 def final():
     objects = [{"name": "Final", "behaviours": [{"type": "Final_Scene"}, SCENERY]}]
-    objects += backgrounds("images/bg_final.svg")
+    objects += backgrounds("images/bg_final.svg", on_every_tile=balloons)
     objects += [cloud([-3.0, 2.3, 0], 0.9, 30), cloud([1.2, 2.0, 0], 0.7, 44)]
     objects.append(dict(tractor("CleanTractor", "images/tractor_clean.svg", -0.9, -1.498949, 6, False), behaviours=[answer(**HONK)]))
     # Confetti falls over the widest view (15.4 at 21:9) from just above the top.

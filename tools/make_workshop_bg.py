@@ -6,8 +6,10 @@ for a tool corner, and the places where the repair puts the tools away: a tool b
 rack and a can for the tilted oil bottle, a crate for the bottle, a mat for the pump, a rail for
 the towel and the back of the toolbox the torch goes into (its front is the scene's
 "ToolboxFront"). It also draws the covers that stand in front of those places on the shapes whose
-edge would cut them (cupboard.svg, tool_chest.svg). Run it after changing the room or a place;
-the output is committed, and tools/make_scenes.py reads CORNERS from here."""
+edge would cut them (cupboard.svg, tool_chest.svg), and takes the room's blue barrel out into a
+picture of its own (oil_drum.svg), which the scene draws where it stood so that a touch rings it.
+Run it after changing the room or a place; the output is committed, and tools/make_scenes.py reads
+CORNERS and BARREL from here."""
 import os
 import random
 
@@ -32,6 +34,13 @@ DOOR_SHIFT = 210
 # on its mat), the right one over the towel on its rail, the tool chest over the torch's toolbox.
 CORNERS = {"CupboardLeft": (-6.5, -5.283), "CupboardRight": (6.77, 5.872), "ToolChest": (8.2, 6.52)}
 COVER_SIZES = {"CupboardLeft": (1.6, 7.8), "CupboardRight": (1.6, 7.8), "ToolChest": (2.0, 1.95)}
+
+# The room's barrel, in room pixels: its picture's box, and where the scene puts it (world units).
+BARREL_FIRST, BARREL_LAST = '<rect x="1640" y="820" width="170" height="230"', '<path d="M1664 836 L1664 1030"'
+BARREL_BOX = (1630, 798, 190, 260)
+BARREL = {"position": [round((BARREL_BOX[0] + BARREL_BOX[2] / 2 - ROOM_W / 2) / PX, 4),
+                       round((ROOM_H / 2 - BARREL_BOX[1] - BARREL_BOX[3] / 2) / PX, 4), 0],
+          "size": [round(BARREL_BOX[2] / PX, 4), round(BARREL_BOX[3] / PX, 4)]}
 
 PLANKS = ["#d08f50", "#c7864a", "#d99d5e", "#c07e42"]
 BRICKS = ["#c8563e", "#bf5a40", "#d3644a", "#b94c36"]
@@ -229,6 +238,9 @@ def main():
     defs, body = lines[1:end_defs + 1], lines[end_defs + 1:lines.index("</svg>")]
     overlay = body.pop()  # the warm light over everything, widened and drawn last
     assert 'fill="#ffb347"' in overlay
+    first = next(i for i, l in enumerate(body) if l.startswith(BARREL_FIRST))
+    last = next(i for i, l in enumerate(body) if l.startswith(BARREL_LAST))
+    barrel, body = body[first:last + 1], body[:first] + body[last + 1:]
     # An opaque ground under everything: where two shapes meet inside a pixel, their edges' partial
     # coverage would otherwise let the clear colour through that row (and the picture could not be
     # drawn unblended).
@@ -259,7 +271,12 @@ def main():
         f.write(text)
     print("wrote workshop_bg.svg, %.3f x %.2f units, %d shapes joined into %d" % (
         (RIGHT - LEFT) / PX, ROOM_H / PX, drawn, written))
-    for name, lines_ in (("cupboard.svg", cupboard()), ("tool_chest.svg", tool_chest())):
+    x, y, w, h = BARREL_BOX
+    # Under the same warm light as the room.
+    barrel_svg = (['<svg xmlns="http://www.w3.org/2000/svg" viewBox="%d %d %d %d" width="%d" height="%d">' % (x, y, w, h, w, h)]
+                  + barrel + ['<rect x="%d" y="%d" width="%d" height="%d" fill="#ffb347" opacity="0.06"/>' % (x, y, w, h),
+                              "</svg>", ""])
+    for name, lines_ in (("cupboard.svg", cupboard()), ("tool_chest.svg", tool_chest()), ("oil_drum.svg", barrel_svg)):
         with open(os.path.join(os.path.dirname(OUT), name), "w") as f:
             f.write("\n".join(lines_))
         print("wrote", name)

@@ -45,10 +45,29 @@ self.addEventListener('install', (event) => {
   }));
 });
 
+// The page keeps its rasters in a database of its build (index.html): those of other builds go
+// with their caches. A browser that cannot list its databases keeps them; no build reads another's.
+async function dropOtherRasters() {
+  if (!self.indexedDB || !indexedDB.databases) return;
+  let names = [];
+  try {
+    names = (await indexedDB.databases()).map((d) => d.name);
+  } catch (e) {
+    return;
+  }
+  const ours = '/rasters-' + build.version;
+  await Promise.all(names.filter((n) => n && n.startsWith('/rasters-') && n !== ours).map((n) => new Promise((done) => {
+    const request = indexedDB.deleteDatabase(n);
+    // Blocked by a page of the old build still open: the deletion waits for it, the worker does not.
+    request.onsuccess = request.onerror = request.onblocked = () => done();
+  })));
+}
+
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
     for (const key of await caches.keys())
       if (key.startsWith('wrenchy-') && key !== cacheName) await caches.delete(key);
+    await dropOtherRasters();
     await self.clients.claim();
   })());
 });

@@ -18,7 +18,7 @@ add_custom_command(OUTPUT "${WRENCHY_WEB_ASSETS}.stamp"
 add_custom_target(wrenchy_web_assets DEPENDS "${WRENCHY_WEB_ASSETS}.stamp")
 add_dependencies(wrenchy wrenchy_web_assets)
 # Relink when an asset changes: they are packed into wrenchy.data at link time.
-set_property(TARGET wrenchy APPEND PROPERTY LINK_DEPENDS "${WRENCHY_WEB_ASSETS}.stamp")
+set_property(TARGET wrenchy APPEND PROPERTY LINK_DEPENDS "${WRENCHY_WEB_ASSETS}.stamp" "${CMAKE_SOURCE_DIR}/web/device_pixels.js")
 # Linked for size too, but at -Os: wasm-opt's -Oz passes made the start (the title's pictures
 # decoded) three times as slow for 14 KB less gzipped.
 target_link_options(wrenchy PRIVATE
@@ -30,15 +30,18 @@ target_link_options(wrenchy PRIVATE
   -sEXIT_RUNTIME=0
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/library_funcs.json"
   "-sEXPORTED_FUNCTIONS=_main,_wrenchy_hook_state,_wrenchy_hook_world_to_screen,_wrenchy_hook_press_point,_wrenchy_hook_dismiss_point,_wrenchy_hook_button"
-  "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,callMain"
-  "SHELL:--preload-file ${WRENCHY_WEB_ASSETS}@/assets")
+  "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,callMain,FS,addRunDependency,removeRunDependency"
+  # The rasters kept in the browser's storage between starts (the page mounts the folder).
+  -lidbfs.js
+  "SHELL:--preload-file ${WRENCHY_WEB_ASSETS}@/assets"
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/device_pixels.js")
 # The page around the game (tools/web/pack_page.py): the loading screen's tractor, the icons, the
 # manifest, the worker, the files' table and version, and a gzipped copy of each file.
 add_custom_command(OUTPUT "${CMAKE_BINARY_DIR}/page.stamp"
   COMMAND python3 "${CMAKE_SOURCE_DIR}/tools/web/pack_page.py" "${CMAKE_SOURCE_DIR}/web" "${CMAKE_SOURCE_DIR}/assets/images" "${WRENCHY_WEB_OUT}"
   COMMAND "${CMAKE_COMMAND}" -E touch "${CMAKE_BINARY_DIR}/page.stamp"
   DEPENDS wrenchy "${CMAKE_SOURCE_DIR}/web/index.html" "${CMAKE_SOURCE_DIR}/web/sw.js" "${CMAKE_SOURCE_DIR}/web/manifest.webmanifest"
-    "${CMAKE_SOURCE_DIR}/tools/web/pack_page.py" "${CMAKE_SOURCE_DIR}/assets/images/tractor_body.svg"
+    "${CMAKE_SOURCE_DIR}/tools/web/pack_page.py" "${CMAKE_SOURCE_DIR}/assets/images/title.svg" "${CMAKE_SOURCE_DIR}/assets/images/tractor_body.svg"
     "${CMAKE_SOURCE_DIR}/assets/images/wheel_back.svg" "${CMAKE_SOURCE_DIR}/assets/images/wheel_front.svg"
   COMMENT "Finishing the page" VERBATIM)
 add_custom_target(wrenchy_page ALL DEPENDS "${CMAKE_BINARY_DIR}/page.stamp")

@@ -15,12 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "adnet/networks.h"
 #include "engine/tween/tween.h"
-#include "engine/world/registry.h"
 #include "engine/world/scene_file.h"
 #include "engine/world/world.h"
-#include "game/registry.h"
+#include "game/common.h"
 
 namespace {
 
@@ -102,16 +100,21 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  adnet::Networks networks;  // offline: no ads
-  eng::Registry registry;
-  game::registerBehaviours(registry, networks);
-  eng::Result<eng::SceneDesc> scene = eng::parseScene(sceneFile, text, registry, assets);
+  game::Game game;  // offline: no ads
+  eng::Result<eng::SceneDesc> scene = eng::parseScene(sceneFile, text, game.registry, assets);
   if (!scene) {
     std::fprintf(stderr, "wrenchy_logic: %s\n", scene.error.c_str());
     return 1;
   }
   for (int n : copies) {
-    eng::World world(registry, eng::WorldConfig{assets, 1});
+    std::unique_ptr<eng::World> made;
+    try {
+      made = game::makeWorld(game, {assets, 1});
+    } catch (const eng::SceneError& e) {
+      std::fprintf(stderr, "wrenchy_logic: %s\n", e.what());
+      return 1;
+    }
+    eng::World& world = *made;
     world.scenes().loadSceneJson(text, sceneFile);
     world.step(kStep);
     // The other copies join the loaded scene at once, made as a scene file's objects are: a file

@@ -26,6 +26,11 @@ FRAME_BUDGET_MS = 1000.0 / 60
 REFRESH_MET_MS = FRAME_BUDGET_MS * 1.05
 BROWSER_P95_MS = 20.0
 BROWSER_FIRST_RATIO = 2.0
+# The installed app's second start (files from its worker, rasters from storage) and a first
+# visit, against the one-sprite page's first frame; no main-thread task longer after the files.
+BROWSER_SECOND_RATIO = 3.0
+BROWSER_VISIT_RATIO = 6.0
+BROWSER_TASK_MS = 200.0
 LOAD_BUDGET_MS = 33.0  # two refreshes: a load may cost one frame, never a visible stall
 WINDOW_SECONDS = 4  # of each scene in a window, for the CPU per frame
 
@@ -126,7 +131,7 @@ def browser_measure(args, m):
         subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"], cwd=os.path.join(ROOT, "web", "test"),
                        check=True)
     cmd = ["node", os.path.join(ROOT, "web", "test", "frames.mjs"), web, "--runs", str(args.runs),
-           "--seconds", str(args.browser_seconds), "--scenes", ",".join(SCENES), "--cover", "1"]
+           "--seconds", str(args.browser_seconds), "--scenes", ",".join(SCENES), "--cover", "1", "--second"]
     if shutil.which("taskset"):
         cmd = ["taskset", "-c", args.browser_cores] + cmd
     p = subprocess.run(cmd, capture_output=True, text=True)
@@ -142,18 +147,70 @@ def browser_measure(args, m):
         add(("browser", "median", d["page"]), statistics.median(d["intervals"]))
         add(("browser", "p95", d["page"]), percentile(d["intervals"], 0.95))
         add(("browser", "first", d["page"]), d["firstFrameMs"])
+        if d.get("longestTaskMs") is not None:
+            add(("browser", "task", d["page"]), d["longestTaskMs"])
         add(("browser", "work", d["page"]), statistics.median(d["work"]))
         if d.get("gameFrames"):
             m.setdefault(("browser", "gameframes", d["page"]), []).extend(d["gameFrames"])
         if d.get("gpuMsPerFrame") is not None:
             add(("browser", "gpu", d["page"]), d["gpuMsPerFrame"])
-        canvas = canvas or d["canvas"]
+        if not d["page"].startswith("one-sprite"):
+            canvas = canvas or d["canvas"]
     return ("Browser: headless Chromium (WebGL through SwiftShader) as a phone, canvas %s device pixels, on cores %s; "
             "frame intervals over %s s after a settling second, first frame from navigation, each page in a fresh "
             "profile; the game's own work per frame (median): %s." %
             ("x".join(map(str, canvas or [])), args.browser_cores, args.browser_seconds,
              ", ".join("%s %.2f ms" % (s, statistics.median(w)) for s, w in
                        ((s, m.get(("browser", "work", s), [])) for s in SCENES) if w)))
+
+
+LIGHTHOUSE = os.path.join(ROOT, "bench", "whole", "lighthouse")
+# Lighthouse's categories as its report names them, and the score each is to reach.
+LIGHTHOUSE_GOALS = (("performance", "performance", 90), ("accessibility", "accessibility", 100),
+                    ("bestPractices", "best practices", 100))
+
+
+def lighthouse_measure(args, m):
+    """Lighthouse's mobile scores of the web build (bench/whole/lighthouse, its version pinned there).
+    Returns a note, or the reason nothing was measured."""
+    web = args.web
+    if not os.path.exists(os.path.join(web, "index.html")):
+        return "No web build in %s: Lighthouse was not run." % web
+    if not os.path.isdir(os.path.join(LIGHTHOUSE, "node_modules")):
+        subprocess.run(["npm", "ci", "--no-audit", "--no-fund", "--loglevel=error"], cwd=LIGHTHOUSE, check=True)
+    cmd = ["node", os.path.join(LIGHTHOUSE, "scores.mjs"), web, "--runs", str(args.lighthouse_runs)]
+    if shutil.which("taskset"):
+        cmd = ["taskset", "-c", args.browser_cores] + cmd
+    p = subprocess.run(cmd, capture_output=True, text=True)
+    if p.returncode != 0:
+        sys.exit("perf: Lighthouse failed (%d):\n%s" % (p.returncode, p.stderr))
+    version, lcp, tbt, found = None, [], [], set()
+    for line in p.stdout.splitlines():
+        d = json.loads(line)
+        version = d["version"]
+        for key, _, _ in LIGHTHOUSE_GOALS:
+            # A category Lighthouse could not score counts as 0: the goal is missed, not skipped.
+            m.setdefault(("lighthouse", key), []).append(d[key] if d[key] is not None else 0)
+        if d["lcpMs"] is not None:
+            lcp.append(d["lcpMs"])
+        if d["tbtMs"] is not None:
+            tbt.append(d["tbtMs"])
+        if d["runtimeError"]:
+            found.add(d["runtimeError"])
+    return ("Lighthouse %s (mobile: its own phone, simulated slow network and 4x slower processor), %d runs on cores %s: "
+            "largest contentful paint %s, total blocking time %s%s." %
+            (version, args.lighthouse_runs, args.browser_cores,
+             "%.0f ms" % statistics.median(lcp) if lcp else "none", "%.0f ms" % statistics.median(tbt) if tbt else "none",
+             "; not scored: " + ", ".join(sorted(found)) if found else ""))
+
+
+def lighthouse_rows(m, rows):
+    for key, name, goal in LIGHTHOUSE_GOALS:
+        so = stats(m.get(("lighthouse", key), []))
+        if so is None:
+            continue
+        rows.append(("Lighthouse mobile: %s score" % name, "%.0f (%.0f..%.0f)" % so, "-", "-", ">= %d" % goal,
+                     "met" if so[0] >= goal else "missed"))
 
 
 def browser_rows(m, rows, ratio_row):
@@ -184,6 +241,17 @@ def browser_rows(m, rows, ratio_row):
     for s in SCENES:
         ratio_row("browser: first frame (%s)" % s, ("browser", "first", s), ("browser", "first", "one-sprite"),
                   "ms", "<= %.0fx" % BROWSER_FIRST_RATIO, lambda o, p, k: k <= BROWSER_FIRST_RATIO, peer_name="one sprite")
+    ratio_row("browser: the phone app's first visit (menu)", ("browser", "first", "menu"), ("browser", "first", "one-sprite"),
+              "ms", "<= %.0fx" % BROWSER_VISIT_RATIO, lambda o, p, k: k <= BROWSER_VISIT_RATIO, peer_name="one sprite")
+    ratio_row("browser: the phone app's second start (menu)", ("browser", "first", "menu-second"),
+              ("browser", "first", "one-sprite"), "ms", "<= %.0fx" % BROWSER_SECOND_RATIO,
+              lambda o, p, k: k <= BROWSER_SECOND_RATIO, peer_name="one sprite")
+    for s in ("menu", "menu-second"):
+        ratio_row("browser: longest main-thread task after the files are in (%s)" % s, ("browser", "task", s),
+                  ("browser", "task", "one-sprite"), "ms", "<= %.0f ms" % BROWSER_TASK_MS,
+                  lambda o, p, k: o <= BROWSER_TASK_MS, peer_name="one sprite")
+        if rows and rows[-1][0].startswith("browser: longest main-thread task"):
+            rows[-1] = rows[-1][:3] + ("-",) + rows[-1][4:]  # a goal in ms, not against the peer
     for s in SCENES:
         ratio_row("browser: GPU process CPU per frame (%s)" % s, ("browser", "gpu", s), ("browser", "gpu", "one-sprite"),
                   "ms", "-", lambda o, p, k: True, peer_name="one sprite")
@@ -200,19 +268,20 @@ def main():
     ap.add_argument("--assets", default=os.path.join(ROOT, "assets"), type=os.path.abspath,
                     help="the asset folder both programs read (another build's, to measure it)")
     ap.add_argument("--no-window", action="store_true")
-    ap.add_argument("--only", default="", help="comma-separated groups: start,cpu,window,longest,logic,browser")
+    ap.add_argument("--only", default="", help="comma-separated groups: start,cpu,window,longest,logic,browser,lighthouse")
     ap.add_argument("--web", default=os.path.join(ROOT, "build-web"), type=os.path.abspath, help="the web build")
     ap.add_argument("--browser-cores", default=os.environ.get("PERF_BROWSER_CORES", "2-4"),
                     help="the cores the browser runs on (taskset list; three, as a phone gives a page)")
     ap.add_argument("--browser-seconds", type=float, default=3)
+    ap.add_argument("--lighthouse-runs", type=int, default=3)
     args = ap.parse_args()
 
     game = os.path.join(args.build, "wrenchy")
     bare = os.path.join(args.build, "wrenchy_bare")
     logic = os.path.join(args.build, "wrenchy_logic")
     assets = args.assets
-    groups = set(filter(None, args.only.split(","))) or {"start", "cpu", "window", "longest", "logic", "browser"}
-    for exe in (game, bare, logic) if groups - {"browser"} else ():
+    groups = set(filter(None, args.only.split(","))) or {"start", "cpu", "window", "longest", "logic", "browser", "lighthouse"}
+    for exe in (game, bare, logic) if groups - {"browser", "lighthouse"} else ():
         if not os.access(exe, os.X_OK):
             sys.exit("perf: %s is not built (make perf builds it)" % exe)
     r = Runner(args)
@@ -220,7 +289,7 @@ def main():
     window = "window" in groups and not args.no_window and bool(os.environ.get("DISPLAY"))
 
     # The draw records: the first frame of each scene (start-up), and two seconds (frame cost).
-    native = groups - {"browser"}
+    native = groups - {"browser", "lighthouse"}
     for s in SCENES if native else []:
         r.run([game, "--assets", assets, "--headless", "--scene", s, "--seconds", "0", "--screenshot", "0=ours-%s.png" % s],
               env={"WRENCHY_DRAW_TRACE": os.path.join(r.work, s + "-first.trace")})
@@ -245,6 +314,7 @@ def main():
         m.setdefault(key, []).append(value)
 
     browser_note = browser_measure(args, m) if "browser" in groups else None
+    lighthouse_note = lighthouse_measure(args, m) if "lighthouse" in groups else None
     for run in range(args.runs if native else 0):
         # Cold: the game's first start (after an update, and every start in the browser), each run
         # with an empty raster folder of its own. Warm: the shared folder, filled by the recording
@@ -335,6 +405,7 @@ def main():
                      "budget: %.1f ms" % LOAD_BUDGET_MS, "%.2f" % (so[0] / LOAD_BUDGET_MS), "<= 33 ms",
                      "met" if so[0] <= LOAD_BUDGET_MS else "missed"))
     browser_rows(m, rows, ratio_row)
+    lighthouse_rows(m, rows)
     for ls in LOGIC_SCENES:
         counts = sorted({k[2] for k in m if k[0] == "logic" and k[1] == ls})
         for n in counts:
@@ -360,6 +431,8 @@ def main():
                      (args.runs, args.core, ", ".join("%s %s" % (s, same[s]) for s in SCENES)))
     if browser_note:
         notes.append(browser_note)
+    if lighthouse_note:
+        notes.append(lighthouse_note)
     if not window and "window" in groups:
         notes.append("No display: the window rows were not measured.")
     print(table)

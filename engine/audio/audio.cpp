@@ -84,31 +84,6 @@ float oggLength(const std::string& path) {
 
 }  // namespace
 
-void SoundSource::play() {
-  if (system) system->start(*this);
-}
-void SoundSource::stop() {
-  if (system) system->halt(*this);
-}
-void SoundSource::playDelayed(double seconds) {
-  pendingAt_ = (system ? system->now() : 0) + std::max(0.0, seconds);
-}
-bool SoundSource::isPlaying() const {
-  if (!playing_) return false;
-  return loop || (system && system->now() - startedAt_ < length());
-}
-void SoundSource::setVolume(float v) {
-  volume_ = std::clamp(v, 0.0f, 1.0f);
-  if (system && system->backend() && voice_ >= 0) system->backend()->setVolume(voice_, system->audibleVolume(*this));
-}
-float SoundSource::length() const { return system ? system->clipLength(clip) : 0; }
-double SoundSource::playPosition() const {
-  if (!isPlaying() || !system) return 0;
-  double t = system->now() - startedAt_;
-  float len = length();
-  return loop && len > 0 ? std::fmod(t, static_cast<double>(len)) : t;
-}
-
 AudioSystem::AudioSystem(Log& log) : log_(log) {}
 
 float AudioSystem::clipLength(const std::string& clipPath) {
@@ -131,25 +106,16 @@ float AudioSystem::clipLength(const std::string& clipPath) {
   return len;
 }
 
-void AudioSystem::start(SoundSource& s) {
-  if (backend_ && s.voice_ >= 0) backend_->stop(s.voice_);
-  s.voice_ = -1;
-  s.pendingAt_ = -1;
-  s.playing_ = true;
-  s.startedAt_ = now_;
-  if (backend_ && !s.clip.empty()) s.voice_ = backend_->play(s.clip, audibleVolume(s), s.loop);
+void AudioSystem::attach(SoundSource& s) {
+  s.length_ = clipLength(s.clip);
+  s.lengthOf_ = s.clip;
 }
 
-void AudioSystem::halt(SoundSource& s) {
-  if (backend_ && s.voice_ >= 0) backend_->stop(s.voice_);
-  s.voice_ = -1;
-  s.playing_ = false;
-  s.pendingAt_ = -1;
-}
-
-void AudioSystem::detach(SoundSource& s) {
-  halt(s);
-  s.system = nullptr;
+void AudioSystem::release(SlotId owner) {
+  auto it = voices_.find(key(owner));
+  if (it == voices_.end()) return;
+  if (backend_ && it->second.id >= 0) backend_->stop(it->second.id);
+  voices_.erase(it);
 }
 
 void AudioSystem::setMuted(Bus bus, bool muted) {
@@ -159,17 +125,28 @@ void AudioSystem::setMuted(Bus bus, bool muted) {
 }
 
 void AudioSystem::update(std::vector<SoundSource*>& sources) {
-  if (mutesChanged_ && backend_)
-    for (SoundSource* s : sources)
-      if (s->voice_ >= 0) backend_->setVolume(s->voice_, audibleVolume(*s));
-  mutesChanged_ = false;
   for (SoundSource* s : sources) {
-    if (s->pendingAt_ >= 0 && now_ + 1e-6 >= s->pendingAt_) start(*s);
+    if (s->owner.empty()) continue;  // on no object yet
+    if (s->lengthOf_ != s->clip) attach(*s);  // code gave it another clip
+    if (s->pendingAt_ >= 0 && now_ + 1e-6 >= s->pendingAt_) s->start(now_);
+    Voice& v = voices_[key(s->owner)];
+    if (v.starts != s->starts_) {  // started since: a fresh voice, from the beginning
+      if (backend_ && v.id >= 0) backend_->stop(v.id);
+      v = {-1, s->starts_, audibleVolume(*s)};
+      if (backend_ && s->playing_ && !s->clip.empty()) v.id = backend_->play(s->clip, v.volume, s->loop);
+    } else if (!s->playing_ && v.id >= 0) {  // stopped
+      if (backend_) backend_->stop(v.id);
+      v.id = -1;
+    } else if (v.id >= 0 && (mutesChanged_ || v.volume != audibleVolume(*s))) {
+      v.volume = audibleVolume(*s);
+      if (backend_) backend_->setVolume(v.id, v.volume);
+    }
     if (s->playing_ && !s->isPlaying()) {
       s->playing_ = false;
-      s->voice_ = -1;  // the mixer frees a finished voice by itself
+      v.id = -1;  // the mixer frees a finished voice by itself
     }
   }
+  mutesChanged_ = false;
 }
 
 void AudioSystem::playOneShot(const std::string& clipPath, Vec3, float volume) {

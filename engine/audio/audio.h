@@ -1,12 +1,15 @@
 #pragma once
-// Sound sources and the mixer seam. The rules (play restarts, play after a delay replaces a
-// pending one, a clip "plays" for its length unless looping) hold with or without a sound card.
+// The audio system and the mixer seam. Sources are scene data (engine/scene/sound_source.h); the
+// system owns the mixer's voices by object id and, in the drawing phase, makes them follow their
+// sources: a fresh voice for each start, none for a stop, the volume the source and its bus give.
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/scene/sound_source.h"
 
 namespace eng {
 
@@ -31,38 +34,6 @@ class AudioBackend {
   virtual MixPeaks peaks() const { return {}; }
 };
 
-class AudioSystem;
-
-// What a sound is, for the player's switches: the music, or every other sound of the game.
-enum class Bus { Effects, Music };
-
-struct SoundSource {
-  std::string clip;  // asset path under assets/
-  bool loop = false;
-  bool playOnLoad = false;
-  Bus bus = Bus::Effects;  // the game's music object marks its source Music
-
-  void play();
-  void stop();
-  void playDelayed(double seconds);
-  bool isPlaying() const;
-  float volume() const { return volume_; }
-  void setVolume(float v);
-  float length() const;  // seconds
-  double playPosition() const;  // seconds into the clip, 0 when stopped
-
-  // Set when the component is attached.
-  AudioSystem* system = nullptr;
-
- private:
-  friend class AudioSystem;
-  float volume_ = 1;
-  bool playing_ = false;
-  double startedAt_ = 0;
-  double pendingAt_ = -1;
-  int voice_ = -1;
-};
-
 class AudioSystem {
  public:
   explicit AudioSystem(Log& log);
@@ -75,10 +46,12 @@ class AudioSystem {
   // Seconds of a WAV file, read from its header (0 for an unreadable file, with one warning).
   float clipLength(const std::string& clipPath);
 
-  void start(SoundSource& s);
-  void halt(SoundSource& s);
-  void detach(SoundSource& s);  // the source's object goes away
-  // Starts sources whose delay is over and lets finished voices go (in the drawing phase).
+  // The source's object has it: its clip's length is read.
+  void attach(SoundSource& s);
+  // The source's object goes away: its voice stops.
+  void release(SlotId owner);
+  // The drawing phase: starts sources whose delay is over, gives each start a fresh voice and
+  // each stop an end, sends volumes that changed, and lets finished voices go.
   void update(std::vector<SoundSource*>& sources);
   void playOneShot(const std::string& clipPath, Vec3 at, float volume = 1);
   int oneShotsPlayed() const { return oneShots_; }
@@ -95,7 +68,7 @@ class AudioSystem {
   void setMuted(Bus bus, bool muted);
   bool muted(Bus bus) const { return muted_[static_cast<int>(bus)]; }
   // The volume the mixer gives the source's voice: its own, or none while its bus is muted.
-  float audibleVolume(const SoundSource& s) const { return muted(s.bus) ? 0.0f : s.volume_; }
+  float audibleVolume(const SoundSource& s) const { return muted(s.bus) ? 0.0f : s.volume(); }
   float masterVolume() const { return master_; }
   void setMasterVolume(float v);
 
@@ -110,6 +83,14 @@ class AudioSystem {
   bool mutesChanged_ = false;
   int oneShots_ = 0;
   std::unordered_map<std::string, float> lengths_;
+  // The mixer's side of a source: its voice, the start it plays and the volume it was given.
+  struct Voice {
+    int id = -1;
+    unsigned starts = 0;
+    float volume = -1;
+  };
+  static uint64_t key(SlotId id) { return uint64_t(id.index) << 32 | id.gen; }
+  std::unordered_map<uint64_t, Voice> voices_;
 };
 
 }  // namespace eng

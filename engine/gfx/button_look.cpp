@@ -6,6 +6,7 @@
 #include "engine/gfx/draw_trace.h"
 #include "engine/gfx/text.h"
 #include "engine/scene/camera.h"
+#include "engine/world/world.h"
 
 namespace eng {
 
@@ -86,6 +87,13 @@ ButtonLook::ButtonLook(World& world) {
       if (const ObjectData* od = o.alive() ? world.graph().data(o.id()) : nullptr) still_.push_back(od);
     jolt_ = Mat4::trs(a->origin, Quat{}, {a->scale.x, a->scale.y, 1}) * Mat4::trs(a->origin * -1.0f, Quat{}, {1, 1, 1});
   }
+  for (GameObject o : world.presses().popped()) {
+    float k = world.presses().poppedScale(o.id());
+    const ObjectData* od = world.graph().data(o.id());
+    if (k >= 1 || !od) continue;
+    Vec3 at = world.graph().worldMatrix(o.id()).translation();
+    popped_.push_back({od, Mat4::trs(at, Quat{}, {k, k, 1}) * Mat4::trs(at * -1.0f, Quat{}, {1, 1, 1})});
+  }
 }
 
 bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& tint) const {
@@ -101,6 +109,11 @@ bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& t
       matrix = jolt_ * matrix;
       break;
     }
+  for (const Popped& p : popped_)
+    if (under(p.object)) {
+      matrix = p.shrink * matrix;
+      break;
+    }
   if (pressed_ && under(pressed_)) {
     matrix = squeeze_ * matrix;
     tint = pressed_->button->pressedTint;
@@ -113,10 +126,11 @@ bool ButtonLook::apply(World& world, const ObjectData& d, Mat4& matrix, Color& t
   return false;
 }
 
-// Four golden rays and a white heart that open out and fade where bare scenery was touched.
+// Four golden rays and a white heart that open out and fade where bare scenery was touched, or
+// where a popped thing burst.
 void drawTouchSparkle(DrawContext& ctx, World& world) {
   const Presses::TouchAnswer* a = world.presses().touchAnswer();
-  if (!a || !a->objects.empty() || ctx.prepareOnly) return;
+  if (!a || (!a->objects.empty() && !a->burst) || ctx.prepareOnly) return;
   float u = a->progress, ppu = ctx.camera->pixelsPerUnit();
   Vec2 c = ctx.camera->worldToScreen(a->origin);
   float reach = (0.16f + 0.36f * std::sqrt(u)) * ppu, waist = 0.07f * ppu * (1 - 0.5f * u);

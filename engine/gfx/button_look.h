@@ -6,7 +6,8 @@
 // button (not enabled) is drawn in its disabled tint, so a child sees it is not for now, and one
 // that was tapped shakes "not yet", drawn aside with what it carries (never written into its
 // transform). A touch the game answers (Presses::answerTouch) jolts what it names, drawn the same
-// way. Made once a frame from the world, asked for each drawn object.
+// way, and a popped thing (Presses::popTouch) is drawn away, then grows back. Made once a frame
+// from the world, asked for each drawn object.
 //
 // drawHoldRings: a button with a hold shows, while held, a ring round it that fills clockwise
 // from the top, and after an early release a short hint for grown-ups under it, on a dark plate
@@ -15,9 +16,11 @@
 
 #include "engine/core/math.h"
 #include "engine/gfx/draw_context.h"
-#include "engine/world/world.h"
+#include "engine/scene/scene_graph.h"
 
 namespace eng {
+
+class World;
 
 class ButtonLook {
  public:
@@ -33,6 +36,11 @@ class ButtonLook {
   Mat4 aside_;
   std::vector<const ObjectData*> jolted_, still_;
   Mat4 jolt_;
+  struct Popped {
+    const ObjectData* object;
+    Mat4 shrink;
+  };
+  std::vector<Popped> popped_;
 };
 
 // Over the world, for the buttons among `order` (scene order).

@@ -54,10 +54,10 @@ class SdlDisplay final : public Display {
   bool pollEvents(Pointer& pointer, Camera& camera) override;
   void render(World& world) override;
   void prepare(World& world) override;
+  size_t firstPictures(World& world, double budgetMs, size_t& asked) override;
   void present() override;
   void keepNextFrame() override { keepNext_ = true; }
   Image capture() override;
-  void openUrl(const std::string& url, Log& log) override;
 
  private:
   void outputSize(int& w, int& h) const;
@@ -95,6 +95,8 @@ class SdlDisplay final : public Display {
   size_t nextWarmed_ = 0;    // of its next scenes, those asked for
   uint32_t warmedWorld_ = 0;
   uint32_t drawnWorld_ = 0;  // serial of the world last drawn
+  size_t firstAsked_ = 0;    // pictures the first frame asked for before it was drawn (the page)
+  bool askedFirst_ = false;
 
   DrawContext ctx_;
   std::vector<DrawItem> items_;
@@ -392,6 +394,29 @@ void SdlDisplay::render(World& world) {
   text_->endFrame();
 }
 
+// The items that show are drawn as in render(), but a picture not yet made is only asked for; the
+// back buffer so drawn is never shown (the next frame clears it; the page's loading screen covers
+// the canvas meanwhile).
+size_t SdlDisplay::firstPictures(World& world, double budgetMs, size_t& asked) {
+  int w, h;
+  outputSize(w, h);
+  world.camera().setScreen(w, h);
+  if (!askedFirst_) {
+    askedFirst_ = true;
+    beginDrawing(world, w, h);
+    textures_->setAskOnly(true);
+    collectWorld(world);
+    for (const DrawItem& item : items_)
+      if (item.kind != Kind::UiText && item.kind != Kind::Light) drawItem(ctx_, item, world);
+    textures_->setAskOnly(false);
+    firstAsked_ = textures_->waiting();
+  } else {
+    textures_->makeAhead(world.log(), budgetMs);
+  }
+  asked = firstAsked_;
+  return textures_->waiting();
+}
+
 void SdlDisplay::prepare(World& world) {
   int w, h;
   beginDrawing(world, w, h);
@@ -420,11 +445,6 @@ Image SdlDisplay::capture() {
   if (!error.empty()) lateLine(drawnWorld_, LogLevel::Error, "screen could not be read: " + error);
   if (onTarget_ && frame_) SDL_SetRenderTarget(renderer_, nullptr);
   return img;
-}
-
-void SdlDisplay::openUrl(const std::string& url, Log& log) {
-  std::string why;
-  if (!host::openExternalUrl(url, why)) log.warning("could not open " + url + ": " + why);
 }
 
 }  // namespace

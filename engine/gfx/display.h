@@ -43,12 +43,18 @@ class Display {
   // In a frame that is not drawn because it ended with a scene load: makes the pictures the
   // next frame will draw as the scene stands now, so that its first frame does not wait for them.
   virtual void prepare(World& world) = 0;
+  // Before the first frame, where there are no threads: the first call asks for the pictures the
+  // world's next frame shows, and each call makes some of them (for about `budgetMs`). How many
+  // are left, and how many were asked for.
+  virtual size_t firstPictures(World&, double /*budgetMs*/, size_t& asked) {
+    asked = 0;
+    return 0;
+  }
   virtual void present() = 0;
   // Says that the next frame rendered will be captured (a window needs to know before drawing).
   virtual void keepNextFrame() = 0;
   // Pixels of the frame last rendered.
   virtual Image capture() = 0;
-  virtual void openUrl(const std::string& url, Log& log) = 0;
 };
 
 // The window size of the asked shape that fits the usable screen area (without panels and docks)

@@ -9,6 +9,7 @@
 #include "engine/gfx/texture_cache.h"
 #include "engine/overlay/overlay.h"
 #include "engine/world/overlays.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

@@ -9,9 +9,10 @@
 // An overlay that says it covers the screen hides everything before it: worldCovered() tells
 // the display to draw no world under it, and drawOverlays() starts from the last such overlay.
 #include "engine/gfx/draw_context.h"
-#include "engine/world/world.h"
 
 namespace eng {
+
+class World;
 
 class Log;
 

@@ -33,6 +33,7 @@ namespace fs = std::filesystem;
 constexpr char kMagic[4] = {'W', 'R', 'R', 'C'};
 constexpr uint32_t kFormat = 2;  // 2: a checksum of the pixels after the size
 std::atomic<uint64_t> partsMade{0};  // temporary names of this process's writers
+std::atomic<uint64_t> madeHere{0}, readHere{0};
 
 uint64_t fnv1a(const std::string& bytes) {
   uint64_t h = 1469598103934665603ull;
@@ -113,7 +114,8 @@ bool inside(const fs::path& folder, const fs::path& root) {
 }  // namespace
 
 std::string defaultRasterCacheFolder() {
-  if (!host::keepsFiles()) return {};  // a cache that dies with the page only costs memory
+  // The page's files die with it, but for the folder it keeps in the browser's storage.
+  if (!host::keepsFiles()) return host::storedFolder();
   if (const char* dir = std::getenv("WRENCHY_CACHE_DIR")) return dir;
   if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && *xdg == '/') return std::string(xdg) + "/wrenchy/rasters";
   if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.cache/wrenchy/rasters";
@@ -147,6 +149,7 @@ void RasterCache::tidy() {
   const int64_t now = static_cast<int64_t>(::time(nullptr));
   std::error_code ec;
   uint64_t bytes = 0;
+  bool removed = false;
   for (fs::directory_iterator it(folder_, ec), end; !ec && it != end; it.increment(ec)) {
     std::string name = it->path().filename().string();
     struct stat st;
@@ -155,13 +158,13 @@ void RasterCache::tidy() {
     if (long pid = writerOf(name)) {
       // A writer puts its file in place within seconds: one whose process has gone, or that is an
       // hour old (its number taken by another process since), will never be renamed.
-      if (!alive(pid) || now - st.st_mtime > 3600) ::unlink(it->path().c_str());
+      if (!alive(pid) || now - st.st_mtime > 3600) removed |= ::unlink(it->path().c_str()) == 0;
       continue;
     }
     std::string_view v = versionOf(name);
     if (v.empty()) continue;
     if (v != version) {
-      ::unlink(it->path().c_str());
+      removed |= ::unlink(it->path().c_str()) == 0;
       continue;
     }
     bytes += static_cast<uint64_t>(st.st_size);
@@ -172,10 +175,14 @@ void RasterCache::tidy() {
     std::sort(kept.begin(), kept.end(), [](const Kept& a, const Kept& b) { return a.used < b.used; });
     for (const Kept& k : kept) {
       if (bytes <= bound_ / 4 * 3) break;
-      if (::unlink(k.path.c_str()) == 0 || errno == ENOENT) bytes -= k.size;
+      if (::unlink(k.path.c_str()) == 0 || errno == ENOENT) {
+        bytes -= k.size;
+        removed = true;
+      }
     }
   }
   bytes_ = bytes;
+  if (removed) host::storedFolderChanged();
 }
 
 std::string RasterCache::fileFor(const std::string& bytes, int width) const {
@@ -223,7 +230,11 @@ SDL_Surface* RasterCache::read(const std::string& file, int width) const {
       s = nullptr;
     }
   }
-  if (s) ::futimens(::fileno(f), nullptr);  // used now: the last to go when the folder is full
+#ifndef __EMSCRIPTEN__
+  // Used now: the last to go when the folder is full. Not in the browser, where a file with a new
+  // time is written to its storage again whole: there the oldest written go first.
+  if (s) ::futimens(::fileno(f), nullptr);
+#endif
   std::fclose(f);
   return s;
 }
@@ -289,6 +300,7 @@ void RasterCache::write(const std::string& file, SDL_Surface* s, Log& log) {
     std::lock_guard<std::mutex> lock(mutex_);
     bytes_ += 24 + static_cast<uint64_t>(s->w) * static_cast<uint64_t>(s->h) * 4;
     if (bytes_ > bound_) tidy();
+    host::storedFolderChanged();
     return;
   }
   int error = errno;
@@ -341,6 +353,7 @@ SDL_Surface* RasterCache::kept(const std::string& bytes, int width, Log& log, bo
   if (wasShipped) *wasShipped = false;
   if (s) {
     ++hits_;
+    ++readHere;
   } else if ((s = shipped(bytes, width))) {
     ++shippedHits_;
     if (wasShipped) *wasShipped = true;
@@ -390,6 +403,7 @@ SDL_Surface* RasterCache::made(const std::string& bytes, int width) {
   SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, -1);
   SDL_RWclose(rw);
   if (!s) return nullptr;
+  ++madeHere;
   if (s->format->format != SDL_PIXELFORMAT_RGBA32) {
     SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(s);
@@ -397,6 +411,9 @@ SDL_Surface* RasterCache::made(const std::string& bytes, int width) {
   }
   return s;
 }
+
+uint64_t RasterCache::madeInProcess() { return madeHere; }
+uint64_t RasterCache::readInProcess() { return readHere; }
 
 void RasterCache::keep(const std::string& bytes, int width, SDL_Surface* s, Log& log) {
   if (!s || s->w != width || s->h <= 0 || !keeps()) return;

@@ -22,8 +22,14 @@ class Log;
 std::string defaultRasterCacheFolder();
 
 // The playthrough at one screen shape keeps about 30 MB (1280 x 720) to 60 MB (2520 x 1080), at
-// four shapes 112 MB: this holds several, as a window resized or another phone asks for.
+// four shapes 112 MB: this holds several, as a window resized or another phone asks for. The page
+// reads all it keeps back into memory at every start, before its first frame: there the bound
+// holds one phone's playthrough with room to spare, not several shapes'.
+#ifdef __EMSCRIPTEN__
+constexpr uint64_t kRasterFolderBound = uint64_t(96) << 20;
+#else
 constexpr uint64_t kRasterFolderBound = uint64_t(256) << 20;
+#endif
 
 class RasterCache {
  public:
@@ -55,6 +61,10 @@ class RasterCache {
   // The shipped raster's name, and how many were decoded (for tests).
   static std::string shippedName(const std::string& bytes, int width);
   uint64_t shippedHits() const { return shippedHits_; }
+  // Rasters made from an SVG, and read back from a folder, by every cache of this process (the
+  // page's tests count them).
+  static uint64_t madeInProcess();
+  static uint64_t readInProcess();
 
  private:
   // The file for a raster, or empty when none is kept; says once why the folder is refused.

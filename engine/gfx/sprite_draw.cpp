@@ -11,6 +11,7 @@
 #include "engine/core/files.h"
 #include "engine/scene/camera.h"
 #include "engine/world/scene_file.h"
+#include "engine/world/world.h"
 
 namespace eng {
 

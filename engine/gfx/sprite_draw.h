@@ -17,9 +17,11 @@
 
 #include "engine/core/math.h"
 #include "engine/gfx/draw_context.h"
-#include "engine/world/world.h"
+#include "engine/scene/scene_graph.h"
 
 namespace eng {
+
+class World;
 
 enum class Kind : uint8_t { Sprite, UiImage, Particles, UiText, Light };
 

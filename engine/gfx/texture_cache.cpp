@@ -374,6 +374,11 @@ const CachedTexture* TextureCache::get(const std::string& path, float pixelW, fl
   int width = 0;
   makeKey(width);
   auto found = textures_.find(key_);
+  if (askOnly_) {
+    if (found != textures_.end()) return &found->second.tex;
+    ahead(path, pixelW, pixelH, log);
+    return nullptr;
+  }
   if (found == textures_.end() && !pending_.empty()) {
     // What was asked for ahead is taken in first, so that the raster chosen is the one it would
     // be had the workers finished long ago: all of this picture's while its proportions are
@@ -487,6 +492,15 @@ void TextureCache::beginFrame(Log& log) {
       if (j->state == Job::State::Done) done.push_back(j);
   }
   for (const JobPtr& j : done) takeIn(*j, log);
+}
+
+void TextureCache::makeAhead(Log& log, double budgetMs) {
+  Uint64 start = SDL_GetPerformanceCounter();
+  double perMs = static_cast<double>(SDL_GetPerformanceFrequency()) / 1000.0;
+  do {
+    beginFrame(log);
+  } while (threads_.empty() && !queue_.empty() &&
+           static_cast<double>(SDL_GetPerformanceCounter() - start) / perMs < budgetMs);
 }
 
 void TextureCache::finishAhead(Log& log) {

@@ -72,6 +72,11 @@ class TextureCache {
   // Waits until every picture asked for ahead is a texture (tests; the draw record, so that it
   // names every picture a scene can show).
   void finishAhead(Log& log);
+  // While set, get() makes nothing: a picture it has no texture for is asked for ahead instead
+  // (the page's first frame asks for its pictures so, and makes them over several tasks).
+  void setAskOnly(bool on) { askOnly_ = on; }
+  // Without threads: makes pictures asked for ahead, one at least, until `budgetMs` have passed.
+  void makeAhead(Log& log, double budgetMs);
 
   size_t bytes() const { return bytes_; }
   size_t entries() const { return textures_.size(); }
@@ -152,6 +157,7 @@ class TextureCache {
   std::deque<JobPtr> queue_;  // for the workers (without them, for the frame starts)
   std::vector<JobPtr> held_;  // asked for in this frame: queued when the next one begins
   bool stop_ = false;
+  bool askOnly_ = false;
   std::vector<std::thread> threads_;
 };
 

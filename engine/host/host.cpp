@@ -35,9 +35,13 @@ bool keepsFiles() { return true; }
 bool readStored(const std::string&, std::string&) { return false; }
 bool writeStored(const std::string&, const std::string&) { return false; }
 bool hasThreads() { return true; }
+std::string storedFolder() { return {}; }
+void storedFolderChanged() {}
 void unlockAudioOnFirstTouch() {}
 void sendLogToPage(Log&) {}
 void firstFrameDrawn() {}
+void firstPicturesMade(int, int) {}
+void refreshAtOnce(bool) {}
 std::string assetFile(const std::string& path) { return path; }
 
 #else
@@ -66,6 +70,10 @@ void loopStep(void* arg) {
 
 EM_JS(void, pageFirstFrame, (), {
   if (typeof Module.onFirstFrame === 'function') Module.onFirstFrame();
+});
+
+EM_JS(void, pagePicturesMade, (int made, int total), {
+  if (typeof Module.onFirstPictures === 'function') Module.onFirstPictures(made, total);
 });
 
 EM_JS(void, pageLogLine, (double time, const char* level, const char* text), {
@@ -129,7 +137,31 @@ EM_JS(int, pageWriteStored, (const char* key, const char* text), {
   }
 });
 
+// Set by the page once it has read the folder back from the browser's storage: its length in
+// bytes (0: none), then the name itself into the game's buffer.
+EM_JS(int, pageStoredFolderLength, (), {
+  var f = Module.storedFolder;
+  return typeof f === 'string' ? lengthBytesUTF8(f) : 0;
+});
+
+EM_JS(void, pageStoredFolder, (char* out, int bytes), { stringToUTF8(Module.storedFolder, out, bytes); });
+
+EM_JS(void, pageStoredFolderChanged, (), {
+  if (typeof Module.onStoredChange === 'function') Module.onStoredChange();
+});
+
 }  // namespace
+
+std::string storedFolder() {
+  int n = pageStoredFolderLength();
+  if (n <= 0) return {};
+  std::string buffer(static_cast<size_t>(n) + 1, '\0');
+  pageStoredFolder(buffer.data(), n + 1);
+  buffer.resize(static_cast<size_t>(n));
+  return buffer;
+}
+
+void storedFolderChanged() { pageStoredFolderChanged(); }
 
 bool readStored(const std::string& key, std::string& text) {
   int n = pageStoredLength(key.c_str());
@@ -165,6 +197,12 @@ void sendLogToPage(Log& log) {
 }
 
 void firstFrameDrawn() { pageFirstFrame(); }
+void firstPicturesMade(int made, int total) { pagePicturesMade(made, total); }
+
+void refreshAtOnce(bool on) {
+  if (on) emscripten_set_main_loop_timing(EM_TIMING_SETIMMEDIATE, 0);
+  else emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+}
 
 std::string assetFile(const std::string& path) {
   constexpr std::string_view wav = ".wav";

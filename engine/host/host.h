@@ -37,6 +37,12 @@ bool keepsFiles();
 bool readStored(const std::string& key, std::string& text);
 bool writeStored(const std::string& key, const std::string& text);
 
+// A folder whose files the page keeps in the browser's storage between starts (empty: none, and
+// always on the desktop, whose files stay anyway). Written files reach the storage only once
+// storedFolderChanged() says so: the page writes them in a batch later, between frames.
+std::string storedFolder();
+void storedFolderChanged();
+
 // Whether the program may start threads of its own; the browser build has none.
 bool hasThreads();
 
@@ -53,6 +59,11 @@ std::string assetFile(const std::string& path);
 
 // Tells the page that the first frame is on the screen, so the loading screen can go.
 void firstFrameDrawn();
+// Before it: of the `total` pictures the first frame shows, `made` are made (the loading bar).
+void firstPicturesMade(int made, int total);
+// While on, the page runs the next refresh as soon as the browser has done its own work, not at
+// the screen's next refresh: the first frame's pictures are made in tasks back to back.
+void refreshAtOnce(bool on);
 
 }  // namespace host
 }  // namespace eng

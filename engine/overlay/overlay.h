@@ -2,15 +2,29 @@
 // Things drawn over the game in screen pixels that are not part of any scene: the ad networks'
 // test ads and the grown-ups' gate. An overlay sees the pointer before the game does and may hold the game paused
 // (game time, sequences, tweens, animators and sound stop; posted work still runs).
+#include <functional>
 #include <string>
 #include <string_view>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
 
 namespace eng {
 
 class Pointer;
-class World;
+
+// What an overlay may ask of the world it is put over, and all it may: the object under a screen
+// point, the grown-ups' gate (`onPass` runs once a grown-up has answered; false while the gate
+// is already up), and a line in the debug log.
+class OverlayHost {
+ public:
+  virtual SlotId pickObject(Vec2 screenPx) = 0;
+  virtual bool askGrownUp(std::string what, std::function<void()> onPass) = 0;
+  virtual void note(std::string_view line) = 0;
+
+ protected:
+  ~OverlayHost() = default;
+};
 
 struct ScreenRect {
   float x = 0, y = 0, w = 0, h = 0;  // pixels, origin top left
@@ -34,8 +48,8 @@ class Canvas {
 class Overlay {
  public:
   virtual ~Overlay() = default;
-  // Told the world it is put over, and when it is taken off again.
-  virtual void attached(World& /*world*/) {}
+  // Told the world it is put over, and when it is taken off again or that world ends.
+  virtual void attached(OverlayHost& /*host*/) {}
   virtual void detached() {}
   // The overlays phase of every frame, paused or not, before posted work runs. `runTime` counts every
   // frame's step, also while the game is paused; the pointer holds this frame's input.

@@ -375,10 +375,9 @@ struct Physics2D::Impl : b2ContactListener {
 
   // What a static collider's body was made from, read from the dense tables only.
   void remember(Watch& w, SlotId id) {
-    const SceneGraph& g = graph;  // reading hands out nothing for writing
     uint32_t i = id.index;
     size_t n = 0;
-    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = g.transformAt(i).parent) w.chain[n] = i;
+    for (; i != kNoIndex && n < Watch::kDeep; ++n, i = graph.transformAt(i).parent) w.chain[n] = i;
     w.known = i == kNoIndex;
     w.depth = static_cast<uint8_t>(n);
     w.round = round;
@@ -387,13 +386,13 @@ struct Physics2D::Impl : b2ContactListener {
   bool unchanged(const Watch& w) const {
     if (!w.known) return false;
     for (size_t k = 0; k < w.depth; ++k)
-      if (graph.writtenSince(w.chain[k], w.round)) return false;
+      if (graph.writeRounds().writtenSince(w.chain[k], w.round)) return false;
     return true;
   }
 
   void step(float dt) {
     ++stepNo;
-    round = graph.nextWriteRound();
+    round = graph.writeRounds().next();
     // Two static colliders never meet, so while no collider moves the static ones need not follow
     // their objects (a screen of pulsing buttons would otherwise rebuild their shapes every frame).
     statics.clear();

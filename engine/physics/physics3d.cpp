@@ -174,8 +174,8 @@ struct Physics3D::Impl {
   }
 
   void remember(Entry& e) {
-    e.lastPosition = std::as_const(graph).transformAt(e.id.index).position;
-    e.lastEuler = std::as_const(graph).transformAt(e.id.index).euler;
+    e.lastPosition = graph.transformAt(e.id.index).position;
+    e.lastEuler = graph.transformAt(e.id.index).euler;
   }
 
   void update(Entry& e, const ObjectData& d, const Pose& p) {
@@ -193,7 +193,7 @@ struct Physics3D::Impl {
       e.shape = std::move(shape);
     }
     if (btRigidBody* b = body(e)) {
-      const Transform& t = std::as_const(graph).transformAt(e.id.index);
+      const Transform& t = graph.transformAt(e.id.index);
       if (nearlyEqual(t.position, e.lastPosition, 0) && nearlyEqual(t.euler, e.lastEuler, 0)) return;
       b->setWorldTransform(transformOf(p));
       b->setInterpolationWorldTransform(transformOf(p));
@@ -315,6 +315,12 @@ Physics3D::Physics3D(SceneGraph& graph, Log& log) : impl_(std::make_unique<Impl>
 Physics3D::~Physics3D() = default;
 
 void Physics3D::sync() { impl_->sync(); }
+
+void Physics3D::reset() {
+  auto fresh = std::make_unique<Impl>(impl_->graph, impl_->log);
+  impl_ = std::move(fresh);
+  particleCollisions_ = true;
+}
 
 size_t Physics3D::objectCount() const { return impl_->entries.size(); }
 

@@ -57,6 +57,8 @@ class Physics3D final : public ParticleCollider {
 
   // Bodies and colliders follow the objects now (a step or a query does this by itself).
   void sync();
+  // A new scene's world: every body and collider goes, particle collisions are on again.
+  void reset();
 
  private:
   struct Impl;

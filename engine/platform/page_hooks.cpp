@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/gfx/raster_cache.h"
 #include "engine/overlay/overlay.h"
 #include "engine/overlay/parental_gate.h"
 #include "engine/world/overlays.h"
@@ -37,7 +38,8 @@ std::string stateJson() {
   nlohmann::json j = {{"scene", w.scenes().sceneIndex()}, {"sceneName", w.scenes().sceneName()}, {"time", w.time()},
                       {"scenesLoaded", w.scenes().scenesLoaded()}, {"paused", w.paused()},
                       {"settings", {{"music", w.preferences().choices().music}, {"sounds", w.preferences().choices().sounds}}},
-                      {"stickers", w.preferences().keepsakes().stickers}, {"repaints", w.preferences().keepsakes().repaints}};
+                      {"stickers", w.preferences().keepsakes().stickers}, {"repaints", w.preferences().keepsakes().repaints},
+                      {"rasters", {{"made", RasterCache::madeInProcess()}, {"read", RasterCache::readInProcess()}}}};
   // Whether the gate is up, never what it asks: a script in the page could answer it as well as read it.
   if (const ParentalGate& gate = w.overlays().parentalGate(); gate.isOpen()) {
     j["gate"] = {{"open", true}};

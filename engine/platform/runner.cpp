@@ -31,7 +31,6 @@
 #include "engine/platform/timed_pictures.h"
 #include "engine/platform/url.h"
 #include "engine/world/overlays.h"
-#include "engine/world/registry.h"
 #include "engine/world/world.h"
 
 namespace eng {
@@ -154,14 +153,13 @@ struct Timed {
 
 class Session {
  public:
-  Session(const RunOptions& o, const Registry& registry)
-      : opt_(o), world_(registry, WorldConfig{o.assetRoot, o.seed}), frames_(world_) {}
+  Session(const RunOptions& o, std::unique_ptr<World> world) : opt_(o), owned_(std::move(world)), world_(*owned_), frames_(world_) {}
 
   ~Session() {
     if (opt_.ending) opt_.ending(world_);
   }
 
-  // Log sink, build list, first scene. False after printing why.
+  // Log sink, first scene. False after printing why.
   bool setUp() {
     if (!opt_.logPath.empty()) {
       if (opt_.logPath == "-") {
@@ -175,12 +173,9 @@ class Session {
       }
     }
     if (opt_.prepare) opt_.prepare(world_, opt_);
-    Result<BuildList> list = BuildList::load(opt_.assetRoot);
-    if (!list) return fail(list.error);
-    world_.scenes().setBuildList(std::move(list.value));
     // checkOptions bounded the index.
     Result<void> first = isIndex(opt_.scene) ? world_.scenes().loadScene(std::stoi(opt_.scene)) : world_.scenes().loadScene(opt_.scene);
-    if (first) first = world_.scenes().loadPending();
+    if (first) first = world_.loadPending();
     if (!first) {
       std::string why = first.error;
       if (isIndex(opt_.scene) && !world_.scenes().buildList().byIndex.count(std::stoi(opt_.scene))) {
@@ -242,7 +237,6 @@ class Session {
       display_ = std::move(opened.value);
       world_.camera().setScreen(opt_.width, opt_.height);
     }
-    setUrlOpener(nullptr);  // headless only logs
     double seconds = opt_.seconds >= 0 ? opt_.seconds : 10;
     // --fps is the display's rate: its frames come 1/fps s apart and each runs the game frames
     // due by then, so what the game does at a game time is the same at every rate.
@@ -345,7 +339,7 @@ class Session {
     mixer_ = std::move(mixer.value);
     world_.audio().setBackend(mixer_.get());
     host::unlockAudioOnFirstTouch();
-    setUrlOpener([d = windowDisplay_.get()](const std::string& url, Log& log) { d->openUrl(url, log); });
+    world_.setOpensUrls(true);
     for (auto& [t, f] : opt_.screenshots) shots_.add(t, f);
     page_hooks::exposeWorld(&world_);
     host::sendLogToPage(world_.log());
@@ -356,6 +350,18 @@ class Session {
   host::Refresh windowFrame() {
     Display& display = *windowDisplay_;
     if (!display.pollEvents(world_.pointer(), world_.camera())) return {false};
+    // The page's first frame waits for the pictures it shows, made a few a refresh with the
+    // loading bar moving between, so that no task of the start holds the page for long; the
+    // game's clock waits with it.
+    if (!firstFrameDrawn_ && !host::hasThreads()) {
+      size_t asked = 0, left = display.firstPictures(world_, kFirstPicturesMs, asked);
+      host::refreshAtOnce(left > 0);
+      if (left > 0) {
+        host::firstPicturesMade(static_cast<int>(asked - left), static_cast<int>(asked));
+        last_ = Clock::now();
+        return {true, 0};
+      }
+    }
     auto now = Clock::now();
     double elapsed = std::chrono::duration<double>(now - last_).count();
     last_ = now;
@@ -397,7 +403,7 @@ class Session {
     perf_.finish();
     windowStatus_ = finishOutputs(windowStatus_);
     page_hooks::exposeWorld(nullptr);
-    setUrlOpener(nullptr);
+    world_.setOpensUrls(false);
     world_.audio().setBackend(nullptr);
     mixer_.reset();
   }
@@ -424,10 +430,14 @@ class Session {
   }
 
   using Clock = std::chrono::steady_clock;
+  // How long a refresh before the page's first frame goes on making its pictures: a task is this
+  // and the last picture begun, under 200 ms unless that one picture takes longer by itself.
+  static constexpr double kFirstPicturesMs = 50;
 
   RunOptions opt_;
   int windowStatus_ = 0;
-  World world_;
+  std::unique_ptr<World> owned_;
+  World& world_;
   OutputFile logFile_;
   FrameDriver frames_;
   std::vector<Timed> dumps_;
@@ -478,15 +488,22 @@ std::string checkOptions(const RunOptions& o) {
   return "";
 }
 
-int run(const RunOptions& options, const Registry& registry) {
+int run(const RunOptions& options, const WorldMaker& makeWorld) {
   if (std::string why = checkOptions(options); !why.empty()) {
     std::cerr << "wrenchy: " << why << '\n';
     return kBadArguments;
   }
   gStopSignal = 0;
   if (options.headless) catchStopSignals();
+  std::unique_ptr<World> world;
+  try {
+    world = makeWorld(WorldConfig{options.assetRoot, options.seed});
+  } catch (const SceneError& e) {
+    std::cerr << "wrenchy: " << e.what() << '\n';
+    return 1;
+  }
   // Shared: in the browser the page's loop keeps the session after this returns.
-  auto owner = std::make_shared<Session>(options, registry);
+  auto owner = std::make_shared<Session>(options, std::move(world));
   Session& session = *owner;
   RunOptions& opt = session.options();
   std::unique_ptr<Display> display;

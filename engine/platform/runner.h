@@ -3,14 +3,15 @@
 // from a script, the debug log to a file, JSON dumps and PNG pictures at given game times.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace eng {
 
-class Registry;
 class World;
+struct WorldConfig;
 
 struct RunOptions {
   bool headless = false;
@@ -45,7 +46,10 @@ constexpr int kBadArguments = 2;                         // exit status; 1 is a 
 // empty when they can run.
 std::string checkOptions(const RunOptions& options);
 
+// Makes the run's world, with its build list; throws SceneError for a build list it cannot use.
+using WorldMaker = std::function<std::unique_ptr<World>(const WorldConfig&)>;
+
 // Returns the process exit status; prints a clear message for anything that stops the run.
-int run(const RunOptions& options, const Registry& registry);
+int run(const RunOptions& options, const WorldMaker& makeWorld);
 
 }  // namespace eng

@@ -1,15 +1,9 @@
 #include "engine/platform/url.h"
 
+#include "engine/host/host.h"
 #include "engine/world/world.h"
 
 namespace eng {
-
-namespace {
-std::function<void(const std::string&, Log&)>& opener() {
-  static std::function<void(const std::string&, Log&)> f;
-  return f;
-}
-}  // namespace
 
 bool isHostName(std::string_view host) {
   auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
@@ -39,15 +33,15 @@ bool isHostName(std::string_view host) {
   }
 }
 
-void setUrlOpener(std::function<void(const std::string&, Log&)> f) { opener() = std::move(f); }
-
 void openUrl(World& w, const std::string& url) {
   if (url.rfind("https://", 0) != 0) {
     w.log().error("refusing to open \"" + url + "\": only https addresses are opened");
     return;
   }
   w.log().info("open url " + url);
-  if (opener()) opener()(url, w.log());
+  if (!w.config().opensUrls) return;
+  std::string why;
+  if (!host::openExternalUrl(url, why)) w.log().warning("could not open " + url + ": " + why);
 }
 
 }  // namespace eng

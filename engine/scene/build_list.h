@@ -15,6 +15,8 @@ class SceneError : public std::runtime_error {
  public:
   SceneError(const std::string& file, const std::string& pointer, const std::string& message)
       : std::runtime_error(file + ": " + (pointer.empty() ? "" : pointer + ": ") + message) {}
+  // The same from a reader's line, already naming both.
+  explicit SceneError(const std::string& line) : std::runtime_error(line) {}
 };
 
 struct BuildList {

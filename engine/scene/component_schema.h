@@ -2,7 +2,7 @@
 // What a scene file may say about each component, one table per component: every field as files
 // name it, where the component keeps it, its range, and whether the state dump shows it. The
 // scene reader, its range checks and the dump are read off these tables, so a new field is one
-// line here (and a new component one table and its line in ComponentSet).
+// line here (and a new component one table here and its line in ENG_COMPONENTS, components.h).
 #include <string_view>
 #include <variant>
 
@@ -49,16 +49,15 @@ enum class DumpAs { None, Fields, Value };
 template <class C> struct ComponentSchema;
 
 // A component's table: `key` names it in scene files and the dump, `what` in error messages.
-#define ENG_COMPONENT_SCHEMA(Type, Key, What, Dump, Holder)                     \
+#define ENG_COMPONENT_SCHEMA(Type, Key, What, Dump)                             \
   template <> struct ComponentSchema<Type> {                                    \
     static constexpr std::string_view key = Key;                                \
     static constexpr std::string_view what = What;                              \
     static constexpr DumpAs dump = DumpAs::Dump;                                \
-    template <class Set> static auto& in(Set& s) { return s.Holder; }           \
     static const FieldSchema<Type> fields[];                                    \
   };
 
-ENG_COMPONENT_SCHEMA(Sprite, "sprite", "sprite", Fields, sprite)
+ENG_COMPONENT_SCHEMA(Sprite, "sprite", "sprite", Fields)
 inline constexpr FieldSchema<Sprite> ComponentSchema<Sprite>::fields[] = {
     {"image", &Sprite::image, "the picture", {}, kRequired | kAsset | kDumped},
     {"size", &Sprite::size, "world units at scale 1", {0, 1e3}},
@@ -71,7 +70,7 @@ inline constexpr FieldSchema<Sprite> ComponentSchema<Sprite>::fields[] = {
 };
 
 // The animator's clips are a list of records with a table of their own.
-ENG_COMPONENT_SCHEMA(AnimationClip, "clip", "animation clip", None, clip)
+ENG_COMPONENT_SCHEMA(AnimationClip, "clip", "animation clip", None)
 inline constexpr FieldSchema<AnimationClip> ComponentSchema<AnimationClip>::fields[] = {
     {"name", {}, "how the game asks for the clip; not empty", {}, kRequired},
     {"fps", &AnimationClip::fps, "frames per second", {0.01, 1000}},
@@ -79,14 +78,14 @@ inline constexpr FieldSchema<AnimationClip> ComponentSchema<AnimationClip>::fiel
     {"frames", {}, "image asset paths, at least one", {}, kRequired},
 };
 
-ENG_COMPONENT_SCHEMA(SpriteAnimator, "animator", "sprite animator", Fields, animator)
+ENG_COMPONENT_SCHEMA(SpriteAnimator, "animator", "sprite animator", Fields)
 inline constexpr FieldSchema<SpriteAnimator> ComponentSchema<SpriteAnimator>::fields[] = {
     {"clips", {}, "the clips (name, frames, fps, loop)", {}, kRequired},
     {"default", {}, "the clip played when none is asked for; the first when not given"},
     {"playOnLoad", &SpriteAnimator::playOnLoad, "plays the default clip once the scene has loaded"},
 };
 
-ENG_COMPONENT_SCHEMA(TapButton, "button", "button", Fields, button)
+ENG_COMPONENT_SCHEMA(TapButton, "button", "button", Fields)
 inline constexpr FieldSchema<TapButton> ComponentSchema<TapButton>::fields[] = {
     {"enabled", &TapButton::enabled, "answers taps", {}, kDumped},
     {"handler", &TapButton::handler, "the named message a tap sends; not empty", {}, kRequired | kDumped},
@@ -102,15 +101,15 @@ inline constexpr FieldSchema<TapButton> ComponentSchema<TapButton>::fields[] = {
     {"grownUps", &TapButton::grownUps, "a way out of the game, behind the grown-ups' gate"},
 };
 
-ENG_COMPONENT_SCHEMA(SoundSource, "sound", "sound source", Fields, sound)
+ENG_COMPONENT_SCHEMA(SoundSource, "sound", "sound source", Fields)
 inline constexpr FieldSchema<SoundSource> ComponentSchema<SoundSource>::fields[] = {
     {"clip", &SoundSource::clip, "the sound", {}, kRequired | kAsset | kDumped},
     {"loop", &SoundSource::loop, "starts again at its end"},
     {"playOnLoad", &SoundSource::playOnLoad, "plays once the scene has loaded"},
-    {"volume", {}, "0 silent to 1 full", {0, 1}},  // set once the source is attached
+    {"volume", &SoundSource::volume_, "0 silent to 1 full", {0, 1}},
 };
 
-ENG_COMPONENT_SCHEMA(ParticleEmitter, "particles", "particle emitter", Fields, particles)
+ENG_COMPONENT_SCHEMA(ParticleEmitter, "particles", "particle emitter", Fields)
 inline constexpr FieldSchema<ParticleEmitter> ComponentSchema<ParticleEmitter>::fields[] = {
     {"duration", &ParticleEmitter::duration, "seconds of emission per cycle", {0.01, 3600}},
     {"emissionRate", &ParticleEmitter::emissionRate, "particles per second", {0, 10000}},
@@ -141,14 +140,14 @@ inline constexpr FieldSchema<ParticleEmitter> ComponentSchema<ParticleEmitter>::
     {"randomRotation", &ParticleEmitter::randomRotation, "particles start turned at random"},
 };
 
-ENG_COMPONENT_SCHEMA(Light, "light", "light", None, light)
+ENG_COMPONENT_SCHEMA(Light, "light", "light", None)
 inline constexpr FieldSchema<Light> ComponentSchema<Light>::fields[] = {
     {"color", &Light::color, "the light's colour", kColorRange},
     {"intensity", &Light::intensity, "how strong", {0, 100}},
     {"range", &Light::range, "world units it reaches", {0, 1e4}},
 };
 
-ENG_COMPONENT_SCHEMA(UiImage, "uiImage", "image element", None, uiImage)
+ENG_COMPONENT_SCHEMA(UiImage, "uiImage", "image element", None)
 inline constexpr FieldSchema<UiImage> ComponentSchema<UiImage>::fields[] = {
     {"texture", &UiImage::texture, "the picture", {}, kRequired | kAsset},
     {"size", &UiImage::size, "world units", {0, 1e3}},
@@ -156,7 +155,7 @@ inline constexpr FieldSchema<UiImage> ComponentSchema<UiImage>::fields[] = {
     {"sortingOrder", &UiImage::sortingOrder, "higher draws over lower", kSortingRange},
 };
 
-ENG_COMPONENT_SCHEMA(UiText, "text", "text element", Value, uiText)
+ENG_COMPONENT_SCHEMA(UiText, "text", "text element", Value)
 inline constexpr FieldSchema<UiText> ComponentSchema<UiText>::fields[] = {
     {"text", &UiText::text, "the words", {}, kDumped},
     {"fontSize", &UiText::fontSize, "world units", {0.01, 100}},
@@ -165,7 +164,7 @@ inline constexpr FieldSchema<UiText> ComponentSchema<UiText>::fields[] = {
     {"sortingOrder", &UiText::sortingOrder, "higher draws over lower", kSortingRange},
 };
 
-ENG_COMPONENT_SCHEMA(Collider2D, "collider2D", "2D collider", None, collider2D)
+ENG_COMPONENT_SCHEMA(Collider2D, "collider2D", "2D collider", None)
 inline constexpr FieldSchema<Collider2D> ComponentSchema<Collider2D>::fields[] = {
     {"circle", {}, "a circle of this radius; otherwise a box", {0, 1e4}},
     {"box", {}, "the box's width and height; the sprite's size when not given", {0, 1e4}},
@@ -175,14 +174,14 @@ inline constexpr FieldSchema<Collider2D> ComponentSchema<Collider2D>::fields[] =
     {"body", {}, "\"static\", \"moving\" or \"simulated\""},
 };
 
-ENG_COMPONENT_SCHEMA(Collider3D, "collider3D", "3D collider", None, collider3D)
+ENG_COMPONENT_SCHEMA(Collider3D, "collider3D", "3D collider", None)
 inline constexpr FieldSchema<Collider3D> ComponentSchema<Collider3D>::fields[] = {
     {"size", &Collider3D::size, "the box's size", {0, 1e4}},
     {"center", &Collider3D::center, "the box's centre from the object", {-1e4, 1e4}},
     {"shape", {}, "\"box\" or \"plane\" (through the object, facing its local up)"},
 };
 
-ENG_COMPONENT_SCHEMA(RigidBody, "rigidBody", "rigid body", None, rigidBody)
+ENG_COMPONENT_SCHEMA(RigidBody, "rigidBody", "rigid body", None)
 inline constexpr FieldSchema<RigidBody> ComponentSchema<RigidBody>::fields[] = {
     {"mass", &RigidBody::mass, "kilograms", {0, 1e4, "a number", true}},
     {"friction", &RigidBody::friction, "sliding friction", {0, 100}},
@@ -190,8 +189,6 @@ inline constexpr FieldSchema<RigidBody> ComponentSchema<RigidBody>::fields[] = {
     {"linearDamping", &RigidBody::linearDamping, "fraction of speed lost", {0, 1}},
     {"angularDamping", &RigidBody::angularDamping, "fraction of turning lost", {0, 1}},
 };
-
-#undef ENG_COMPONENT_SCHEMA
 
 // The range of a field of C, or null when its table gives it none.
 template <class C>
@@ -208,6 +205,14 @@ constexpr bool everyNumberHasARange() {
     if (!std::holds_alternative<std::monostate>(f.member) && !std::holds_alternative<bool C::*>(f.member) &&
         !std::holds_alternative<std::string C::*>(f.member) && !f.range.given())
       return false;
+  return true;
+}
+
+// Whether the table keeps every field itself, so that its component needs no reader of its own.
+template <class C>
+constexpr bool everyFieldKept() {
+  for (const auto& f : ComponentSchema<C>::fields)
+    if (std::holds_alternative<std::monostate>(f.member)) return false;
   return true;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
 // Component state. Drawing, mixing and particle simulation read it; game code changes it.
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "engine/audio/audio.h"
 #include "engine/core/math.h"
 #include "engine/scene/particle_emitter.h"
+#include "engine/scene/sound_source.h"
 
 namespace eng {
 
@@ -141,53 +142,59 @@ struct RigidBody {
   float angularDamping = 0.3f;
 };
 
-// The components an object can carry, each in a holder: owned pointers on a live object,
-// optionals in a scene file's description. One list, so adding a component is one line here.
+// The components an object can carry, in the order scene files are read and dumped: a component
+// is its struct, its table (engine/scene/component_schema.h) and its line here. Adding the line
+// without the table does not compile.
+#define ENG_COMPONENTS(X)         \
+  X(Sprite, sprite)               \
+  X(SpriteAnimator, animator)     \
+  X(TapButton, button)            \
+  X(SoundSource, sound)           \
+  X(ParticleEmitter, particles)   \
+  X(Light, light)                 \
+  X(UiImage, uiImage)             \
+  X(UiText, uiText)               \
+  X(Collider2D, collider2D)       \
+  X(Collider3D, collider3D)       \
+  X(RigidBody, rigidBody)
+
+// The body of a set of components made from such a list, each in a `Holder` (the enclosing
+// template's parameter): a member per component, each() and zip() in the list's order, and
+// get<C>() for the holder of C.
+#define ENG_COMPONENT_MEMBER_(Type, member) Holder<Type> member;
+#define ENG_COMPONENT_EACH_(Type, member) f(member);
+#define ENG_COMPONENT_ZIP_(Type, member) f(member, o.member);
+#define ENG_COMPONENT_GET_(Type, member) if constexpr (std::is_same_v<C, Type>) return (member); else
+#define ENG_COMPONENT_SET_BODY(LIST)                                                   \
+  LIST(ENG_COMPONENT_MEMBER_)                                                          \
+  /* Calls f(holder) for each component, in the list's order. */                       \
+  template <class F>                                                                   \
+  void each(F&& f) {                                                                   \
+    LIST(ENG_COMPONENT_EACH_)                                                          \
+  }                                                                                    \
+  template <class F>                                                                   \
+  void each(F&& f) const {                                                             \
+    LIST(ENG_COMPONENT_EACH_)                                                          \
+  }                                                                                    \
+  /* Calls f(mine, theirs) for each component, in the same order on both sets. */      \
+  template <class Other, class F>                                                      \
+  void zip(const Other& o, F&& f) {                                                    \
+    LIST(ENG_COMPONENT_ZIP_)                                                           \
+  }                                                                                    \
+  template <class C>                                                                   \
+  auto& get() {                                                                        \
+    LIST(ENG_COMPONENT_GET_) { static_assert(sizeof(C) == 0, "not a component of this set"); } \
+  }                                                                                    \
+  template <class C>                                                                   \
+  const auto& get() const {                                                            \
+    LIST(ENG_COMPONENT_GET_) { static_assert(sizeof(C) == 0, "not a component of this set"); } \
+  }
+
+// The shipped components, each in a holder: owned pointers on a live object, optionals in a
+// scene file's description.
 template <template <class...> class Holder>
 struct ComponentSet {
-  Holder<Sprite> sprite;
-  Holder<SpriteAnimator> animator;
-  Holder<TapButton> button;
-  Holder<SoundSource> sound;
-  Holder<ParticleEmitter> particles;
-  Holder<Light> light;
-  Holder<UiImage> uiImage;
-  Holder<UiText> uiText;
-  Holder<Collider2D> collider2D;
-  Holder<Collider3D> collider3D;
-  Holder<RigidBody> rigidBody;
-
-  // Calls f(holder) for each component, in this order.
-  template <class F>
-  void each(F&& f) {
-    f(sprite);
-    f(animator);
-    f(button);
-    f(sound);
-    f(particles);
-    f(light);
-    f(uiImage);
-    f(uiText);
-    f(collider2D);
-    f(collider3D);
-    f(rigidBody);
-  }
-
-  // Calls f(mine, theirs) for each component, in the same order on both sets.
-  template <class Other, class F>
-  void zip(const Other& o, F&& f) {
-    f(sprite, o.sprite);
-    f(animator, o.animator);
-    f(button, o.button);
-    f(sound, o.sound);
-    f(particles, o.particles);
-    f(light, o.light);
-    f(uiImage, o.uiImage);
-    f(uiText, o.uiText);
-    f(collider2D, o.collider2D);
-    f(collider3D, o.collider3D);
-    f(rigidBody, o.rigidBody);
-  }
+  ENG_COMPONENT_SET_BODY(ENG_COMPONENTS)
 };
 
 }  // namespace eng

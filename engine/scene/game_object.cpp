@@ -55,10 +55,10 @@ Vec3 GameObject::position() const {
   return graphOf(id_).worldMatrix(id_).translation();
 }
 void GameObject::setPosition(Vec3 p) const { graphOf(id_).setWorldPosition(id_, p); }
-Vec3 GameObject::localPosition() const { return std::as_const(graphOf(id_)).transform(id_).position; }
-void GameObject::setLocalPosition(Vec3 p) const { graphOf(id_).transform(id_).position = p; }
-Vec3 GameObject::localScale() const { return std::as_const(graphOf(id_)).transform(id_).scale; }
-void GameObject::setLocalScale(Vec3 s) const { graphOf(id_).transform(id_).scale = s; }
+Vec3 GameObject::localPosition() const { return graphOf(id_).transform(id_).position; }
+void GameObject::setLocalPosition(Vec3 p) const { graphOf(id_).editTransform(id_).position = p; }
+Vec3 GameObject::localScale() const { return graphOf(id_).transform(id_).scale; }
+void GameObject::setLocalScale(Vec3 s) const { graphOf(id_).editTransform(id_).scale = s; }
 Vec3 GameObject::lossyScale() const {
   data();
   Mat4 m = graphOf(id_).worldMatrix(id_);
@@ -69,13 +69,13 @@ Vec3 GameObject::eulerAngles() const {
   return graphOf(id_).worldEuler(id_);
 }
 void GameObject::setEulerAngles(Vec3 deg) const { graphOf(id_).setWorldEuler(id_, deg); }
-Vec3 GameObject::localEulerAngles() const { return std::as_const(graphOf(id_)).transform(id_).euler; }
+Vec3 GameObject::localEulerAngles() const { return graphOf(id_).transform(id_).euler; }
 void GameObject::setLocalEulerAngles(Vec3 deg) const {
-  graphOf(id_).transform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
+  graphOf(id_).editTransform(id_).euler = {wrapDegrees(deg.x), wrapDegrees(deg.y), wrapDegrees(deg.z)};
 }
 
 void GameObject::rotate(Vec3 deg, Space space) const {
-  Transform& t = graphOf(id_).transform(id_);
+  Transform& t = graphOf(id_).editTransform(id_);
   if (t.euler.x == 0 && t.euler.y == 0 && deg.x == 0 && deg.y == 0) {
     // About z only: keep the angle exact instead of going through a quaternion.
     t.euler.z = wrapDegrees(double(t.euler.z) + deg.z);

@@ -10,7 +10,6 @@
 namespace eng {
 
 class Behaviour;
-class World;
 struct ObjectData;
 struct Sprite;
 struct SpriteAnimator;
@@ -83,7 +82,6 @@ class GameObject {
   Light& light() const;
   UiImage& uiImage() const;
   UiText& uiText() const;
-  Collider2D& collider2D() const;  // with the world (engine/world/world.cpp): it tells the physics
   Collider3D& collider3D() const;
   RigidBody& rigidBody() const;
   // The sprite's corners through the world transform, as an axis-aligned box.
@@ -93,13 +91,12 @@ class GameObject {
   bool hasParticles() const;
   bool hasButton() const;
 
+  // Behaviours are made and ended above the scene: these are defined with them
+  // (engine/world/behaviour.h, engine/world/behaviours.h).
   template <class T> T* behaviour() const;
   template <class T> T& addBehaviour() const;
 
   ObjectData& data() const;  // throws NullReference
-  // The world the object lives in (also once it was destroyed); throws once that world has ended.
-  // Defined with the world (engine/world/world.cpp), which sits above the scene.
-  World& world() const;
 
  private:
   SlotId id_;

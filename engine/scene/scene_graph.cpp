@@ -20,9 +20,9 @@ ObjectData* SceneGraph::data(SlotId id) {
 
 const ObjectData* SceneGraph::data(SlotId id) const { return const_cast<SceneGraph*>(this)->data(id); }
 
-Transform& SceneGraph::transform(SlotId id) {
+Transform& SceneGraph::editTransform(SlotId id) {
   if (!data(id)) throw NullReference(describe(id));
-  written_[id.index] = round_;
+  rounds_.stamp(id.index);
   return transforms_[id.index];
 }
 
@@ -56,9 +56,9 @@ GameObject SceneGraph::createObject(std::string name, GameObject parent) {
   uint32_t index = takeSlot(freeSlots_, slots_);
   if (index == transforms_.size()) transforms_.emplace_back();
   if (index >= activeFlags_.size()) activeFlags_.resize(index + 1);
-  if (index >= written_.size()) written_.resize(index + 1);
+  if (index >= rounds_.written_.size()) rounds_.written_.resize(index + 1);
   activeFlags_[index] = 1;
-  written_[index] = round_;
+  rounds_.stamp(index);
   Slot& slot = slots_[index];
   slot.data = std::make_unique<ObjectData>();
   transforms_[index] = Transform{};
@@ -91,7 +91,7 @@ void SceneGraph::setActive(SlotId id, bool active) {
   if (!d) throw NullReference(describe(id));
   d->active = active;
   activeFlags_[id.index] = active ? 1 : 0;
-  written_[id.index] = round_;
+  rounds_.stamp(id.index);
 }
 
 GameObject SceneGraph::find(std::string_view name) {
@@ -246,7 +246,7 @@ void SceneGraph::setWorldPosition(SlotId id, Vec3 p) {
   ObjectData* d = data(id);
   if (!d) throw NullReference(describe(id));
   transforms_[id.index].position = d->parent.empty() ? p : worldMatrix(d->parent).inverseAffine().point(p);
-  written_[id.index] = round_;
+  rounds_.stamp(id.index);
 }
 
 void SceneGraph::setWorldEuler(SlotId id, Vec3 deg) {
@@ -264,7 +264,7 @@ void SceneGraph::setWorldEuler(SlotId id, Vec3 deg) {
     }
   }
   transforms_[id.index].euler = {wrapDegrees(local.x), wrapDegrees(local.y), wrapDegrees(local.z)};
-  written_[id.index] = round_;
+  rounds_.stamp(id.index);
 }
 
 void SceneGraph::setParticlesTree(SlotId root, bool on) {

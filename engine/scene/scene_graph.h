@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "engine/scene/clocks.h"
 #include "engine/scene/components.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/live_ptr.h"
@@ -53,35 +54,50 @@ struct ObjectData : LiveComponents {
   std::vector<OwnedBehaviour> behaviours;
 };
 
+// Which transforms and active flags were written when: every write stamps its slot with the
+// current round, so a walk that needs only what changed since its last round (the 2D physics,
+// once a step) reads one dense stamp instead of the transforms.
+class WriteRounds {
+ public:
+  // Starts a new round and returns it.
+  uint32_t next() { return ++round_; }
+  // Whether slot `index` was written in round `round` or after it.
+  bool writtenSince(uint32_t index, uint32_t round) const { return written_[index] >= round; }
+
+ private:
+  friend class SceneGraph;
+  void stamp(uint32_t index) { written_[index] = round_; }
+  std::vector<uint32_t> written_;  // by slot
+  uint32_t round_ = 1;
+};
+
 class SceneGraph {
  public:
-  // `serial` is the world's: every handle the graph gives out names it.
-  SceneGraph(uint32_t serial, Log& log) : serial_(serial), log_(log) {}
+  // `serial` is the world's: every handle the graph gives out names it, and withSerial finds the
+  // graph by it from its making to its end. Its objects' sound sources play by `clocks`' game time.
+  SceneGraph(uint32_t serial, Log& log, const Clocks& clocks) : serial_(serial), log_(log), clocks_(clocks) {
+    live_.push_back(this);
+  }
+  ~SceneGraph() { std::erase(live_, this); }
   SceneGraph(const SceneGraph&) = delete;
   SceneGraph& operator=(const SceneGraph&) = delete;
 
-  // The graph a handle's serial names while its world lives (the world enlists it for its life);
-  // null once that world has ended (or for none).
+  // The graph a handle's serial names while its world lives; null once that world has ended
+  // (or for none).
   static SceneGraph* withSerial(uint32_t serial) {
     for (SceneGraph* g : live_)
       if (g->serial_ == serial) return g;
     return nullptr;
   }
-  void enlist() { live_.push_back(this); }
-  void delist() { std::erase(live_, this); }
   // A handle for an error line: its object, or why there is none.
   static std::string describeHandle(SlotId id);
 
   // --- Objects -----------------------------------------------------------------------------
   GameObject createObject(std::string name, GameObject parent = {});
   // Marks the object and its children; they go at the end of the frame, when the world takes
-  // the queue (takeDestroyQueue) and runs their `destroyed` hooks.
+  // the queue and runs their `destroyed` hooks.
   void destroy(GameObject obj);
   bool destroysPending() const { return !pendingDestroy_.empty(); }  // until the end of the frame
-  std::vector<SlotId> takeDestroyQueue();
-  // The graph's part of an object's end, once its hooks have run: off its parent and its name,
-  // its slot free for the next object.
-  void release(SlotId id);
   void markSurvivor(GameObject obj);
 
   ObjectData* data(SlotId id);
@@ -116,25 +132,20 @@ class SceneGraph {
   const Carriers& carriers() const;
   // f(id, data) for every object, in slot order (cheap; not scene order).
   template <class F> void forEachObject(F&& f);
-  // Slot by slot, for walks that may destroy as they go: the object in slot i, or none.
-  uint32_t slotCount() const { return static_cast<uint32_t>(slots_.size()); }
-  SlotId slotId(uint32_t i) const { return slots_[i].data ? SlotId{i, slots_[i].gen, serial_} : SlotId{}; }
 
   // --- Transforms and activity -------------------------------------------------------------
-  // A transform handed out for writing, or set, or an active flag set, marks its slot written in
-  // the current round, so a walk that only needs what changed reads a dense stamp, not the
-  // transforms (see writtenSince).
-  Transform& transformAt(uint32_t index) {
-    written_[index] = round_;
+  // Reads mark nothing; an edit (a transform handed out for writing, a world pose or an active
+  // flag set) stamps its slot in the current write round. By handle they throw NullReference;
+  // by slot index, for dense walks over live slots (tweens, physics), they check nothing.
+  const Transform& transform(SlotId id) const;
+  Transform& editTransform(SlotId id);
+  const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
+  Transform& editTransformAt(uint32_t index) {
+    rounds_.stamp(index);
     return transforms_[index];
   }
-  const Transform& transformAt(uint32_t index) const { return transforms_[index]; }
-  Transform& transform(SlotId id);  // throws NullReference
-  const Transform& transform(SlotId id) const;  // reading marks nothing written
-  // Starts a new round of writes (the 2D physics, once a step) and returns it.
-  uint32_t nextWriteRound() { return ++round_; }
-  // Whether slot `index` was written in round `round` or after it.
-  bool writtenSince(uint32_t index, uint32_t round) const { return written_[index] >= round; }
+  WriteRounds& writeRounds() { return rounds_; }
+  const WriteRounds& writeRounds() const { return rounds_; }
   Mat4 worldMatrix(SlotId id) const;
   Vec3 worldEuler(SlotId id) const;
   void setWorldPosition(SlotId id, Vec3 p);
@@ -142,14 +153,25 @@ class SceneGraph {
   bool activeInHierarchy(SlotId id) const;
   // The only way an object's `active` changes: kept also in a dense table for activeInHierarchy.
   void setActive(SlotId id, bool active);
-  // Starts or stops the emitters of the object and all below it.
-  void setParticlesTree(SlotId root, bool on);
 
  private:
+  friend class World;            // ends objects and walks the slots as it ends them
+  friend struct ParticleEmitter;  // plays and stops its object's tree
+  friend struct SoundSource;      // plays by the world's game time
+  // Starts or stops the emitters of the object and all below it.
+  void setParticlesTree(SlotId root, bool on);
+  const Clocks& clocks() const { return clocks_; }
   struct Slot {
     std::unique_ptr<ObjectData> data;
     uint32_t gen = 0;
   };
+  std::vector<SlotId> takeDestroyQueue();
+  // The graph's part of an object's end, once its hooks have run: off its parent and its name,
+  // its slot free for the next object.
+  void release(SlotId id);
+  // Slot by slot, for walks that may destroy as they go: the object in slot i, or none.
+  uint32_t slotCount() const { return static_cast<uint32_t>(slots_.size()); }
+  SlotId slotId(uint32_t i) const { return slots_[i].data ? SlotId{i, slots_[i].gen, serial_} : SlotId{}; }
   void collectDestroy(SlotId id, std::vector<SlotId>& out);
   // A handle that remembers what was looked for ("named \"X\""), for the error line.
   SlotId missing(std::string_view what);
@@ -158,12 +180,12 @@ class SceneGraph {
 
   uint32_t serial_;
   Log& log_;
+  const Clocks& clocks_;
   std::vector<Slot> slots_;
   std::vector<Transform> transforms_;
   std::vector<uint32_t> freeSlots_;
   std::vector<uint8_t> activeFlags_;  // by slot: ObjectData::active
-  std::vector<uint32_t> written_;     // by slot: the round its transform or active flag was last written
-  uint32_t round_ = 1;
+  WriteRounds rounds_;
   size_t liveObjects_ = 0;
   uint64_t nextOrder_ = 0;
   std::unordered_map<std::string, std::vector<SlotId>, StringHash, std::equal_to<>> byName_;

@@ -128,7 +128,7 @@ void TweenSystem::compact() {
 }
 
 Vec3 TweenSystem::read(const Tween& t) const {
-  const Transform& tr = std::as_const(graph_).transformAt(t.object.index);
+  const Transform& tr = graph_.editTransformAt(t.object.index);
   switch (t.kind) {
     case Kind::MoveTo:
     case Kind::MoveBy:
@@ -159,7 +159,7 @@ void TweenSystem::plan(const Tween& t, Vec3& from, Vec3& to, double& duration) c
       break;
     case Kind::MoveBy: {
       // Along the object's own axes.
-      Vec3 euler = t.local ? std::as_const(graph_).transformAt(t.object.index).euler : graph_.worldEuler(t.object);
+      Vec3 euler = t.local ? graph_.transformAt(t.object.index).euler : graph_.worldEuler(t.object);
       to = from + Quat::fromEuler(euler).rotate(t.arg);
       break;
     }
@@ -187,7 +187,7 @@ void TweenSystem::apply(Tween& t, float progress) {
   } else {
     v = lerp3(t.from, t.to, ease(t.ease, q));
   }
-  Transform& tr = graph_.transformAt(t.object.index);
+  Transform& tr = graph_.editTransformAt(t.object.index);
   switch (t.kind) {
     case Kind::MoveTo:
     case Kind::MoveBy:

@@ -14,12 +14,14 @@
 #include "engine/core/math.h"
 #include "engine/scene/component_ref.h"
 #include "engine/scene/game_object.h"
+#include "engine/scene/scene_graph.h"
 #include "engine/task/task.h"
 
 namespace eng {
 
 class World;
 class Behaviour;
+class MainThreadQueue;
 
 struct FieldInfo;
 struct RecordValue;
@@ -228,15 +230,30 @@ class Behaviour {
 
  private:
   friend class Behaviours;
-  World* world_ = nullptr;  // given when attached: the world that owns the behaviour
   SlotId owner_;
-  SlotId self_;
+  SlotId self_;  // names the world too: the one that owns the behaviour
   bool started_ = false;
   bool removed_ = false;
 };
 
 // The live behaviour behind a handle, or null.
 Behaviour* resolveBehaviour(SlotId id);
+// The behaviour's world's queue for work from other threads, which outlives the world
+// (World::mainThreadQueue).
+std::shared_ptr<MainThreadQueue> mainThreadQueueOf(const Behaviour& b);
+
+// ---------------------------------------------------------------------------------------------
+
+template <class T>
+T* GameObject::behaviour() const {
+  SceneGraph* g = SceneGraph::withSerial(id_.world);
+  ObjectData* d = g ? g->data(id_) : nullptr;
+  if (!d) return nullptr;
+  for (auto& b : d->behaviours)
+    if (!b->removed())
+      if (auto* t = dynamic_cast<T*>(b.get())) return t;
+  return nullptr;
+}
 
 // A reference to a behaviour that goes to none when the behaviour or its object is destroyed.
 template <class T>

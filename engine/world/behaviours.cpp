@@ -13,8 +13,8 @@ uint64_t ownerKey(SlotId id) { return (static_cast<uint64_t>(id.index) << 32) | 
 
 }  // namespace
 
-Behaviours::Behaviours(World& world, const Registry& registry, SceneGraph& graph, Log& log)
-    : world_(world), registry_(registry), graph_(graph), log_(log), serial_(graph.serial()) {
+Behaviours::Behaviours(const Registry& registry, SceneGraph& graph, Log& log)
+    : registry_(registry), graph_(graph), log_(log), serial_(graph.serial()) {
   scheduler_.setErrorHandler([this](uint64_t owner, std::string_view name, std::exception_ptr err) {
     Behaviour* b = get(SlotId{static_cast<uint32_t>(owner >> 32), static_cast<uint32_t>(owner), serial_});
     std::string where = (b ? b->typeInfo().name : std::string("sequence")) + "." + std::string(name);
@@ -48,7 +48,6 @@ Behaviour& Behaviours::attach(GameObject obj, std::unique_ptr<Behaviour> b) {
   uint32_t index = takeSlot(freeSlots_, slots_);
   Slot& s = slots_[index];
   s.ptr = b.get();
-  b->world_ = &world_;
   b->owner_ = obj.id();
   b->self_ = SlotId{index, s.gen, serial_};
   pendingStart_.push_back(b->self_);

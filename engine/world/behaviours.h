@@ -17,11 +17,10 @@
 namespace eng {
 
 class Registry;
-class World;
 
 class Behaviours {
  public:
-  Behaviours(World& world, const Registry& registry, SceneGraph& graph, Log& log);
+  Behaviours(const Registry& registry, SceneGraph& graph, Log& log);
   Behaviours(const Behaviours&) = delete;
   Behaviours& operator=(const Behaviours&) = delete;
 
@@ -78,7 +77,6 @@ class Behaviours {
   };
   void dispatch(GameObject target, std::string_view handler, const GameObject* arg);
 
-  World& world_;
   const Registry& registry_;
   SceneGraph& graph_;
   Log& log_;
@@ -93,7 +91,16 @@ class Behaviours {
   bool removalsPending_ = false;
 };
 
+// The behaviours of the object's world; throws once that world has ended (engine/world/world.cpp).
+Behaviours& behavioursOf(GameObject obj);
+
 // ---------------------------------------------------------------------------------------------
+
+template <class T>
+T& GameObject::addBehaviour() const {
+  data();  // throws for a missing object
+  return behavioursOf(*this).add<T>(*this);
+}
 
 template <class F>
 void Behaviours::guarded(std::string_view where, F&& f) {

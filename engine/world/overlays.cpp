@@ -4,8 +4,11 @@
 #include <chrono>
 #include <random>
 
+#include "engine/audio/audio.h"
+#include "engine/core/log.h"
 #include "engine/core/pointer.h"
-#include "engine/world/world.h"
+#include "engine/scene/camera.h"
+#include "engine/world/behaviours.h"
 
 namespace eng {
 
@@ -14,9 +17,15 @@ namespace {
 constexpr const char* kClick = "sounds/click.wav";
 }  // namespace
 
+// An overlay still added when the world ends is let go, so it never asks a world that has gone.
+Overlays::~Overlays() {
+  for (Overlay* o : list_)
+    if (o != &gate_) o->detached();
+}
+
 void Overlays::add(Overlay& overlay) {
   list_.insert(list_.end() - 1, &overlay);
-  overlay.attached(world_);
+  overlay.attached(host_);
 }
 
 void Overlays::remove(Overlay& overlay) {
@@ -34,23 +43,22 @@ uint64_t Overlays::entropySeed() {
 }
 
 bool Overlays::askGrownUp(std::string what, std::function<void()> onPass) {
-  World& w = world_;
-  if (!gate_.log) gate_.log = [&w](const std::string& line) { w.log().info(line); };
-  if (!gate_.click) gate_.click = [&w] { w.audio().playOneShot(kClick, {}); };
-  return gate_.open(questions_, what, [&w, what, onPass = std::move(onPass)] {
-    if (onPass) w.behaviours().guarded("grown-ups' gate for " + what, onPass);
+  if (!gate_.log) gate_.log = [&log = log_](const std::string& line) { log.info(line); };
+  if (!gate_.click) gate_.click = [&audio = audio_] { audio.playOneShot(kClick, {}); };
+  return gate_.open(questions_, what, [&behaviours = behaviours_, what, onPass = std::move(onPass)] {
+    if (onPass) behaviours.guarded("grown-ups' gate for " + what, onPass);
   });
 }
 
 bool Overlays::pressPoint(std::string_view name, Vec2& out) const {
-  const Camera& camera = world_.camera();
+  const Camera& camera = camera_;
   for (auto it = list_.rbegin(); it != list_.rend(); ++it)
     if ((*it)->pressPoint(name, camera.screenWidth(), camera.screenHeight(), out)) return true;
   return false;
 }
 
 bool Overlays::frameStart(double runTime, const Pointer& pointer) {
-  const Camera& camera = world_.camera();
+  const Camera& camera = camera_;
   bool took = false;
   const Pointer none;  // what overlays beneath one that took the pointer see
   std::vector<Overlay*> top(list_.rbegin(), list_.rend());

@@ -13,12 +13,18 @@
 
 namespace eng {
 
-class World;
+class AudioSystem;
+class Behaviours;
+class Camera;
+class Log;
 
 class Overlays {
  public:
-  // The gate's questions start from `seed` (the run's), as in a headless run or a test.
-  Overlays(World& world, uint64_t seed) : world_(world), questions_(seed) {}
+  // The gate's questions start from `seed` (the run's), as in a headless run or a test. The
+  // overlays added are put over `host`.
+  Overlays(OverlayHost& host, Behaviours& behaviours, Log& log, AudioSystem& audio, const Camera& camera, uint64_t seed)
+      : host_(host), behaviours_(behaviours), log_(log), audio_(audio), camera_(camera), questions_(seed) {}
+  ~Overlays();
   Overlays(const Overlays&) = delete;
   Overlays& operator=(const Overlays&) = delete;
 
@@ -47,7 +53,11 @@ class Overlays {
   bool pauseGame() const;
 
  private:
-  World& world_;
+  OverlayHost& host_;
+  Behaviours& behaviours_;
+  Log& log_;
+  AudioSystem& audio_;
+  const Camera& camera_;
   ParentalGate gate_;
   Random questions_;
   std::vector<Overlay*> list_{&gate_};

@@ -4,9 +4,15 @@
 #include <cmath>
 #include <numbers>
 
+#include "engine/audio/audio.h"
+#include "engine/core/errors.h"
+#include "engine/core/pointer.h"
 #include "engine/physics/physics3d.h"
+#include "engine/scene/camera.h"
+#include "engine/scene/clocks.h"
+#include "engine/scene/scene_graph.h"
+#include "engine/world/behaviours.h"
 #include "engine/world/overlays.h"
-#include "engine/world/world.h"
 
 namespace eng {
 
@@ -15,8 +21,8 @@ namespace {
 // After an early release the hint stays this long, so a grown-up who tapped sees what to do.
 constexpr double kHoldHintLinger = 2.5;
 
-bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoint, float& depth) {
-  Mat4 m = w.graph().worldMatrix(id);
+bool hitsCollider(const SceneGraph& graph, const Camera& camera, SlotId id, const ObjectData& d, Vec3 worldPoint, float& depth) {
+  Mat4 m = graph.worldMatrix(id);
   float det2 = m.m[0] * m.m[5] - m.m[1] * m.m[4];
   if (std::abs(det2) < 1e-9f) return false;  // hidden by a zero scale
   Mat4 inv = m.inverseAffine();
@@ -36,7 +42,7 @@ bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoin
   }
   if (d.collider3D) {
     const Collider3D& c = *d.collider3D;
-    Vec3 o = inv.point({worldPoint.x, worldPoint.y, w.camera().position.z});
+    Vec3 o = inv.point({worldPoint.x, worldPoint.y, camera.position.z});
     Vec3 dir = inv.vector({0, 0, 1});
     float tmin = -1e30f, tmax = 1e30f;
     for (int a = 0; a < 3; ++a) {
@@ -60,24 +66,24 @@ bool hitsCollider(const World& w, SlotId id, const ObjectData& d, Vec3 worldPoin
 }  // namespace
 
 GameObject Presses::pick(Vec2 screenPx) {
-  Camera& camera = world_.camera();
+  const Camera& camera = p_.camera;
   Vec3 p = camera.screenToWorld(screenPx);
   // A turned camera looks along a slanted ray: 3D colliders (planes included) are found by the
   // 3D world, with their depth along the view.
   std::vector<RayHit> hits3d;
-  if (camera.turned()) hits3d = world_.physics3d().raycastAll(camera.ray(screenPx));
+  if (camera.turned()) hits3d = p_.physics3d.raycastAll(camera.ray(screenPx));
   GameObject best;
   float bestDepth = 1e30f;
   int bestOrder = 0;
-  world_.graph().forEachObject([&](SlotId id, const ObjectData& d) {
+  p_.graph.forEachObject([&](SlotId id, const ObjectData& d) {
     if ((!d.collider2D && !d.collider3D) || d.pendingDestroy) return;
-    if (!world_.graph().activeInHierarchy(id)) return;
+    if (!p_.graph.activeInHierarchy(id)) return;
     float depth;
     if (camera.turned() && d.collider3D && !d.collider2D) {
       auto hit = std::find_if(hits3d.begin(), hits3d.end(), [&](const RayHit& h) { return h.object.id() == id; });
       if (hit == hits3d.end()) return;
       depth = camera.depth(hit->point);
-    } else if (!hitsCollider(world_, id, d, p, depth)) {
+    } else if (!hitsCollider(p_.graph, camera, id, d, p, depth)) {
       return;
     }
     int order = d.sprite ? d.sprite->sortingOrder : 0;
@@ -91,9 +97,9 @@ GameObject Presses::pick(Vec2 screenPx) {
 }
 
 Vec3 Presses::pressPoint(GameObject obj) const {
-  const ObjectData* d = world_.graph().data(obj.id());
-  if (!d) throw NullReference(world_.graph().describe(obj.id()));
-  Mat4 m = world_.graph().worldMatrix(obj.id());
+  const ObjectData* d = p_.graph.data(obj.id());
+  if (!d) throw NullReference(p_.graph.describe(obj.id()));
+  Mat4 m = p_.graph.worldMatrix(obj.id());
   if (d->collider2D) return m.point({d->collider2D->offset.x, d->collider2D->offset.y, 0});
   if (d->collider3D) return m.point(d->collider3D->center);
   return m.translation();
@@ -101,22 +107,22 @@ Vec3 Presses::pressPoint(GameObject obj) const {
 
 void Presses::route(double dt) {
   auto hooks = [&](GameObject target, auto member, const char* name) {
-    world_.behaviours().runHook(target.id(), name, [&](Behaviour& b) { (b.*member)(); });
+    p_.behaviours.runHook(target.id(), name, [&](Behaviour& b) { (b.*member)(); });
   };
-  const Pointer& pointer = world_.pointer();
+  const Pointer& pointer = p_.pointer;
   if (pointer.pressedThisFrame()) {
     pressTarget_ = pick(pointer.screen());
     if (!pressTarget_.alive()) {
       bareTouch_ = true;
-      bareTouchFrame_ = world_.clocks().frame();
-      bareTouchAt_ = world_.camera().screenToWorld(pointer.screen(), 0);
+      bareTouchFrame_ = p_.clocks.frame();
+      bareTouchAt_ = pointerWorldPoint();
     }
     if (pressTarget_.alive()) hooks(pressTarget_, &Behaviour::pressBegan, "pressBegan");
   } else if (pointer.held() && pressTarget_.alive()) {
     hooks(pressTarget_, &Behaviour::pressDragged, "pressDragged");
   }
   // The pressed look follows the finger; a button with a hold sends once held that long on it.
-  const ObjectData* pd = pressTarget_.alive() ? world_.graph().data(pressTarget_.id()) : nullptr;
+  const ObjectData* pd = pressTarget_.alive() ? p_.graph.data(pressTarget_.id()) : nullptr;
   const TapButton* held = pd && pd->button && pd->button->enabled ? pd->button.get() : nullptr;
   if (pointer.pressedThisFrame()) heldFor_ = 0, holdSent_ = false;
   buttonOver_ = held && pointer.held() && pick(pointer.screen()) == pressTarget_;
@@ -125,7 +131,7 @@ void Presses::route(double dt) {
     else if (!pointer.pressedThisFrame()) heldFor_ += dt;
     if (!holdSent_) {
       hintButton_ = pressTarget_;
-      hintUntil_ = world_.time() + kHoldHintLinger;
+      hintUntil_ = time() + kHoldHintLinger;
     }
     if (!holdSent_ && heldFor_ + 1e-9 >= held->hold) {
       holdSent_ = true;
@@ -139,7 +145,7 @@ void Presses::route(double dt) {
     buttonOver_ = false;
     if (!target.alive()) return;
     hooks(target, &Behaviour::pressEnded, "pressEnded");
-    ObjectData* d = world_.graph().data(target.id());
+    ObjectData* d = p_.graph.data(target.id());
     if (!d || !d->button || d->button->handler.empty()) return;
     if (pick(pointer.screen()) != target) return;  // a tap ends where it began
     if (!d->button->enabled) {
@@ -152,26 +158,60 @@ void Presses::route(double dt) {
 }
 
 void Presses::answerLocked(GameObject button) {
-  const TapButton& b = *world_.graph().data(button.id())->button;
-  if (!b.lockedSound.empty()) world_.audio().playOneShot(b.lockedSound, world_.graph().worldMatrix(button.id()).translation());
+  const TapButton& b = *p_.graph.data(button.id())->button;
+  if (!b.lockedSound.empty()) p_.audio.playOneShot(b.lockedSound, p_.graph.worldMatrix(button.id()).translation());
   shaken_ = button;
-  shakenAt_ = world_.time();
+  shakenAt_ = time();
 }
 
-bool Presses::bareTouchThisFrame() const { return bareTouch_ && bareTouchFrame_ == world_.clocks().frame(); }
+Vec3 Presses::pointerWorldPoint() const { return p_.camera.screenToWorld(p_.pointer.screen(), 0); }
+
+bool Presses::bareTouchThisFrame() const { return bareTouch_ && bareTouchFrame_ == p_.clocks.frame(); }
 
 void Presses::answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds,
                           std::vector<GameObject> apart) {
   answer_.objects = std::move(objects);
   answer_.apart = std::move(apart);
   answer_.origin = origin;
+  answer_.burst = false;
   answerAmount_ = amount;
-  answerAt_ = world_.time();
+  answerAt_ = time();
   answerFor_ = std::max(seconds, 1e-3);
 }
 
+namespace {
+constexpr double kGrowBack = 0.35;  // seconds a popped thing takes to grow back
+}
+
+void Presses::popTouch(GameObject object, double seconds, double away) {
+  answerTouch({object}, p_.graph.worldMatrix(object.id()).translation(), {}, seconds);
+  answer_.burst = true;
+  double now = time();
+  std::erase_if(popped_, [&](const Popped& p) { return p.back + kGrowBack <= now || p.object == object; });
+  popped_.push_back({object, now + std::max(away, 0.0)});
+}
+
+std::vector<GameObject> Presses::popped() const {
+  std::vector<GameObject> out;
+  for (const Popped& p : popped_)
+    if (p.object.alive() && time() < p.back + kGrowBack) out.push_back(p.object);
+  return out;
+}
+
+float Presses::poppedScale(SlotId id) const {
+  for (const Popped& p : popped_) {
+    if (!(p.object.id() == id)) continue;
+    double t = time() - p.back;
+    if (t < 0) return 0;
+    if (t >= kGrowBack) return 1;
+    double u = 1 - t / kGrowBack;
+    return static_cast<float>(1 - u * u);
+  }
+  return 1;
+}
+
 const Presses::TouchAnswer* Presses::touchAnswer() {
-  double t = world_.time() - answerAt_;
+  double t = time() - answerAt_;
   if (answerFor_ <= 0 || t < 0 || t >= answerFor_) return nullptr;
   double u = t / answerFor_;
   // A jolt that swings out, back past rest and settles: two swings, dying out.
@@ -182,8 +222,8 @@ const Presses::TouchAnswer* Presses::touchAnswer() {
 }
 
 float Presses::lockedShakeOffset() const {
-  const ObjectData* d = shaken_.alive() ? world_.graph().data(shaken_.id()) : nullptr;
-  double t = world_.time() - shakenAt_;
+  const ObjectData* d = shaken_.alive() ? p_.graph.data(shaken_.id()) : nullptr;
+  double t = time() - shakenAt_;
   if (!d || !d->button || t < 0 || t >= kLockedShakeTime) return 0;
   // Three swings either way, dying out: a head shaken "no".
   double u = t / kLockedShakeTime;
@@ -191,38 +231,41 @@ float Presses::lockedShakeOffset() const {
 }
 
 void Presses::tapButton(GameObject button) {
-  World& w = world_;
-  const TapButton& b = *w.graph().data(button.id())->button;
+  SceneGraph& graph = p_.graph;
+  Behaviours& behaviours = p_.behaviours;
+  const TapButton& b = *graph.data(button.id())->button;
   if (b.grownUps) {
     // The handler waits behind the gate; the click answers the tap now.
-    if (!b.click.empty()) w.audio().playOneShot(b.click, w.graph().worldMatrix(button.id()).translation());
-    w.overlays().askGrownUp("button \"" + w.graph().data(button.id())->name + "\"", [&w, button] {
+    if (!b.click.empty()) p_.audio.playOneShot(b.click, graph.worldMatrix(button.id()).translation());
+    p_.overlays.askGrownUp("button \"" + graph.data(button.id())->name + "\"", [&graph, &behaviours, button] {
       if (!button.alive()) return;
-      const TapButton* now = w.graph().data(button.id())->button.get();
+      const TapButton* now = graph.data(button.id())->button.get();
       if (!now) return;
       std::string handler = now->handler, targetName = now->target;
-      GameObject receiver = targetName.empty() ? button : w.graph().find(targetName);
-      w.behaviours().sendMessage(receiver, handler);
+      GameObject receiver = targetName.empty() ? button : graph.find(targetName);
+      behaviours.sendMessage(receiver, handler);
     });
     return;
   }
-  if (!b.click.empty()) w.audio().playOneShot(b.click, w.graph().worldMatrix(button.id()).translation());
-  std::string handler = b.handler, targetName = b.target, buttonName = w.graph().data(button.id())->name;
-  w.behaviours().guarded("button \"" + buttonName + "\"", [&] {
-    GameObject receiver = targetName.empty() ? button : w.graph().find(targetName);
-    w.behaviours().sendMessage(receiver, handler);
+  if (!b.click.empty()) p_.audio.playOneShot(b.click, graph.worldMatrix(button.id()).translation());
+  std::string handler = b.handler, targetName = b.target, buttonName = graph.data(button.id())->name;
+  behaviours.guarded("button \"" + buttonName + "\"", [&] {
+    GameObject receiver = targetName.empty() ? button : graph.find(targetName);
+    behaviours.sendMessage(receiver, handler);
   });
 }
 
+double Presses::time() const { return p_.clocks.time(); }
+
 float Presses::holdProgress(SlotId id) const {
   if (!buttonOver_ || pressTarget_.id() != id) return -1;
-  const ObjectData* d = world_.graph().data(id);
+  const ObjectData* d = p_.graph.data(id);
   if (!d || !d->button || !(d->button->hold > 0)) return -1;
   return static_cast<float>(std::clamp(heldFor_ / d->button->hold, 0.0, 1.0));
 }
 
 bool Presses::holdHintShown(SlotId id) const {
-  return hintButton_.alive() && hintButton_.id() == id && world_.time() + 1e-9 < hintUntil_;
+  return hintButton_.alive() && hintButton_.id() == id && time() + 1e-9 < hintUntil_;
 }
 
 }  // namespace eng

@@ -9,11 +9,31 @@
 
 namespace eng {
 
-class World;
+class AudioSystem;
+class Behaviours;
+class Camera;
+class Clocks;
+class Overlays;
+class Physics3D;
+class Pointer;
+class SceneGraph;
 
 class Presses {
  public:
-  explicit Presses(World& world) : world_(world) {}
+  // What routing a press reaches: the objects and their behaviours, the view and the finger, the
+  // clocks, the buttons' sounds, the gate a grown-ups' button asks at, and the 3D colliders a
+  // turned camera picks among.
+  struct Parts {
+    SceneGraph& graph;
+    Behaviours& behaviours;
+    const Camera& camera;
+    const Pointer& pointer;
+    const Clocks& clocks;
+    AudioSystem& audio;
+    Overlays& overlays;
+    Physics3D& physics3d;
+  };
+  explicit Presses(Parts parts) : p_(parts) {}
   Presses(const Presses&) = delete;
   Presses& operator=(const Presses&) = delete;
 
@@ -38,6 +58,9 @@ class Presses {
   // world units: what the game's drawn things may answer. False on a frame an overlay took the
   // pointer, since the world then routes no press.
   bool bareTouchThisFrame() const;
+  // The pointer at depth 0, in the camera's own plane: under the orthographic camera only x and y
+  // matter, and what is dragged keeps its own depth in its offset from it.
+  Vec3 pointerWorldPoint() const;
   Vec3 bareTouchPoint() const { return bareTouchAt_; }
 
   // A drawn answer to a touch, never written into a transform: the objects given (and what they
@@ -46,9 +69,17 @@ class Presses {
   // though it rides on one of them. A new answer replaces the one under way.
   void answerTouch(std::vector<GameObject> objects, Vec3 origin, Vec2 amount, double seconds,
                    std::vector<GameObject> apart = {});
+  // A drawn thing that pops: a burst at its origin, then it is drawn away (and what it carries)
+  // for `away` seconds and grows back; its transform stays as it is.
+  void popTouch(GameObject object, double seconds, double away);
+  // How big a popped object is drawn now: 0 while it is away, 1 once it is back (or never popped).
+  float poppedScale(SlotId id) const;
+  // What is popped now or growing back.
+  std::vector<GameObject> popped() const;
   struct TouchAnswer {
     std::vector<GameObject> objects, apart;
     Vec3 origin;
+    bool burst = false;  // a sparkle at `origin` though it names objects (a pop)
     Vec2 scale{1, 1};  // the jolt now
     float progress = 0;  // 0 to 1 through the answer
   };
@@ -66,7 +97,9 @@ class Presses {
   void tapButton(GameObject button);
   void answerLocked(GameObject button);
 
-  World& world_;
+  double time() const;
+
+  Parts p_;
   GameObject pressTarget_;
   bool buttonOver_ = false;
   double heldFor_ = 0;
@@ -79,6 +112,11 @@ class Presses {
   bool bareTouch_ = false;
   Vec3 bareTouchAt_{};
   TouchAnswer answer_;
+  struct Popped {
+    GameObject object;
+    double back;
+  };
+  std::vector<Popped> popped_;
   Vec2 answerAmount_{};
   double answerAt_ = 0, answerFor_ = 0;
 };

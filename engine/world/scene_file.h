@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/audio/audio.h"
 #include "engine/core/result.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
@@ -15,8 +14,11 @@
 
 namespace eng {
 
+class AudioSystem;
+class Behaviours;
+class Log;
 class Registry;
-class World;
+class SceneGraph;
 
 struct BehaviourDesc {
   const TypeInfo* type = nullptr;
@@ -28,7 +30,6 @@ struct ObjectDesc : ComponentSet<std::optional> {
   std::string name, tag = "Untagged";
   bool active = true;
   Vec3 position{}, rotation{}, scale{1, 1, 1};
-  float soundVolume = 1;
   std::vector<BehaviourDesc> behaviours;
   std::vector<ObjectDesc> children;
 };
@@ -61,7 +62,18 @@ Result<SceneDesc> parseScene(const std::string& file, const std::string& text, c
                      const std::string& assetRoot);
 // What the loader cannot see by itself: buttons whose target or handler is missing.
 std::vector<std::string> lintScene(const SceneDesc& desc);
+// What a scene's objects join: the graph and the behaviours, the camera it asks for, the audio
+// system its sounds play through, the log for fields that name no object, and the list of those
+// that play on load, which start before the first `started` hook.
+struct SceneTarget {
+  SceneGraph& graph;
+  Behaviours& behaviours;
+  Camera& camera;
+  AudioSystem& audio;
+  Log& log;
+  std::vector<SlotId>& playOnLoad;
+};
 // Creates the objects, then runs `created` on every behaviour in scene order.
-void instantiateScene(World& world, const SceneDesc& desc);
+void instantiateScene(const SceneTarget& into, const SceneDesc& desc);
 
 }  // namespace eng

@@ -1,8 +1,7 @@
 #include "engine/world/scene_loader.h"
 
 #include "engine/core/files.h"
-#include "engine/world/scene_file.h"
-#include "engine/world/world.h"
+#include "engine/core/log.h"
 
 namespace eng {
 
@@ -34,43 +33,32 @@ const std::vector<std::string>& SceneLoader::nextScenes() const {
   return it == build_.next.end() ? none : it->second;
 }
 
-Result<void> SceneLoader::loadPending() {
-  if (!pending_) return Result<void>::failed("no scene load was asked for");
-  return performLoad();
-}
-
 Result<void> SceneLoader::refused(const std::string& why) {
-  world_.log().error(why + "; staying in the current scene");
+  log_.error(why + "; staying in the current scene");
   return Result<void>::failed(why);
 }
 
-Result<void> SceneLoader::performLoad() {
-  Request pl = std::move(*pending_);
+Result<SceneDesc> SceneLoader::takeRequest() {
+  taken_ = std::move(*pending_);
   pending_.reset();
-  std::string text = pl.json;
+  const Request& pl = taken_;
+  std::string text = std::move(taken_.json);
   if (!pl.inlineJson) {
     std::string why;
     if (!readRegularFile(assetRoot_ + "/" + pl.label, kMaxSceneFileBytes, "a scene file", text, why))
-      return refused(pl.label + ": cannot read the scene file: " + why);
+      return Result<SceneDesc>::failed(refused(pl.label + ": cannot read the scene file: " + why).error);
   }
-  Result<SceneDesc> parsed = parseScene(pl.label, text, world_.behaviours().registry(), assetRoot_);
-  if (!parsed) return refused(parsed.error);
-  const SceneDesc& desc = parsed.value;
-  for (auto& problem : lintScene(desc)) world_.log().warning(problem);
-  world_.clearScene();
-  sceneIndex_ = pl.index;
-  sceneName_ = pl.name.empty() ? pl.label : pl.name;
-  sceneFile_ = pl.inlineJson ? std::string() : pl.label;
-  ++scenesLoaded_;
-  instantiateScene(world_, desc);
-  world_.flushDestroyed();
-  return {};
+  Result<SceneDesc> parsed = parseScene(pl.label, text, registry_, assetRoot_);
+  if (!parsed) return Result<SceneDesc>::failed(refused(parsed.error).error);
+  for (auto& problem : lintScene(parsed.value)) log_.warning(problem);
+  return parsed;
 }
 
-void SceneLoader::attachComponents(SlotId id) {
-  ObjectData& d = *world_.graph().data(id);
-  if (d.sound) d.sound->system = &world_.audio();
-  if (d.particles) d.particles->owner = id;
+void SceneLoader::entered() {
+  sceneIndex_ = taken_.index;
+  sceneName_ = taken_.name.empty() ? taken_.label : taken_.name;
+  sceneFile_ = taken_.inlineJson ? std::string() : taken_.label;
+  ++scenesLoaded_;
 }
 
 }  // namespace eng

@@ -1,6 +1,7 @@
 #pragma once
-// The scene loader: the build list, the requests to load a scene (carried out at the end of the
-// frame), the scene now loaded, and the steps by which a scene file's objects join the world.
+// The scene loader: the build list, the requests to load a scene (which the world carries out at
+// the end of the frame, or at once by World::loadPending), the scene now loaded, and the objects
+// of a new scene that play on load.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,14 +11,17 @@
 #include "engine/core/handle.h"
 #include "engine/core/result.h"
 #include "engine/scene/build_list.h"
+#include "engine/world/scene_file.h"
 
 namespace eng {
 
-class World;
+class Log;
+class Registry;
 
 class SceneLoader {
  public:
-  SceneLoader(World& world, std::string assetRoot) : world_(world), assetRoot_(std::move(assetRoot)) {}
+  SceneLoader(Log& log, const Registry& registry, std::string assetRoot)
+      : log_(log), registry_(registry), assetRoot_(std::move(assetRoot)) {}
   SceneLoader(const SceneLoader&) = delete;
   SceneLoader& operator=(const SceneLoader&) = delete;
 
@@ -29,12 +33,12 @@ class SceneLoader {
   Result<void> loadScene(std::string_view name);
   // Loads a scene from inline JSON at the end of the frame (tests).
   void loadSceneJson(std::string json, std::string label = "inline");
-  // Performs a requested load now (start-up, before the first frame). An error when none was
-  // asked or the file could not be read or was refused (logged too, and the scene stays).
-  Result<void> loadPending();
   bool loadRequested() const { return pending_.has_value(); }
-  // The requested load, at the end of the frame; a refused one is logged, and the scene stays.
-  Result<void> performLoad();
+  // The requested scene, read and checked (its lint in the log): what the world then builds, or
+  // the error when the file could not be read or was refused (logged too, and the scene stays).
+  Result<SceneDesc> takeRequest();
+  // The scene taken is now the loaded one (once the last scene's objects have gone).
+  void entered();
 
   int sceneIndex() const { return sceneIndex_; }
   const std::string& sceneName() const { return sceneName_; }
@@ -44,12 +48,8 @@ class SceneLoader {
   uint64_t scenesLoaded() const { return scenesLoaded_; }
   const std::string& assetRoot() const { return assetRoot_; }
 
-  // A scene's objects join: their components meet the world's systems, and those that play on
-  // load start before the first `started` hook.
-  void attachComponents(SlotId id);
-  void queuePlayOnLoad(SlotId id) { playOnLoad_.push_back(id); }
-  const std::vector<SlotId>& playOnLoad() const { return playOnLoad_; }
-  void clearPlayOnLoad() { playOnLoad_.clear(); }
+  // A new scene's objects that play on load, started before the first `started` hook.
+  std::vector<SlotId>& playOnLoad() { return playOnLoad_; }
 
  private:
   Result<void> refused(const std::string& why);
@@ -59,10 +59,12 @@ class SceneLoader {
     std::string name, label, json;
     bool inlineJson = false;
   };
-  World& world_;
+  Log& log_;
+  const Registry& registry_;
   std::string assetRoot_;
   BuildList build_;
   std::optional<Request> pending_;
+  Request taken_;
   int sceneIndex_ = -1;
   std::string sceneName_, sceneFile_;
   uint64_t scenesLoaded_ = 0;

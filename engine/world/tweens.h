@@ -7,6 +7,9 @@
 
 namespace eng::tween {
 
+// The tweens of the object's world; throws once that world has ended (engine/world/world.cpp).
+TweenSystem& tweensOf(GameObject obj);
+
 void moveTo(GameObject obj, const Args& a);
 void moveBy(GameObject obj, const Args& a);
 void scaleTo(GameObject obj, const Args& a);

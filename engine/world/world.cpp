@@ -9,10 +9,10 @@
 #include "engine/physics/physics2d.h"
 #include "engine/physics/physics3d.h"
 #include "engine/tween/tween.h"
-#include "engine/world/overlays.h"
 #include "engine/world/preferences.h"
 #include "engine/world/registry.h"
 #include "engine/world/scene_file.h"
+#include "engine/world/tweens.h"
 
 namespace eng {
 
@@ -31,10 +31,8 @@ World::World(const Registry& registry, WorldConfig config)
       tweens_(std::make_unique<tween::TweenSystem>(graph_, clocks_)),
       physics2d_(std::make_unique<Physics2D>(graph_, log_)),
       physics3d_(std::make_unique<Physics3D>(graph_, log_)),
-      overlays_(std::make_unique<Overlays>(*this, config_.seed)),
       preferences_(std::make_unique<Preferences>(audio_, log_)) {
   live_.push_back(this);
-  graph_.enlist();
   log_.setClock(clocks_.timeSource());
   audio_.setAssetRoot(config_.assetRoot);
 }
@@ -44,7 +42,6 @@ World::~World() {
   for (uint32_t i = 0; i < graph_.slotCount(); ++i)
     if (SlotId id = graph_.slotId(i); !id.empty() && graph_.data(id)->parent.empty()) destroyNow(id);
   std::erase(live_, this);
-  graph_.delist();
 }
 
 // --- Objects -------------------------------------------------------------------------------
@@ -64,7 +61,7 @@ void World::destroyNow(SlotId id) {
   // Children made by those hooks go too; left behind, they would belong to no scene.
   while (!d->children.empty()) destroyNow(d->children.back());
   tweens_->removeObject(id);
-  if (d->sound) audio_.detach(*d->sound);
+  if (d->sound) audio_.release(id);
   behaviours_.release(*d);
   presses_.forget(id);
   graph_.release(id);
@@ -80,8 +77,28 @@ void World::clearScene() {
   }
   behaviours_.prune();
   physics2d_->reset();
-  physics3d_ = std::make_unique<Physics3D>(graph_, log_);
+  physics3d_->reset();
   startsDue_ = true;
+}
+
+Result<void> World::loadPending() {
+  if (!scenes_.loadRequested()) return Result<void>::failed("no scene load was asked for");
+  return performLoad();
+}
+
+Result<void> World::performLoad() {
+  Result<SceneDesc> desc = scenes_.takeRequest();
+  if (!desc) return Result<void>::failed(desc.error);
+  clearScene();
+  scenes_.entered();
+  instantiateScene(*this, desc.value);
+  flushDestroyed();
+  return {};
+}
+
+void instantiateScene(World& world, const SceneDesc& desc) {
+  instantiateScene({world.graph(), world.behaviours(), world.camera(), world.audio(), world.log(), world.scenes().playOnLoad()},
+                   desc);
 }
 
 // --- The frame -----------------------------------------------------------------------------
@@ -94,7 +111,7 @@ void World::runPendingStarts() {
     if (d->particles && d->particles->playOnLoad) d->particles->setEmitting(true);
     if (d->animator && d->animator->playOnLoad) d->animator->play();
   }
-  scenes_.clearPlayOnLoad();
+  scenes_.playOnLoad().clear();
   behaviours_.runPendingStarts();
   startsDue_ = false;
 }
@@ -139,8 +156,8 @@ void World::step(double dt) {
 // hold the game paused. True when one of them took the pointer.
 bool World::runOverlays(double dt) {
   clocks_.addRunTime(dt);
-  bool took = overlays_->frameStart(clocks_.runTime(), pointer_);
-  bool pause = overlays_->pauseGame();
+  bool took = overlays_.frameStart(clocks_.runTime(), pointer_);
+  bool pause = overlays_.pauseGame();
   if (pause != paused_) audio_.setPaused(pause);
   paused_ = pause;
   return took;
@@ -171,7 +188,7 @@ void World::endFrame() {
   behaviours_.flushRemoved();
   flushDestroyed();
   behaviours_.prune();
-  if (scenes_.loadRequested()) scenes_.performLoad();
+  if (scenes_.loadRequested()) performLoad();
 }
 
 // Each to the trigger's behaviours, unless an earlier hook of this step removed either side.
@@ -207,19 +224,70 @@ void World::presentationUpdate() {
   audio_.update(soundScratch_);
 }
 
-// --- The parts of a handle that reach its world --------------------------------------------
+// --- What the overlays may ask ------------------------------------------------------------
 
-World& GameObject::world() const {
-  World* w = World::withSerial(id_.world);
-  if (!w) throw NullReference(SceneGraph::describeHandle(id_));
+SlotId World::pickObject(Vec2 screenPx) { return presses_.pick(screenPx).id(); }
+
+bool World::askGrownUp(std::string what, std::function<void()> onPass) {
+  return overlays_.askGrownUp(std::move(what), std::move(onPass));
+}
+
+void World::note(std::string_view line) { log_.info(line); }
+
+// --- The parts of a handle or a behaviour that reach its world ------------------------------
+
+World& worldOf(GameObject obj) {
+  World* w = World::withSerial(obj.id().world);
+  if (!w) throw NullReference(SceneGraph::describeHandle(obj.id()));
   return *w;
 }
 
-Collider2D& GameObject::collider2D() const {
-  ObjectData& d = data();
-  World::withSerial(id_.world)->physics2d().colliderHandedOut();  // its fields may change
+Behaviours& behavioursOf(GameObject obj) { return worldOf(obj).behaviours(); }
+
+tween::TweenSystem& tween::tweensOf(GameObject obj) { return worldOf(obj).tweens(); }
+
+Collider2D& editCollider2D(GameObject obj) {
+  ObjectData& d = obj.data();
+  World::withSerial(obj.id().world)->physics2d().colliderHandedOut();  // its fields may change
   if (!d.collider2D) throw NullReference("\"" + d.name + "\" has no 2D collider");
   return *d.collider2D;
+}
+
+Behaviour* resolveBehaviour(SlotId id) {
+  World* w = World::withSerial(id.world);
+  return w ? w->behaviours().get(id) : nullptr;
+}
+
+std::shared_ptr<MainThreadQueue> mainThreadQueueOf(const Behaviour& b) { return b.world().mainThreadQueue(); }
+
+World& Behaviour::world() const {
+  World* w = World::withSerial(self_.world);
+  if (!w) throw NullReference(typeInfo().name + " is not on a scene object yet");
+  return *w;
+}
+GameObject Behaviour::find(std::string_view name) const { return world().graph().find(name); }
+void Behaviour::log(std::string_view text) const { world().log().info(text); }
+void Behaviour::logWarning(std::string_view text) const { world().log().warning(text); }
+void Behaviour::startSequence(std::string_view name, Task task) { world().behaviours().startSequence(*this, name, std::move(task)); }
+void Behaviour::stopSequence(std::string_view name) { world().behaviours().stopSequence(*this, name); }
+void Behaviour::loadScene(int buildIndex) const { world().scenes().loadScene(buildIndex); }
+void Behaviour::loadScene(std::string_view name) const { world().scenes().loadScene(name); }
+void Behaviour::destroy(GameObject obj) const { world().graph().destroy(obj); }
+void Behaviour::markSurvivor() const { world().graph().markSurvivor(gameObject()); }
+float Behaviour::randomValue() const { return world().random().value(); }
+double Behaviour::time() const { return world().time(); }
+float Behaviour::deltaTime() const { return world().deltaTime(); }
+
+void Behaviour::invokeRepeating(std::string_view name, double delay, double period, std::function<void()> call) {
+  // A failing call is reported and the next one still comes: the calls last the behaviour's life.
+  auto loop = [](World& w, std::function<void()> fn, std::string where, double d, double p) -> Task {
+    co_await seconds(d);
+    for (;;) {
+      w.behaviours().guarded(where, fn);
+      co_await seconds(p);
+    }
+  };
+  startSequence(name, loop(world(), std::move(call), typeInfo().name + "." + std::string(name), delay, period));
 }
 
 }  // namespace eng

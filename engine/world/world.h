@@ -18,6 +18,7 @@
 #include "engine/core/random.h"
 #include "engine/core/result.h"
 #include "engine/fx/particles.h"
+#include "engine/overlay/overlay.h"
 #include "engine/scene/build_list.h"
 #include "engine/scene/camera.h"
 #include "engine/scene/clocks.h"
@@ -26,6 +27,7 @@
 #include "engine/task/task.h"
 #include "engine/world/behaviour.h"
 #include "engine/world/behaviours.h"
+#include "engine/world/overlays.h"
 #include "engine/world/presses.h"
 #include "engine/world/scene_loader.h"
 
@@ -40,15 +42,19 @@ struct Completion;
 class Physics2D;
 struct TriggerEntry;
 class Physics3D;
-class Overlays;
 class Preferences;
 
 struct WorldConfig {
   std::string assetRoot;  // folder that holds images/, sounds/, scenes/
   uint64_t seed = 1;
+  // Whether eng::openUrl leaves for the address (through host::openExternalUrl) or only logs it,
+  // as a headless run does.
+  bool opensUrls = false;
 };
 
-class World {
+// The world is the host the overlays are put over (the ad networks' test ads pick, ask a
+// grown-up and log through it, and see nothing else of it).
+class World final : private OverlayHost {
  public:
   World(const Registry& registry, WorldConfig config);
   ~World();
@@ -62,6 +68,9 @@ class World {
     return nullptr;
   }
   uint32_t serial() const { return serial_; }
+  const WorldConfig& config() const { return config_; }
+  // A window's world opens addresses; the runner says so once it has one.
+  void setOpensUrls(bool on) { config_.opensUrls = on; }
 
   // --- The frame ---------------------------------------------------------------------------
   // One frame from overlays to end of frame; the caller draws and mixes (drawing) afterwards.
@@ -80,8 +89,8 @@ class World {
   bool drawable() const { return !startsDue_ || paused_; }
 
   // Test ads and the grown-ups' gate, drawn over the world; every way out of the game asks there.
-  Overlays& overlays() { return *overlays_; }
-  const Overlays& overlays() const { return *overlays_; }
+  Overlays& overlays() { return overlays_; }
+  const Overlays& overlays() const { return overlays_; }
 
   // Every scene object: its data, transform, names and order.
   SceneGraph& graph() { return graph_; }
@@ -92,6 +101,9 @@ class World {
   // The build list, scene load requests and the scene now loaded.
   SceneLoader& scenes() { return scenes_; }
   const SceneLoader& scenes() const { return scenes_; }
+  // Carries out a requested load now (start-up, before the first frame). An error when none was
+  // asked or the file could not be read or was refused (logged too, and the scene stays).
+  Result<void> loadPending();
   Log& log() { return log_; }
   Random& random() { return random_; }
   Pointer& pointer() { return pointer_; }
@@ -113,7 +125,14 @@ class World {
   const Presses& presses() const { return presses_; }
 
  private:
-  friend class SceneLoader;
+  // What the overlays may ask (OverlayHost).
+  SlotId pickObject(Vec2 screenPx) override;
+  bool askGrownUp(std::string what, std::function<void()> onPass) override;
+  void note(std::string_view line) override;
+
+  // The requested load: the old scene goes and the new one's objects join; a refused one is
+  // logged, and the scene stays.
+  Result<void> performLoad();
   // A load's first step: every object that does not survive goes, and the physics start anew.
   void clearScene();
 
@@ -144,41 +163,29 @@ class World {
   Camera camera_;
   AudioSystem audio_;
   std::shared_ptr<MainThreadQueue> mainThread_ = std::make_shared<MainThreadQueue>();
-  SceneGraph graph_{serial_, log_};
+  SceneGraph graph_{serial_, log_, clocks_};
   std::unique_ptr<tween::TweenSystem> tweens_;
   std::unique_ptr<Physics2D> physics2d_;
   std::unique_ptr<Physics3D> physics3d_;
-  Behaviours behaviours_{*this, registry_, graph_, log_};
+  Behaviours behaviours_{registry_, graph_, log_};
   ParticleSystem particles_{graph_, random_};
-  SceneLoader scenes_{*this, config_.assetRoot};
+  SceneLoader scenes_{log_, registry_, config_.assetRoot};
 
   std::vector<SoundSource*> soundScratch_;
 
   bool startsDue_ = false;  // a scene was loaded and its pending starts have not run yet
 
-  std::unique_ptr<Overlays> overlays_;
+  Overlays overlays_{*this, behaviours_, log_, audio_, camera_, config_.seed};
   std::unique_ptr<Preferences> preferences_;
   bool paused_ = false;
-  Presses presses_{*this};
+  Presses presses_{{graph_, behaviours_, camera_, pointer_, clocks_, audio_, overlays_, *physics3d_}};
 };
 
-// ---------------------------------------------------------------------------------------------
-
-template <class T>
-T* GameObject::behaviour() const {
-  World* w = World::withSerial(id_.world);
-  ObjectData* d = w ? w->graph().data(id_) : nullptr;
-  if (!d) return nullptr;
-  for (auto& b : d->behaviours)
-    if (!b->removed())
-      if (auto* t = dynamic_cast<T*>(b.get())) return t;
-  return nullptr;
-}
-
-template <class T>
-T& GameObject::addBehaviour() const {
-  data();  // throws for a missing object
-  return world().behaviours().add<T>(*this);
-}
+// The world a handle names (also once its object was destroyed); throws once that world has ended.
+World& worldOf(GameObject obj);
+// The object's 2D collider, handed out for writing: the 2D physics reads its fields again.
+Collider2D& editCollider2D(GameObject obj);
+// A scene built into the world as it stands, beside what is there (the benchmarks' copies).
+void instantiateScene(World& world, const SceneDesc& desc);
 
 }  // namespace eng

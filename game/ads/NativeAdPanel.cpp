@@ -2,7 +2,6 @@
 
 #include "adnet/networks.h"
 #include "engine/scene/components.h"
-#include "engine/world/world.h"
 #include "game/ads/posted.h"
 
 using namespace adnet;

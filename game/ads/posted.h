@@ -7,15 +7,15 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/core/main_thread.h"
 #include "engine/world/behaviour.h"
-#include "engine/world/world.h"
 
 namespace game {
 
 template <class T, class... P>
 auto posted(T& self, void (T::*method)(P...)) {
   eng::BehaviourRef<T> ref(&self);
-  std::shared_ptr<eng::MainThreadQueue> queue = self.world().mainThreadQueue();
+  std::shared_ptr<eng::MainThreadQueue> queue = eng::mainThreadQueueOf(self);
   return [ref, queue, method](const std::decay_t<P>&... args) {
     queue->post([ref, method, ... copies = std::decay_t<P>(args)] {
       if (T* target = ref.get()) (target->*method)(copies...);

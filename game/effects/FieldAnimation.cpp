@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "engine/core/errors.h"
-#include "engine/world/world.h"
 
 void FieldAnimation::started() {
   begin_ = Behaviour::time() + delay;

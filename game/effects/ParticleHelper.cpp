@@ -15,33 +15,33 @@ float shrunk(eng::World& w, float value, float rate) { return value - rate * w.d
 
 void ParticleHelper::IncreaseAlpha() {
   eng::Color& c = part->startColor;
-  if (c.a < maxAlpha) c.a = grown(part.gameObject().world(), c.a, alphaIncreaseRate, alphaVariation);
+  if (c.a < maxAlpha) c.a = grown(eng::worldOf(part.gameObject()), c.a, alphaIncreaseRate, alphaVariation);
 }
 void ParticleHelper::DecreaseAlpha() {
   eng::Color& c = part->startColor;
-  if (c.a > minAlpha) c.a = shrunk(part.gameObject().world(), c.a, alphaDecreaseRate);
+  if (c.a > minAlpha) c.a = shrunk(eng::worldOf(part.gameObject()), c.a, alphaDecreaseRate);
 }
 void ParticleHelper::IncreaseEmission() {
   float& e = part->emissionRate;
-  if (e < maxEmission) e = grown(part.gameObject().world(), e, emissionIncreaseRate, emissionVariation);
+  if (e < maxEmission) e = grown(eng::worldOf(part.gameObject()), e, emissionIncreaseRate, emissionVariation);
 }
 void ParticleHelper::DecreaseEmission() {
   float& e = part->emissionRate;
-  if (e > minEmission) e = shrunk(part.gameObject().world(), e, emissionDecreaseRate);
+  if (e > minEmission) e = shrunk(eng::worldOf(part.gameObject()), e, emissionDecreaseRate);
 }
 void ParticleHelper::IncreaseIntensity() {
   float& i = light.light().intensity;
-  if (i < maxIntensity) i = grown(light.world(), i, intensityIncreaseRate, intensityVariation);
+  if (i < maxIntensity) i = grown(eng::worldOf(light), i, intensityIncreaseRate, intensityVariation);
 }
 void ParticleHelper::DecreaseIntensity() {
   float& i = light.light().intensity;
-  if (i > minIntensity) i = shrunk(light.world(), i, intensityDecreaseRate);
+  if (i > minIntensity) i = shrunk(eng::worldOf(light), i, intensityDecreaseRate);
 }
 void ParticleHelper::IncreaseRange() {
   float& r = light.light().range;
-  if (r < maxRange) r = grown(light.world(), r, rangeIncreaseRate, rangeVariation);
+  if (r < maxRange) r = grown(eng::worldOf(light), r, rangeIncreaseRate, rangeVariation);
 }
 void ParticleHelper::DecreaseRange() {
   float& r = light.light().range;
-  if (r > minRange) r = shrunk(light.world(), r, rangeDecreaseRate);
+  if (r > minRange) r = shrunk(eng::worldOf(light), r, rangeDecreaseRate);
 }

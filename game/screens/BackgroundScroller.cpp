@@ -22,7 +22,12 @@ void BackgroundScroller::showOuterTile(GameObject copy, bool left) {
   for (int i = 0; i < copy.childCount(); ++i) {
     GameObject tile = copy.child(i);
     float dx = tile.hasSprite() && tile.sprite().image == art ? tile.localPosition().x : 0;
-    if (dx != 0) tile.sprite().visible = (dx < 0) == left;
+    if (dx == 0) continue;
+    bool shown = (dx < 0) == left;
+    tile.sprite().visible = shown;
+    // What rides on a tile (the final screen's balloons) shows and hides with it.
+    for (int k = 0; k < tile.childCount(); ++k)
+      if (tile.child(k).hasSprite()) tile.child(k).sprite().visible = shown;
   }
 }
 

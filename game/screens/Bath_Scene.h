@@ -3,13 +3,16 @@
 
 #include "engine/core/event.h"
 #include "engine/world/behaviour.h"
+#include "game/screens/SideGame.h"
 
 // Bath time for the muddy tractor: soap the mud off, sponge up the shine, dry it with the towel,
 // paint over the chips and rust. One tool at a time pops up on the bench while a hand shows
 // where to rub it; each finished job cheers, and the last one brings a celebration, Replay and
 // Home.
-class Bath_Scene : public eng::Behaviour {
+class Bath_Scene : public SideGame {
  public:
+  Bath_Scene() : SideGame("bath") {}
+
   int mudSpots = 10;   // the soap's messages that finish its job
   int paintSpots = 9;  // the brush's
 
@@ -21,8 +24,6 @@ class Bath_Scene : public eng::Behaviour {
   void Rinsed();
   void Dried();
   void Painted();
-  void Replay_buttonBtnAction();
-  void Home_buttonBtnAction();
 
   void cheer();
   void finishJob();
@@ -30,6 +31,12 @@ class Bath_Scene : public eng::Behaviour {
   eng::Task hint(double after);
   eng::Task celebrate();
   eng::Vec3 hintTarget();
+  // One stretch of the hand's rub: where the tool goes, and in how long.
+  struct Stroke {
+    eng::Vec3 to;
+    double time;
+  };
+  std::vector<Stroke> rubFrom(eng::Vec3 rest);
 
   int job_ = 0;
   int mud_ = 0, paint_ = 0;

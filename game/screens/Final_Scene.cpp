@@ -1,27 +1,26 @@
 #include "game/screens/Final_Scene.h"
 
-#include "engine/world/world.h"
+#include "engine/world/behaviours.h"
 #include "game/ads/AdController.h"
 #include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"
+#include "game/screens/shown.h"
 #include "game/state/TractorCoat.h"
 
 namespace {
-constexpr eng::Vec3 kHidden{0, 0, 0};
-constexpr eng::Vec3 kShown{1, 1, 1};
 }  // namespace
 
 void Final_Scene::started() {
   coat::paint(world());
-  find("Home_button").setLocalScale(kHidden);
-  find("Text").setLocalScale(kHidden);
-  find("name").setLocalScale(kHidden);
+  game::hide(find("Home_button"));
+  game::hide(find("Text"));
+  game::hide(find("name"));
   find("Home_button").addBehaviour<Rotation>();
   find("Replay_button").addBehaviour<Rotation>();
   // Once the spin has run out they turn back upright.
   find("Home_button").addBehaviour<ComeToRest>();
   find("Replay_button").addBehaviour<ComeToRest>();
-  find("Replay_button").setLocalScale(kHidden);
+  game::hide(find("Replay_button"));
   kickOff();
   find("Particcles1").particles().sortingOrder = 50;
   find("Particcles").particles().sortingOrder = 50;
@@ -41,7 +40,7 @@ void Final_Scene::destroyed() {
 
 eng::Task Final_Scene::delay() {
   co_await eng::seconds(3);
-  for (const char* name : {"Home_button", "Replay_button", "Text", "name"}) find(name).setLocalScale(kShown);
+  for (const char* name : {"Home_button", "Replay_button", "Text", "name"}) game::show(find(name));
 }
 
 void Final_Scene::Home_buttonBtnAction() { loadScene(0); }

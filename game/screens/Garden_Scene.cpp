@@ -3,19 +3,15 @@
 #include "engine/world/tweens.h"
 #include "engine/world/world.h"
 #include "game/effects/Fire.h"
-#include "game/screens/ComeToRest.h"
 #include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"
+#include "game/screens/shown.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;
 using eng::tween::LoopType;
 
 namespace {
-
-constexpr eng::Vec3 kHidden{0, 0, 0};
-constexpr eng::Vec3 kShown{1, 1, 1};
-constexpr const char* kEndButtons[] = {"Replay_button", "BigHome_button"};
 
 // Water and growth fight over a frame, so "at the minimum" allows a sliver of the range.
 constexpr float kSliver = 0.02f;
@@ -24,8 +20,8 @@ bool low(float value, float min, float max) { return value <= min + kSliver * (m
 }  // namespace
 
 void Garden_Scene::started() {
-  hint.setLocalScale(kHidden);
-  for (const char* name : kEndButtons) find(name).setLocalScale(kHidden);
+  game::hide(hint);
+  hideEndButtons();
   idleSince_ = time() - hintDelay + 1;  // the first time after a second
 }
 
@@ -82,27 +78,18 @@ eng::Task Garden_Scene::celebrate() {
   find("Celebration").sound().play();
   find("Confetti").particles().play();
   co_await eng::seconds(2);
-  for (const char* name : kEndButtons) {
-    eng::GameObject b = find(name);
-    b.setLocalScale(kShown);
-    b.addBehaviour<Rotation>();
-    b.addBehaviour<ComeToRest>();  // upright again once the spin has run out
-  }
+  showEndButtons();
 }
-
-void Garden_Scene::Home_buttonBtnAction() { loadScene(0); }
-
-void Garden_Scene::Replay_buttonBtnAction() { loadScene("garden"); }
 
 void Garden_Scene::showHint() {
   hintShown_ = true;
   hint.setPosition(hintFrom);
-  hint.setLocalScale(kShown);
+  game::show(hint);
   eng::tween::moveTo(hint, Args().position(hintTo).time(1.6f).delay(0.5f).ease(Ease::easeInOutSine).loop(LoopType::loop));
 }
 
 void Garden_Scene::hideHint() {
   hintShown_ = false;
   eng::tween::stop(hint);
-  hint.setLocalScale(kHidden);
+  game::hide(hint);
 }

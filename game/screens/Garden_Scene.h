@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/world/behaviour.h"
+#include "game/screens/SideGame.h"
 
 class Fire;
 
@@ -7,8 +8,10 @@ class Fire;
 // the flames) whenever no finger is down for a moment. The fire is out once every quantity its
 // records vary has stayed at its minimum for `outFor` seconds: then the garden cheers and
 // celebrates, the fire stops growing back for good, and Replay and Home come up.
-class Garden_Scene : public eng::Behaviour {
+class Garden_Scene : public SideGame {
  public:
+  Garden_Scene() : SideGame("garden") {}
+
   eng::GameObject hint;     // the hand, its fingertip at the object
   eng::Vec3 hintFrom{};     // where the hand presses...
   eng::Vec3 hintTo{};       // ...and where it drags to
@@ -21,9 +24,6 @@ class Garden_Scene : public eng::Behaviour {
   void frame() override;
 
  private:
-  void Home_buttonBtnAction();
-  void Replay_buttonBtnAction();
-
   void showHint();
   void hideHint();
   bool atMinimum(const Fire& f) const;

@@ -2,38 +2,38 @@
 
 #include "engine/scene/components.h"
 #include "engine/world/tweens.h"
-#include "engine/world/world.h"
+#include "engine/world/behaviours.h"
+#include "engine/world/tweens.h"
 #include "game/ads/AdController.h"
 #include "game/screens/TweenEffects.h"
+#include "game/screens/shown.h"
 #include "game/state/TractorCoat.h"
 
 using eng::tween::Args;
 using eng::tween::Ease;
 
 namespace {
-constexpr eng::Vec3 kHidden{0, 0, 0};
-constexpr eng::Vec3 kShown{1, 1, 1};
 }  // namespace
 
 void Story_scene::started() {
   coat::paint(world());
   kickOff();
-  find("Smoke").setLocalScale(kHidden);
+  game::hide(find("Smoke"));
   eng::tween::moveTo(find("Tracter"), Args().x(-0.8334626f).y(-1.498949f).time(3).onComplete("Destroy").onCompleteTarget(gameObject()));
   find("ExplosionParticles").particles().sortingOrder = 90;
-  find("Flame").setLocalScale(kHidden);
+  game::hide(find("Flame"));
   find("Crashsounds").sound().play();
   if (AdController* ads = AdController::Instance().get()) ads->ShowInterstitialAd();
 }
 
 void Story_scene::Destroy() {
   find("ExplosionParticles").particles().play();
-  find("Smoke").setLocalScale(kShown);
+  game::show(find("Smoke"));
   for (const char* tyre : {"Tyre1", "Tyr2", "tyre1", "tyre2", "tyre3", "Tyre2", "Tyre"}) eng::tween::stop(find(tyre));
   eng::tween::moveTo(find("Trala"), Args().position({8.843592f, -1.267291f, 0}).time(12));
   eng::tween::stop(find("BG"));
   eng::tween::stop(find("BG1"));
-  find("Flame").setLocalScale(kShown);
+  game::show(find("Flame"));
   find("Smoke").animator().play();
   eng::tween::moveTo(find("Next_Buttton"), Args().x(-1.679735f).y(-2.402302f).time(5).ease(Ease::easeOutBounce));
   startSequence("Bounce", Bounce());

@@ -29,7 +29,7 @@ bool TouchEffect::takes(eng::Vec3 at, int& order) const {
   eng::GameObject self = gameObject();
   if (!self.hasSprite() || !self.activeInHierarchy() || self.lossyScale().x == 0) return false;
   const eng::Sprite& s = self.sprite();
-  if (!s.visible || s.color.a <= 0) return false;
+  if (!s.visible || s.color.a <= 0 || world().presses().poppedScale(self.id()) < 1) return false;
   eng::Bounds b = self.spriteWorldBounds();
   order = s.sortingOrder;
   return b.min.x < at.x && at.x < b.max.x && b.min.y < at.y && at.y < b.max.y;
@@ -68,6 +68,8 @@ void TouchEffect::answerDrawn(eng::Vec3 at) {
   eng::GameObject self = gameObject();
   if (sparkle) {
     world().presses().answerTouch({}, at, {}, time);
+  } else if (pop > 0) {
+    world().presses().popTouch(self, time, pop);
   } else {
     std::vector<eng::GameObject> objects = named(together);
     objects.insert(objects.begin(), self);

@@ -15,6 +15,8 @@
 // origin, and what it names in `apart` keeps still though it rides on it (a trailer that has
 // come loose). `sound` is a clip played for it instead of its own sound source. With `sparkle` too it
 // stands for the bare scenery: a touch that no drawn picture takes gets a sparkle where it landed.
+// With `pop` (seconds), a drawn one pops instead of jolting: a burst where it was, then it is
+// drawn away that long and grows back, and while it is away a touch there finds the scenery.
 class TouchEffect : public eng::Behaviour {
  public:
   float x = 0.1f;
@@ -26,13 +28,14 @@ class TouchEffect : public eng::Behaviour {
   std::string sound;
   std::string together;
   std::string apart;
+  float pop = 0;
 
   void pressBegan() override;
   void frame() override;
 
   ENG_REFLECT(TouchEffect, ENG_FIELD(x), ENG_FIELD(y), ENG_FIELD(time), ENG_FIELD(clip), ENG_FIELD(drawn),
               ENG_FIELD(sparkle), ENG_FIELD(sound), ENG_FIELD(together),
-              ENG_FIELD(apart))
+              ENG_FIELD(apart), ENG_FIELD(pop))
 
  private:
   // Whether this one's picture is what a touch at `at` lands on, and how high it is drawn.

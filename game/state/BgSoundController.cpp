@@ -1,6 +1,5 @@
 #include "game/state/BgSoundController.h"
 
-#include "engine/world/world.h"
 
 void BgSoundController::created() {
   if (instance && instance != this) {

@@ -16,18 +16,13 @@ void AlphaDragTool::destroyed() {
   if (holding_) letGo();
 }
 
-eng::Vec3 AlphaDragTool::pointerWorldPoint() const {
-  eng::World& w = world();
-  return w.camera().screenToWorld(w.pointer().screen(), 0);
-}
-
 void AlphaDragTool::takeHold() {
-  offset = gameObject().position() - pointerWorldPoint();
+  offset = gameObject().position() - world().presses().pointerWorldPoint();
   world().pointer().setCursorVisible(false);
   holding_ = true;
 }
 
-void AlphaDragTool::follow() { gameObject().setPosition(pointerWorldPoint() + offset); }
+void AlphaDragTool::follow() { gameObject().setPosition(world().presses().pointerWorldPoint() + offset); }
 
 void AlphaDragTool::letGo() {
   world().pointer().setCursorVisible(true);
@@ -67,6 +62,12 @@ bool AlphaDragTool::inSpriteBox(eng::Vec3 p, const eng::SpriteRef& spr) {
   eng::Vec3 s = spr.gameObject().position();
   eng::Vec2 lo = spr->boundsMin(), hi = spr->boundsMax();
   return inRect(p, s.x + lo.x / 2, s.y + lo.y / 2, s.x + hi.x / 2, s.y + hi.y / 2);
+}
+
+AlphaDragTool::Place AlphaDragTool::placeFor(const eng::SpriteRef& spr, eng::Vec3 testPoint) const {
+  eng::Vec3 s = spr.gameObject().position() - (testPoint - gameObject().position());
+  eng::Vec2 lo = spr->boundsMin(), hi = spr->boundsMax();
+  return {{s.x + lo.x / 2, s.y + lo.y / 2, 0}, {s.x + hi.x / 2, s.y + hi.y / 2, 0}};
 }
 
 void SingleAlphaTool::pressDragged() {

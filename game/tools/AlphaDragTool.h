@@ -8,6 +8,13 @@
 
 class AlphaDragTool : public eng::Behaviour {
  public:
+  // Where the tool itself must be for a slot to count: open on every side.
+  struct Place {
+    eng::Vec3 lo, hi;
+    eng::Vec3 middle() const { return (lo + hi) * 0.5f; }
+    bool holds(eng::Vec3 p) const { return lo.x < p.x && lo.y < p.y && p.x < hi.x && p.y < hi.y; }
+  };
+
   // Editor-set, every tool.
   std::string actionName;      // completion message; empty sends none
   eng::SoundRef sound;         // rubbing sound; may be unset
@@ -25,7 +32,6 @@ class AlphaDragTool : public eng::Behaviour {
   // Whether the tool sets its own sorting order, so needs a sprite to set it on.
   virtual bool drawsOnTop() const { return true; }
 
-  eng::Vec3 pointerWorldPoint() const;
   void takeHold();  // offset, cursor hidden
   void follow();    // world position := pointer world point + offset
   void letGo();     // cursor shown
@@ -40,6 +46,8 @@ class AlphaDragTool : public eng::Behaviour {
   // Strictly inside the sprite's local bounds halved about its object's position (neither the
   // object's scale nor its rotation applies).
   static bool inSpriteBox(eng::Vec3 p, const eng::SpriteRef& spr);
+  // The same box for the tool itself, when the test point rides offset from it.
+  Place placeFor(const eng::SpriteRef& spr, eng::Vec3 testPoint) const;
 
  private:
   bool holding_ = false;

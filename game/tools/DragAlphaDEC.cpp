@@ -1,6 +1,5 @@
 #include "game/tools/DragAlphaDEC.h"
 
-#include "engine/world/world.h"
 
 void DragAlphaDEC::pressBegan() {
   setSortingOrder(20);

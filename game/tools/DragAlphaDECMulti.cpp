@@ -19,6 +19,14 @@ constexpr Slot kSlot[T::kSlots] = {
 
 }  // namespace
 
+std::vector<AlphaDragTool::Place> DragAlphaDECMulti::openPlaces() const {
+  std::vector<Place> open;
+  if (!rectSpr) return open;
+  for (const Slot& s : kSlot)
+    if (this->*s.spr && !(this->*s.done)) open.push_back(placeFor(this->*s.spr, rectSpr.gameObject().position()));
+  return open;
+}
+
 void DragAlphaDECMulti::pressBegan() {
   setSortingOrder(20);
   if (stars) stars->sortingOrder = 200;

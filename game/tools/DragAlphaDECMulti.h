@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "game/tools/AlphaDragTool.h"
 
 // Fades out up to ten sprites, each where the marker rectSpr passes over the middle half of it
@@ -17,6 +19,9 @@ class DragAlphaDECMulti : public AlphaDragTool {
   bool chk1 = false, chk2 = false, chk3 = false, chk4 = false, chk5 = false, chk6 = false, chk7 = false, chk8 = false,
        chk9 = false, chk10 = false;
   eng::Vec2 setPosOnUP{};  // world x and y where the press began
+
+  // Where the soap itself must be for each slot still to do, in slot order.
+  std::vector<Place> openPlaces() const;
 
   void pressBegan() override;
   void pressDragged() override;

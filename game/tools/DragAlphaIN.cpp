@@ -1,6 +1,5 @@
 #include "game/tools/DragAlphaIN.h"
 
-#include "engine/world/world.h"
 
 void DragAlphaIN::pressBegan() {
   takeHold();

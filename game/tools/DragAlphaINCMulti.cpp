@@ -1,6 +1,5 @@
 #include "game/tools/DragAlphaINCMulti.h"
 
-#include "engine/world/world.h"
 
 namespace {
 
@@ -33,6 +32,16 @@ std::optional<eng::Vec3> DragAlphaINCMulti::nextPlace() const {
     return at;
   }
   return std::nullopt;
+}
+
+std::vector<AlphaDragTool::Place> DragAlphaINCMulti::openPlaces() const {
+  std::vector<Place> open;
+  for (const Slot& s : kSlot) {
+    const eng::SpriteRef& spr = this->*s.spr;
+    if (!spr || this->*s.done || (s.atMarker && !rectSpr)) continue;
+    open.push_back(placeFor(spr, s.atMarker ? rectSpr.gameObject().position() : gameObject().position()));
+  }
+  return open;
 }
 
 void DragAlphaINCMulti::pressBegan() {

@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <vector>
 
 #include "game/tools/AlphaDragTool.h"
 
@@ -22,6 +23,8 @@ class DragAlphaINCMulti : public AlphaDragTool {
   // Where the brush itself must be for the first slot not yet done to count (slots 1 and 2 count
   // at the marker), or none once every slot is done: what the hand shows next.
   std::optional<eng::Vec3> nextPlace() const;
+  // Where the brush itself must be for each slot still to do, in slot order.
+  std::vector<Place> openPlaces() const;
 
   void pressBegan() override;
   void pressDragged() override;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/world/world.h"
 #include "game/state/GameManager.h"
 #include "game/workshop/Repair_Scene.h"
 #include "game/workshop/put_away.h"
@@ -20,14 +21,14 @@ constexpr float kRubStep = 0.005f;
 void Drag::pressBegan() {
   int scene = GameManager::Instance().i_SceneNo;
   if (scene != 4 && scene != 6) gameObject().sprite().sortingOrder = 20;  // over everything it is dragged across
-  offset = gameObject().position() - pointerWorldPoint(world());
+  offset = gameObject().position() - world().presses().pointerWorldPoint();
   if (gameObject().name() == "WeldingInstrument") show(find("Flame"));
   ActionDownEvent.raise();
 }
 
 void Drag::pressDragged() {
   GameObject tool = gameObject();
-  tool.setPosition(pointerWorldPoint(world()) + offset);
+  tool.setPosition(world().presses().pointerWorldPoint() + offset);
   const std::string& name = tool.name();
   if (name == "Towel") towel();
   else if (name == "Pump") pump();

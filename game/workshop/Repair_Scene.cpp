@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/world/preferences.h"
+#include "engine/world/world.h"
 #include "game/ads/AdController.h"
 #include "game/screens/StickerFlight.h"
 #include "game/screens/TweenEffects.h"

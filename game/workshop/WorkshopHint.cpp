@@ -1,3 +1,4 @@
+#include "game/screens/shown.h"
 #include "game/workshop/WorkshopHint.h"
 
 #include <cmath>
@@ -27,7 +28,6 @@ constexpr const char* kButtons[] = {"Washbutton", "Weldingbutton", "AirpumpButto
 constexpr float kArrowTip = 0.319375f;
 constexpr double kCarry = 1.2, kWork = 1.0, kAway = 0.6;  // seconds of one drag cycle
 constexpr double kTap = 0.9;                              // seconds of one tap cycle
-constexpr Vec3 kHidden{0, 0, 0};
 
 bool moving(eng::World& w, GameObject o) {
   for (const auto& t : w.tweens().running(o.id()))
@@ -45,7 +45,7 @@ void WorkshopHint::started() {
 }
 
 void WorkshopHint::hideHand() {
-  gameObject().setLocalScale(kHidden);
+  game::hide(gameObject());
   cycleStart_ = -1;
 }
 
@@ -80,7 +80,7 @@ void WorkshopHint::choose() {
     if (b.position().y < -w.camera().halfHeight()) continue;  // Next, still below the screen
     from_ = to_ = w.presses().pressPoint(b);
     demo_ = Demo::Tap;
-    find("HintTool").setLocalScale(kHidden);
+    game::hide(find("HintTool"));
     return;
   }
 }
@@ -116,7 +116,7 @@ void WorkshopHint::frame() {
       at = to_ + Vec3{0.12f * lift, lift, 0};
       if (k >= 0.4f && k <= 0.75f) press = 0.9f;
     } else {
-      hand.setLocalScale(kHidden);
+      game::hide(hand);
       return;
     }
   } else if (t < kCarry) {
@@ -124,7 +124,7 @@ void WorkshopHint::frame() {
   } else if (t < kCarry + kWork) {
     if (demo_ == Demo::Rub) at = to_ + Vec3{0.35f * std::sin(static_cast<float>((t - kCarry) / kWork) * 4 * 3.14159265f), 0, 0};
   } else {
-    hand.setLocalScale(kHidden);
+    game::hide(hand);
     return;
   }
   hand.setPosition(at);

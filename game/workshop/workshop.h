@@ -3,15 +3,15 @@
 // its tools so every task does them alike.
 #include "engine/scene/components.h"
 #include "engine/world/tweens.h"
-#include "engine/world/world.h"
+#include "engine/world/behaviours.h"
 #include "game/screens/ComeToRest.h"
 #include "game/screens/TweenEffects.h"
+#include "game/screens/shown.h"
 
 namespace workshop {
 
-// Objects are hidden by their scale, never deactivated, so they stay findable by name.
-inline void hide(eng::GameObject obj) { obj.setLocalScale({0, 0, 0}); }
-inline void show(eng::GameObject obj) { obj.setLocalScale({1, 1, 1}); }
+using game::hide;
+using game::show;
 
 // An unlocked task button takes taps and spins; a locked one stays in view but ignores taps.
 inline void unlock(eng::GameObject button) {
@@ -49,9 +49,5 @@ inline bool inOilWindow(eng::Vec3 p) { return p.x > -0.88f && p.x < -0.149f && p
 inline bool strictlyInside(const eng::Bounds& b, eng::Vec3 p) {
   return b.min.x < p.x && p.x < b.max.x && b.min.y < p.y && p.y < b.max.y;
 }
-
-// The pointer at depth 0, in the camera's own plane: under the orthographic camera only x and y
-// matter, and a tool's `offset` carries the depth between camera and tool.
-inline eng::Vec3 pointerWorldPoint(eng::World& w) { return w.camera().screenToWorld(w.pointer().screen(), 0); }
 
 }  // namespace workshop

@@ -11,7 +11,6 @@
 
 #include "engine/input/script.h"
 #include "engine/world/overlays.h"
-#include "game/registry.h"
 
 namespace test {
 
@@ -38,9 +37,26 @@ Run runShell(const std::string& command) {
 
 Run runGame(const std::string& args) { return runShell(std::string(WRENCHY_BINARY) + " " + args + " 2>&1"); }
 
-std::filesystem::path tempPath(const std::string& name) {
-  return std::filesystem::temp_directory_path() / ("wrenchy_" + std::to_string(getpid()) + "_" + name);
-}
+namespace {
+
+std::string tempPrefix() { return "wrenchy_" + std::to_string(getpid()) + "_"; }
+
+// ctest runs each test in its own process: what a process named in the temporary folder goes
+// with it, so a thousand runs leave no thousand files behind.
+struct TempSweeper {
+  ~TempSweeper() {
+    std::error_code ec;
+    const std::string prefix = tempPrefix();
+    std::vector<std::filesystem::path> ours;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(ec), ec))
+      if (entry.path().filename().string().starts_with(prefix)) ours.push_back(entry.path());
+    for (const auto& path : ours) std::filesystem::remove_all(path, ec);
+  }
+} tempSweeper;
+
+}  // namespace
+
+std::filesystem::path tempPath(const std::string& name) { return std::filesystem::temp_directory_path() / (tempPrefix() + name); }
 
 std::filesystem::path freshFolder(const std::string& name) {
   std::filesystem::path dir = tempPath(name);
@@ -57,11 +73,7 @@ std::string fileText(const std::filesystem::path& file) {
 }
 
 HeadlessWorld::HeadlessWorld(uint64_t seed) {
-  game::registerBehaviours(registry_, networks_);
-  world_ = std::make_unique<eng::World>(registry_, eng::WorldConfig{assetRoot(), seed});
-  eng::Result<eng::BuildList> list = eng::BuildList::load(assetRoot());
-  if (!list) throw std::runtime_error(list.error);
-  world_->scenes().setBuildList(std::move(list.value));
+  world_ = game::makeWorld(game_, {assetRoot(), seed});
   frames_ = std::make_unique<eng::FrameDriver>(*world_);
 }
 
@@ -69,17 +81,17 @@ HeadlessWorld::~HeadlessWorld() = default;
 
 void HeadlessWorld::loadScene(int buildIndex) {
   world_->scenes().loadScene(buildIndex);
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::loadScene(const std::string& name) {
   world_->scenes().loadScene(name);
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::loadJson(const std::string& json) {
   world_->scenes().loadSceneJson(json, "inline");
-  world_->scenes().loadPending();
+  world_->loadPending();
 }
 
 void HeadlessWorld::frame() { frames_->gameFrame(); }

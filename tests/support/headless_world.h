@@ -8,10 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "adnet/networks.h"
 #include "engine/platform/frame_driver.h"
-#include "engine/world/registry.h"
 #include "engine/world/world.h"
+#include "game/common.h"
 
 namespace eng {
 // Readable failure messages for positions and scales.
@@ -53,9 +52,9 @@ class HeadlessWorld {
   eng::World& world() { return *world_; }
   eng::Log& log() { return world_->log(); }
   // Tests may add behaviour types of their own.
-  eng::Registry& registry() { return registry_; }
+  eng::Registry& registry() { return game_.registry; }
   // The SDKs the game's ad behaviours talk to: offline until a test puts its own in.
-  adnet::Networks& networks() { return networks_; }
+  adnet::Networks& networks() { return game_.networks; }
 
   // Loads now, as at start-up: `created` runs at once, `started` on the next frame.
   void loadScene(int buildIndex);
@@ -83,8 +82,7 @@ class HeadlessWorld {
 
  private:
   void frame();
-  adnet::Networks networks_;  // outlives the world: the ad controller's teardown still reaches it
-  eng::Registry registry_;
+  game::Game game_;  // outlives the world: the ad controller's teardown still reaches its networks
   std::unique_ptr<eng::World> world_;
   std::unique_ptr<eng::FrameDriver> frames_;
 };

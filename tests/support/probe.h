@@ -8,7 +8,7 @@
 #include "engine/audio/audio.h"
 
 #include "engine/world/behaviour.h"
-#include "engine/world/world.h"
+#include "engine/world/behaviours.h"
 
 namespace test {
 
@@ -35,7 +35,7 @@ class Probe : public eng::Behaviour {
   void frame() override {
     if (frames++ < 2) note("frame");
     if (frames == 2 && !addOnFrame.empty()) {
-      auto& p = world().behaviours().add<Probe>(gameObject());
+      auto& p = gameObject().addBehaviour<Probe>();
       p.label = addOnFrame;
       note("added");
     }

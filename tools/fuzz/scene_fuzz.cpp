@@ -12,7 +12,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   eng::World* world = &fuzzWorld();
   world->scenes().loadSceneJson(std::string(reinterpret_cast<const char*>(data), size), "fuzz.json");
-  world->scenes().loadPending();
+  world->loadPending();
   // Frame animation and particles run whether or not the file asked them to play on load.
   world->graph().forEachObject([](eng::SlotId, eng::ObjectData& d) {
     if (d.animator) d.animator->play();

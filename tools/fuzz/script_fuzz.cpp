@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       eng::parseScript(std::string(reinterpret_cast<const char*>(data), size), "fuzz.txt");
   if (!events) return 0;
   world->scenes().loadScene("demo");
-  world->scenes().loadPending();
+  world->loadPending();
   world->pointer().release();
   eng::ScriptPlayer player(std::move(events.value));
   // As the runner plays it, waiting under an ad and answering the grown-ups' gate.

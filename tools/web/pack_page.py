@@ -18,7 +18,7 @@ from pathlib import Path
 
 ICON_SIZES = (48, 72, 96, 144, 180, 192, 512)
 MASKABLE_SIZES = (192, 512)
-LOADING_IMAGES = ("tractor_body", "wheel_back", "wheel_front")
+LOADING_IMAGES = ("title", "tractor_body", "wheel_back", "wheel_front")
 GAME_FILES = ("wrenchy.js", "wrenchy.wasm", "wrenchy.data")
 SKY, GRASS = "#8fd0f5", "#7cc45a"
 PLACEHOLDER = "/*BUILD*/null"

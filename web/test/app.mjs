@@ -1,8 +1,8 @@
 // The web build as an app on a phone, in headless Chromium: what the first visit downloads and
 // how long the title takes on loopback and on an 8 Mbit/s line, Chromium's own installability
 // check, a second visit with the network cut that plays to the story, a new build taking over
-// from the old one whole (and a half-copied one not at all), and the picture asking to turn a
-// phone held upright. Each part takes the browser, the page's address and the test's check().
+// from the old one whole, kept rasters included (and a half-copied one not at all), and the
+// picture asking to turn a phone held upright. Each part takes the browser, the page's address and the test's check().
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, statSync, unlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -167,6 +167,8 @@ export async function newBuild({ browser, dir, check }) {
     };
     const first = await visit();
     await untilKept(first.page);
+    await first.page.waitForFunction(() => window.wrenchy.rasterStorage().writes > 0 && !window.wrenchy.rasterStorage().busy,
+      { timeout: 30000, polling: 100 });
 
     // The next build: another script, packed anew.
     const marker = '\n// the next build\n';
@@ -189,6 +191,9 @@ export async function newBuild({ browser, dir, check }) {
     check(script.endsWith(marker), 'the kept script is not the next build\'s');
     const html = await second.page.evaluate(() => document.documentElement.outerHTML);
     check(html.includes(after), 'the page shown is not the next build\'s');
+    // The old build's rasters went with its cache.
+    const rasters = await second.page.evaluate(async () => (await indexedDB.databases()).map((d) => d.name).filter((n) => n.startsWith('/rasters-')));
+    check(JSON.stringify(rasters) === JSON.stringify(['/rasters-' + after]), `after the next build the kept rasters are ${JSON.stringify(rasters)}`);
 
     // A build half copied to the server: its table names a data file the server does not have.
     writeFileSync(join(copy, 'wrenchy.js'), readFileSync(join(copy, 'wrenchy.js'), 'utf8') + marker);

@@ -4,9 +4,14 @@
 // page: the first frame (ms from navigation, the page's clock) with the page's marks of the start
 // before it (wrenchy:fetched, wrenchy:runtime), every interval between the frames the page drew
 // over SECONDS after a settling second, the game's own work in each and how many game frames it
-// ran, and the GPU process's processor time per frame. One JSON line per page on stdout.
+// ran, and the GPU process's processor time per frame; the longest main-thread task from the
+// files in (wrenchy:fetched) to a second after the first frame. One JSON line per page on stdout.
 // Usage: node web/test/frames.mjs BUILD_WEB_DIR [--runs N] [--seconds S] [--scenes a,b] [--cover N,M] [--trace DIR]
+//        [--second] [--throttle K]
 //   --trace DIR writes Chromium's trace of each measured window (chrome://tracing, Perfetto).
+//   --second also starts the title a second time in the profile of its first visit, as an
+//   installed app starts again ("menu-second"): the worker's files, the kept rasters.
+//   --throttle K slows the processor K times (Chromium's own emulation).
 import puppeteer from 'puppeteer-core';
 import { mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import { dirname, join, resolve } from 'node:path';
@@ -26,6 +31,8 @@ const traceDir = option('--trace', null);
 // --cover 1,2: the one-sprite page again with that many screens of drawn pixels over it.
 const covers = option('--cover', '').split(',').filter(Boolean);
 const settleMs = 1000;
+const second = process.argv.includes('--second');
+const throttle = +option('--throttle', 1);
 // What the GPU process does with each frame, beside the page's own work.
 const traceCategories = ['devtools.timeline', 'toplevel', 'gpu', 'gpu.angle', 'viz', 'cc', 'blink',
   'disabled-by-default-gpu.decoder', 'disabled-by-default-gpu.service', 'disabled-by-default-devtools.timeline'];
@@ -73,16 +80,58 @@ function cpuMs(pid) {
   }
 }
 
+// Every main-thread task of 50 ms or more, from the page's first script on.
+function watchLongTasks() {
+  window.longTasks = [];
+  try {
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.longTasks.push({ start: e.startTime, ms: e.duration });
+    }).observe({ type: 'longtask', buffered: true });
+  } catch { window.longTasks = null; }
+}
+
 // One page in a fresh profile (no kept files, no worker from an earlier visit).
 async function measure(name, url, run) {
   const context = await browser.createBrowserContext();
+  try {
+    return await measureIn(context, name, url, run);
+  } finally {
+    await context.close();
+  }
+}
+
+// The title as the app starts a second time: the first visit's worker keeps the files and its
+// rasters are in the storage before the second start.
+async function secondStart(run) {
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await context.newPage();
+    await first.emulate(phone);
+    await first.goto(gameBase, { waitUntil: 'domcontentloaded' });
+    await first.waitForFunction(async () => {
+      const s = window.wrenchy.rasterStorage && window.wrenchy.rasterStorage();
+      return window.wrenchy.phase() !== 'loading' && !!navigator.serviceWorker.controller && (!s || !s.busy);
+    }, { timeout: 120000, polling: 100 });
+    await first.close();
+    return await measureIn(context, 'menu-second', gameBase, run);
+  } finally {
+    await context.close();
+  }
+}
+
+async function measureIn(context, name, url, run) {
   const page = await context.newPage();
   await page.emulate(phone);
+  const cdp = await page.createCDPSession();
+  if (throttle > 1) await cdp.send('Emulation.setCPUThrottlingRate', { rate: throttle });
+  await page.evaluateOnNewDocument(watchLongTasks);
   const errors = [];
   page.on('pageerror', (e) => errors.push(String(e.message || e)));
   await page.goto(url, { waitUntil: 'domcontentloaded' });
   await page.waitForFunction(() => window.wrenchy.phase() !== 'loading', { timeout: 120000, polling: 50 });
   const firstFrameMs = await page.evaluate(() => window.wrenchy.firstFrameMs());
+  // What the start rasterised and read back from storage, up to about its first frame.
+  const rastersAtFirst = await page.evaluate(() => window.wrenchy.state()?.rasters ?? null);
   // The start's steps on the same clock (the game's page marks them; the one-sprite page does not).
   const marks = await page.evaluate(() => Object.fromEntries(performance.getEntriesByType('mark').map((m) => [m.name, m.startTime])));
   const canvas = await page.evaluate(() => {
@@ -90,6 +139,14 @@ async function measure(name, url, run) {
     return c ? [c.width, c.height] : null;
   });
   await new Promise((ok) => setTimeout(ok, settleMs));
+  // From the files in (the one-sprite page has no such mark: from its start) to now.
+  const longestTaskMs = await page.evaluate(() => {
+    if (!window.longTasks) return null;
+    const fetched = performance.getEntriesByName('wrenchy:fetched')[0];
+    const from = fetched ? fetched.startTime : 0;
+    return window.longTasks.filter((t) => t.start + t.ms >= from).reduce((a, t) => Math.max(a, t.ms), 0);
+  });
+  const longTasks = await page.evaluate(() => window.longTasks);
   const gpu = gpuProcess();
   const gpuFrom = gpu && cpuMs(gpu);
   const from = await page.evaluate(() => performance.now());
@@ -99,11 +156,12 @@ async function measure(name, url, run) {
   const frames = (await page.evaluate(() => window.wrenchy.frameTimes())).filter((f) => f.at >= from);
   const gpuTo = gpu && cpuMs(gpu);
   const state = await page.evaluate(() => window.wrenchy.state());
-  await context.close();
+  await page.close();
   const intervals = [];
   for (let i = 1; i < frames.length; ++i) intervals.push(frames[i].at - frames[i - 1].at);
   return {
-    page: name, run, firstFrameMs, marks, canvas, intervals, work: frames.map((f) => f.ms),
+    page: name, run, firstFrameMs, longestTaskMs, longTasks, throttle, rastersAtFirst, marks, canvas, intervals,
+    work: frames.map((f) => f.ms),
     // The game's refreshes only: how many game frames each ran (the one-sprite page has none).
     gameFrames: frames.filter((f) => typeof f.gameFrames === 'number').map((f) => f.gameFrames),
     gpuMsPerFrame: gpuFrom !== null && gpuTo !== null && frames.length > 1 ? (gpuTo - gpuFrom) / (frames.length - 1) : null,
@@ -117,6 +175,7 @@ try {
     console.log(JSON.stringify(await measure('one-sprite', spriteUrl, run)));
     for (const n of covers) console.log(JSON.stringify(await measure(`one-sprite+${n}`, `${spriteUrl}?cover=${n}`, run)));
     for (const s of scenes) console.log(JSON.stringify(await measure(s, `${gameBase}?scene=${encodeURIComponent(s)}`, run)));
+    if (second) console.log(JSON.stringify(await secondStart(run)));
   }
 } finally {
   await browser.close();

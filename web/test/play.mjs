@@ -14,6 +14,7 @@ import { fileURLToPath } from 'node:url';
 import { serve } from './serve.mjs';
 import { colourCount, decodePng } from './png.mjs';
 import * as app from './app.mjs';
+import * as rasters from './rasters.mjs';
 import * as recovery from './recovery.mjs';
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -79,6 +80,7 @@ try {
   const on = { browser, base, dir, shots, check };
   report.firstVisits = await app.firstVisits(on);
   report.offline = await app.installAndOffline(on);
+  report.keptRasters = await rasters.keptRasters(on);
   report.newBuild = await app.newBuild(on);
   await app.turnThePhone(on);
   // What goes wrong with the kept copy, and a program that stops as it starts.
