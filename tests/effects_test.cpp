@@ -359,13 +359,18 @@ TEST(BlinkEffectBlinks, PhasesLastTheDrawnTimeWithinASecondAndNeverStop) {
   }
 }
 
-TEST(SlideEffectTurn, TurnsThenReportsDoneAndRemovesItself) {
-  HeadlessWorld hw;
+// A panel carrying a slide, one frame in.
+SlideEffect* slideOnPanel(HeadlessWorld& hw) {
   hw.loadJson(scene(effectObject("Panel", "SlideEffect")));
   hw.step();
-  GameObject panel = hw.obj("Panel");
-  auto* slide = panel.behaviour<SlideEffect>();
+  return hw.obj("Panel").behaviour<SlideEffect>();
+}
+
+TEST(SlideEffectTurn, TurnsThenReportsDoneAndRemovesItself) {
+  HeadlessWorld hw;
+  SlideEffect* slide = slideOnPanel(hw);
   ASSERT_NE(slide, nullptr);
+  GameObject panel = hw.obj("Panel");
   SlideEffect::isSlideEffectDone = true;
   {
     std::string axis = "z";
@@ -401,11 +406,9 @@ TEST(SlideEffectTurn, TurnsThenReportsDoneAndRemovesItself) {
 // start, and nothing turns.
 TEST(SlideEffectTurn, AnAxisThatIsNoneIsOneErrorAndNoTurn) {
   HeadlessWorld hw;
-  hw.loadJson(scene(effectObject("Panel", "SlideEffect")));
-  hw.step();
-  GameObject panel = hw.obj("Panel");
-  auto* slide = panel.behaviour<SlideEffect>();
+  SlideEffect* slide = slideOnPanel(hw);
   ASSERT_NE(slide, nullptr);
+  GameObject panel = hw.obj("Panel");
   hw.world().behaviours().startSequence(*slide, "slideEffect", slide->slideEffect(30, 1, 60, "w"));
   hw.runFor(1);
   auto errs = errors(hw.log());
