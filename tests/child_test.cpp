@@ -14,6 +14,7 @@
 #include "engine/world/world.h"
 #include "game/workshop/Drag.h"
 #include "tests/support/headless_world.h"
+#include "tests/support/shapes.h"
 
 using eng::GameObject;
 using eng::Vec3;
@@ -41,13 +42,8 @@ Box spriteBox(GameObject o) {
   return {b.min.x, b.min.y, b.max.x, b.max.y};
 }
 
-struct Shape {
-  const char* name;
-  int width, height;
-};
-const Shape kShapes[] = {{"4:3", 1024, 768},   {"3:2", 1080, 720},      {"16:10", 1280, 800},
-                         {"16:9", 1280, 720},  {"18:9", 2160, 1080},    {"19.5:9", 2340, 1080},
-                         {"20:9", 2400, 1080}, {"21:9", 2520, 1080}};
+using test::Shape;
+using test::kShapes;
 
 // 48 dp (0.3 inch) in world units on a 6-inch phone of this shape, whose view height the camera sets.
 float fingerUnits(const eng::Camera& cam) {

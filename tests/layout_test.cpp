@@ -13,6 +13,7 @@
 #include "adnet/test_ads.h"
 #include "engine/world/world.h"
 #include "tests/support/headless_world.h"
+#include "tests/support/shapes.h"
 
 using eng::GameObject;
 using eng::Vec3;
@@ -20,21 +21,10 @@ using test::HeadlessWorld;
 
 namespace {
 
-struct Shape {
-  const char* name;
-  int width, height;
-};
+using test::Shape;
+using test::kShapes;
+using test::Rect;
 
-const Shape kShapes[] = {
-    {"4:3", 1024, 768},     {"3:2", 1080, 720},     {"16:10", 1280, 800}, {"16:9", 1280, 720},
-    {"19.5:9", 2340, 1080}, {"20:9", 2400, 1080}, {"21:9", 2520, 1080},
-};
-
-struct Rect {
-  float x0, y0, x1, y1;
-  bool contains(const Rect& r) const { return r.x0 >= x0 && r.x1 <= x1 && r.y0 >= y0 && r.y1 <= y1; }
-  bool overlaps(const Rect& r) const { return r.x0 < x1 && r.x1 > x0 && r.y0 < y1 && r.y1 > y0; }
-};
 
 std::string show(const Rect& r) {
   char buf[96];
